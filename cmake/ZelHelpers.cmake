@@ -1,0 +1,36 @@
+# Sources of a folder: every *.cpp that is not a test. Tests: every *_test.cpp.
+# Globbing keeps the per-folder lists in one place and out of merge conflicts.
+function(zel_folder_sources out_var)
+  file(GLOB all CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  file(GLOB fuzz CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_fuzz.cpp)
+  if(tests)
+    list(REMOVE_ITEM all ${tests})
+  endif()
+  if(fuzz)
+    list(REMOVE_ITEM all ${fuzz})
+  endif()
+  set(${out_var} ${all} PARENT_SCOPE)
+endfunction()
+
+function(zel_folder_tests out_var)
+  file(GLOB tests CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*_test.cpp)
+  set(${out_var} ${tests} PARENT_SCOPE)
+endfunction()
+
+# One test program per folder: zel_add_folder_tests(NAME LIBS lib...)
+# Test programs link the object libraries, so internal (hidden) helpers are testable.
+function(zel_add_folder_tests name)
+  cmake_parse_arguments(ARG "" "" "LIBS;ENV" ${ARGN})
+  if(NOT ZEL_TESTS)
+    return()
+  endif()
+  zel_folder_tests(srcs)
+  if(NOT srcs)
+    return()
+  endif()
+  add_executable(${name} ${srcs})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} zel_test_support GTest::gtest GTest::gtest_main GTest::gmock)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120
+    PROPERTIES ENVIRONMENT "ZEL_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data;ZEL_SOURCE_DIR=${CMAKE_SOURCE_DIR};${ARG_ENV}")
+endfunction()

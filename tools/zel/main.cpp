@@ -1,0 +1,41 @@
+#include <cstdio>
+#include <cstring>
+
+#include "cli.h"
+
+namespace zelcli {
+
+static std::vector<Subcommand>& registry()
+{
+    static std::vector<Subcommand> list;
+    return list;
+}
+
+bool register_subcommand(const Subcommand& cmd)
+{
+    registry().push_back(cmd);
+    return true;
+}
+
+const std::vector<Subcommand>& subcommands() { return registry(); }
+
+}  // namespace zelcli
+
+static void print_usage(FILE* out)
+{
+    std::fprintf(out, "usage: zel COMMAND [ARGS...]\n\ncommands:\n");
+    for (const auto& c : zelcli::subcommands()) std::fprintf(out, "  %-10s %s\n", c.name, c.summary);
+    std::fprintf(out, "\n'zel COMMAND --help' describes a command.\n");
+}
+
+int main(int argc, char** argv)
+{
+    if (argc < 2 || !std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h")) {
+        print_usage(argc < 2 ? stderr : stdout);
+        return argc < 2 ? 2 : 0;
+    }
+    for (const auto& c : zelcli::subcommands())
+        if (!std::strcmp(argv[1], c.name)) return c.run(argc - 1, argv + 1);
+    std::fprintf(stderr, "zel: unknown command '%s' (see 'zel --help')\n", argv[1]);
+    return 2;
+}

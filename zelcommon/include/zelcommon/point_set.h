@@ -1,0 +1,3 @@
+#pragma once
+#include "zelcommon/export.h"
+#include "zelcommon/value_types.h"

@@ -1,0 +1,2 @@
+#pragma once
+#define ZELWINCOMMON_API __attribute__((visibility("default")))

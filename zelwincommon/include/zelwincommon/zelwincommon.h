@@ -1,0 +1,3 @@
+#pragma once
+// Everything the display library exports.
+#include "zelwincommon/export.h"

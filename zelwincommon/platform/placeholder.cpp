@@ -1,0 +1,1 @@
+// keeps the folder non-empty until its code lands
