@@ -1,0 +1,54 @@
+#pragma once
+// The whole TIN construction as the workbench, the batch mode and the tests run it:
+// duplicate removal, engine choice, construction, convex closure, final renumbering.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "zelcommon/export.h"
+#include "zelcommon/value_types.h"
+
+enum class ZelTinEngine { Auto, Staged, Scalable };
+
+struct ZelTinOptions {
+    bool convex_hull = false;
+    ZelTinEngine engine = ZelTinEngine::Auto;
+    // Auto: the staged engine while its two N x N tables take at most this many bytes.
+    uint64_t staged_table_limit = 64ull << 20;
+    // The staged engine never allocates tables beyond this, whatever was asked.
+    uint64_t memory_budget = 1ull << 30;
+};
+
+// Everything the construction shows while it runs. All calls are optional.
+class ZelTinObserver {
+public:
+    virtual ~ZelTinObserver() = default;
+    virtual void Status(const char* /*pane0*/, const char* /*pane1*/) {}
+    virtual void ProgressRange(int /*lo*/, int /*hi*/) {}
+    virtual void ProgressPos(int /*pos*/) {}
+    // Read at each step: whether stars and pocket triangles are shown as they are found.
+    virtual bool MonitorOn() { return false; }
+    // After duplicate removal: points[0 .. count-1] are the real points to frame and draw.
+    virtual void PrepareMonitor(const std::vector<Cp_dbl2>& /*points*/, int /*count*/) {}
+    // The star of ring[0]: ring[1 .. k] its neighbours clockwise; an index >= count is a pseudo point.
+    virtual void Star(const std::vector<Cp_dbl2>& /*points*/, int /*count*/, const int* /*ring*/, int /*k*/) {}
+    // Triangles that closing a pocket along the convex hull appended (working numbering).
+    virtual void PocketTriangles(const std::vector<Cp_dbl2>& /*points*/, const Cp_dtri* /*tris*/, size_t /*n*/) {}
+    // A message the user must see ("Memory allocation Failed!", engine notes, refusals).
+    virtual void Message(const char* /*text*/) {}
+};
+
+struct ZelTinReport {
+    int points_read = 0;
+    int duplicates_removed = 0;
+    int triangles = 0;
+    std::string engine;  // "staged" or "scalable"; empty when nothing was built
+    std::string note;    // why this engine, or why the staged result was refused
+};
+
+// points: in/out, duplicates removed in place (first occurrence kept, ids unchanged).
+// triangles: out, node indices in the numbering of the input list.
+// Returns true when a triangle list was produced.
+ZELCOMMON_API bool bConstructTin_TRI(std::vector<Cp_dbl2>* points, std::vector<Cp_dtri>* triangles,
+                                     const ZelTinOptions& options, ZelTinObserver* observer,
+                                     ZelTinReport* report);
