@@ -9,8 +9,6 @@
 #include "runtime/atomic_replace.h"
 #include "tin/node_text.h"
 
-using zel_internal::LineFields;
-
 namespace {
 
 class NodeSink : public zel_internal::LineSink {
@@ -18,14 +16,11 @@ public:
     std::vector<Cp_dbl3> nodes;
     bool line(const char* b, const char* e) override
     {
-        LineFields f;
-        zel_internal::split_line(b, e, &f);
-        if (f.count < 2) return true;  // skipped, takes no index
+        double v[3];
+        const int n = zel_internal::parse_node_line(b, e, v);
+        if (n < 2) return true;  // skipped, takes no index
         if (nodes.size() >= static_cast<size_t>(INT32_MAX)) return false;  // ids are 32 bits
-        const double x = zel_internal::parse_leading_double(f.begin[0], f.end[0]);
-        const double y = zel_internal::parse_leading_double(f.begin[1], f.end[1]);
-        const double z = f.count >= 3 ? zel_internal::parse_leading_double(f.begin[2], f.end[2]) : 0.0;
-        nodes.emplace_back(static_cast<int32_t>(nodes.size()), x, y, z);
+        nodes.emplace_back(static_cast<int32_t>(nodes.size()), v[0], v[1], n >= 3 ? v[2] : 0.0);
         return true;
     }
 };
@@ -35,13 +30,10 @@ public:
     std::vector<Cp_dtri> tris;
     bool line(const char* b, const char* e) override
     {
-        LineFields f;
-        zel_internal::split_line(b, e, &f);
-        if (f.count != 3) return true;
+        int32_t v[3];
+        if (zel_internal::parse_tri_line(b, e, v) != 3) return true;
         if (tris.size() >= static_cast<size_t>(INT32_MAX)) return false;
-        tris.emplace_back(static_cast<int32_t>(tris.size()), zel_internal::parse_leading_int(f.begin[0], f.end[0]),
-                          zel_internal::parse_leading_int(f.begin[1], f.end[1]),
-                          zel_internal::parse_leading_int(f.begin[2], f.end[2]));
+        tris.emplace_back(static_cast<int32_t>(tris.size()), v[0], v[1], v[2]);
         return true;
     }
 };
