@@ -2,3 +2,4 @@
 // Everything the display library exports.
 #include "zelwincommon/export.h"
 #include "zelwincommon/color_map.h"
+#include "zelwincommon/registry.h"
