@@ -48,6 +48,10 @@ TEST(BoxFitting, WindowTakesRectangleAspectAroundDataCentre)
         EXPECT_EQ(q1.y, o1.y);
         EXPECT_EQ(t0.y, o0.y);
         EXPECT_EQ(t1.x, o1.x);
+        Rect writable = rect;  // callers hold plain, non-const rectangles
+        Cp_dbl3 w0 = s0, w1 = s1;
+        EXPECT_EQ(DeformSrcRect_PPA(&writable, &w0, &w1, &t0, &t1), 1);
+        EXPECT_EQ(t1.y, o1.y);
     }
 }
 
