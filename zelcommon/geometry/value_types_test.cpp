@@ -18,6 +18,9 @@ TEST(ValueTypes, CenterIdTruncatesTowardZero)
     EXPECT_DOUBLE_EQ(c.x, 1.0);
     c.Center(Cp_dbl2(-3, 0, 0), Cp_dbl2(-4, 2, 2));
     EXPECT_EQ(c.id, -3);
+    Cp_dbl3 big_a(2147483647, 0, 0, 0), big_b(2147483645, 0, 0, 0);
+    c.Center(&big_a, &big_b);  // no overflow on the way
+    EXPECT_EQ(c.id, 2147483646);
     Cp_dbl3 a(5, 0, 0, 2), b(6, 2, 4, 6), m;
     m.Center(a, b);
     EXPECT_EQ(m.id, 5);
