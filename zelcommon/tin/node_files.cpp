@@ -93,10 +93,11 @@ bool save_nodes(const char* path, const std::vector<Point>& list, ZOf z_of)
 
 bool bLoadNodeFile_TRI(const char* path, std::vector<Cp_dbl3>* nodes)
 {
+    if (!path || !nodes) return false;
     NodeSink sink;
     // Reserve from the file size: node lines are rarely shorter than about 28 bytes.
     struct stat st;
-    if (path && ::stat(path, &st) == 0 && S_ISREG(st.st_mode))
+    if (::stat(path, &st) == 0 && S_ISREG(st.st_mode))
         sink.nodes.reserve(static_cast<size_t>(st.st_size) / 28 + 1);
     if (!zel_internal::read_lines(path, &sink)) return false;
     nodes->swap(sink.nodes);
@@ -105,6 +106,7 @@ bool bLoadNodeFile_TRI(const char* path, std::vector<Cp_dbl3>* nodes)
 
 bool bLoadNodeFile_TRI(const char* path, std::vector<Cp_dbl2>* nodes)
 {
+    if (!nodes) return false;
     std::vector<Cp_dbl3> spatial;
     if (!bLoadNodeFile_TRI(path, &spatial)) return false;
     return ConvertPntList(&spatial, nodes);
@@ -122,6 +124,7 @@ bool bSaveNodeFile_TRI(const char* path, std::vector<Cp_dbl2> nodes)
 
 bool bLoadTriFile_TRI(const char* path, std::vector<Cp_dtri>* triangles)
 {
+    if (!path || !triangles) return false;
     TriSink sink;
     if (!zel_internal::read_lines(path, &sink)) return false;
     triangles->swap(sink.tris);
@@ -130,7 +133,7 @@ bool bLoadTriFile_TRI(const char* path, std::vector<Cp_dtri>* triangles)
 
 bool bSaveTriFile_TRI(const char* path, std::vector<Cp_dtri>* triangles)
 {
-    if (!path) return false;
+    if (!path || !triangles) return false;
     BlockWriter out(path);
     if (!out.opened()) return false;
     for (const Cp_dtri& t : *triangles) {
