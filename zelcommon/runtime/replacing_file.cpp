@@ -80,7 +80,10 @@ ReplacingFile::ReplacingFile(const char* target) : target_(resolved_target(targe
         stream_ = std::fopen(target_.c_str(), "wb");
         return;
     }
-    int fd = create_exclusive(directory_of(target_), "." + name_of(target_) + ".", ".part", 0666, &temp_);
+    std::string prefix(1, '.');
+    prefix += name_of(target_);
+    prefix += '.';
+    int fd = create_exclusive(directory_of(target_), prefix, ".part", 0666, &temp_);
     if (fd < 0) {
         // A writable file in a directory we may not add to: written in place, as before.
         temp_.clear();
