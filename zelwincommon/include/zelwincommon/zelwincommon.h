@@ -1,3 +1,5 @@
 #pragma once
 // Everything the display library exports.
 #include "zelwincommon/export.h"
+#include "zelwincommon/color_map.h"
+#include "zelwincommon/registry.h"
