@@ -179,17 +179,46 @@ int parse_tri_line(const char* b, const char* e, int32_t values[3])
 
 char* format_fixed6(char* out, double v)
 {
-    if (std::isnan(v)) {
-        if (std::signbit(v)) *out++ = '-';
-        std::memcpy(out, "nan", 3);
+    uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    const bool neg = bits >> 63;
+    const int biased = static_cast<int>((bits >> 52) & 0x7ff);
+    const uint64_t frac = bits & ((uint64_t{1} << 52) - 1);
+    if (biased == 0x7ff) {  // inf and nan, as printf spells them
+        if (neg) *out++ = '-';
+        std::memcpy(out, frac ? "nan" : "inf", 3);
         return out + 3;
     }
-    if (std::isinf(v)) {
-        if (v < 0) *out++ = '-';
-        std::memcpy(out, "inf", 3);
-        return out + 3;
+    // v = m * 2^e exactly. Below 2^63 the value times 10^6 is an exact 128-bit fraction, which
+    // is rounded half to even as printf does; larger values are integers that to_chars writes.
+    const uint64_t m = biased ? (frac | (uint64_t{1} << 52)) : frac;
+    const int e = (biased ? biased : 1) - 1075;
+    if (e > 10) return std::to_chars(out, out + kFixedMax, v, std::chars_format::fixed, 6).ptr;
+    uint64_t whole, sixths;
+    if (e >= 0) {
+        whole = m << e;
+        sixths = 0;
+    } else {
+        const unsigned __int128 n = static_cast<unsigned __int128>(m) * 1000000u;
+        const int shift = -e;
+        unsigned __int128 q = 0;
+        if (shift < 128) {
+            q = n >> shift;
+            const unsigned __int128 rest = n - (q << shift);
+            const unsigned __int128 half = static_cast<unsigned __int128>(1) << (shift - 1);
+            if (rest > half || (rest == half && (q & 1))) ++q;
+        }
+        whole = static_cast<uint64_t>(q / 1000000u);
+        sixths = static_cast<uint64_t>(q % 1000000u);
     }
-    return std::to_chars(out, out + kFixedMax, v, std::chars_format::fixed, 6).ptr;
+    if (neg) *out++ = '-';
+    out = std::to_chars(out, out + 24, whole).ptr;
+    *out++ = '.';
+    for (int i = 5; i >= 0; --i) {
+        out[i] = static_cast<char>('0' + sixths % 10);
+        sixths /= 10;
+    }
+    return out + 6;
 }
 
 char* format_int(char* out, int32_t v) { return std::to_chars(out, out + 16, v).ptr; }

@@ -96,7 +96,8 @@ TEST(NodeText, FixedFormatIsByteIdenticalToPrintf)
         0.0, -0.0, 0.0078125, 0.0234375, -0.0078125, 0.0000005, 0.0000015, 0.0000025, 1e-7, 2.5e-6, 0.5, 1.5,
         870.0, 6.1, 0.3, 123456.0000005, 9007199254740993.0, 1e15, 1e16 + 1, 1e22, 1e23, 1e308, DBL_MAX,
         -DBL_MAX, DBL_MIN, 4.9e-324, 50000.1234565, 999999.9999995, -999999.9999995, 1.0 / 3, 2.0 / 3,
-        INFINITY, -INFINITY, NAN, -NAN,
+        INFINITY, -INFINITY, NAN, -NAN, 9223372036854775808.0, 9223372036854774784.0, 18446744073709551616.0,
+        4.9999995e-7, 5.0000005e-7, -5e-7, 1e-300, -1e-300,
     };
     for (double v : cases) EXPECT_EQ(ours(v), c_printf(v)) << v;
     std::mt19937_64 rng(11);
@@ -111,6 +112,10 @@ TEST(NodeText, FixedFormatIsByteIdenticalToPrintf)
         // Exact ties at the sixth decimal: k / 2^7 has at most seven binary places.
         const double tie = static_cast<double>(static_cast<int64_t>(rng() % 2000000) - 1000000) / 128.0;
         ASSERT_EQ(ours(tie), c_printf(tie));
+        // Every binary exponent from far below a millionth to beyond 2^64, both signs.
+        const double scaled = std::ldexp(static_cast<double>(rng() >> 11), static_cast<int>(rng() % 150) - 130) *
+                              ((rng() & 1) ? -1.0 : 1.0);
+        ASSERT_EQ(ours(scaled), c_printf(scaled));
     }
 }
 
