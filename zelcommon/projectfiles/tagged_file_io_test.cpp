@@ -252,6 +252,14 @@ TEST_F(TaggedFileTest, AFailedWriteLeavesTheOldFileIntact)
     EXPECT_EQ(sp::write_file(dir.file("no/such/dir.bin").c_str(), r), 43);
 }
 
+TEST_F(TaggedFileTest, ADeviceIsWrittenToNotReplaced)
+{
+    ASSERT_EQ(sp::write_file("/dev/null", sample()), 1);
+    struct stat st;
+    ASSERT_EQ(stat("/dev/null", &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+}
+
 TEST_F(TaggedFileTest, ShortTagsAndAnotherEndTag)
 {
     std::string path = dir.file("short.bin");

@@ -8,7 +8,7 @@
 
 namespace internal {
 
-inline bool compose(char* out, size_t field_size, std::initializer_list<std::string_view> parts)
+inline bool compose_field(char* out, size_t field_size, std::initializer_list<std::string_view> parts)
 {
     size_t total = 0;
     for (std::string_view p : parts) total += p.size();
@@ -25,7 +25,7 @@ inline bool compose(char* out, size_t field_size, std::initializer_list<std::str
     return true;
 }
 
-inline std::string_view text_of(const char* s)
+inline std::string_view field_text(const char* s)
 {
     return s ? std::string_view(s) : std::string_view();
 }

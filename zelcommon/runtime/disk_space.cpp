@@ -22,10 +22,10 @@ int64_t pp_get_disk_space(const char* path)
         size_t slash = at.rfind('/');
         if (slash == std::string::npos) {
             if (at == ".") return -1;
-            at = ".";
+            at = std::string(1, '.');
         } else if (slash == 0) {
             if (at == "/") return -1;
-            at = "/";
+            at = std::string(1, '/');
         } else {
             at.resize(slash);
         }

@@ -7,7 +7,7 @@
 #include "zelcommon/files.h"
 #include "zelcommon/language.h"
 
-using internal::compose;
+using internal::compose_field;
 
 CDT_File::CDT_File()
 {
@@ -30,9 +30,9 @@ void CDT_File::clear()
 int CDT_File::set(const char* path)
 {
     clear();
-    internal::PathParts p = internal::split_path(internal::text_of(path));
-    if (compose(drive, sizeof drive, {p.drive}) && compose(directory, sizeof directory, {p.directory}) &&
-        compose(name, sizeof name, {p.name}) && compose(extension, sizeof extension, {p.extension}))
+    internal::PathParts p = internal::split_path(internal::field_text(path));
+    if (compose_field(drive, sizeof drive, {p.drive}) && compose_field(directory, sizeof directory, {p.directory}) &&
+        compose_field(name, sizeof name, {p.name}) && compose_field(extension, sizeof extension, {p.extension}))
         return 1;
     clear();
     return ZEL_NAME_TOO_LONG;
@@ -47,12 +47,12 @@ char* CDT_File::file_name(char* out) const
 {
     // As the joiner does it: a separator after a directory that lacks one, a dot before an
     // extension that lacks one.
-    std::string_view dir = internal::text_of(directory);
-    std::string_view ext = internal::text_of(extension);
+    std::string_view dir = internal::field_text(directory);
+    std::string_view ext = internal::field_text(extension);
     bool add_separator = !dir.empty() && !internal::is_separator(dir.back(), internal::PathSyntax::stored);
     bool add_dot = !ext.empty() && ext.front() != '.';
-    if (!compose(out, ZEL_PATH_SIZE,
-                 {internal::text_of(drive), dir, add_separator ? "/" : "", internal::text_of(name), add_dot ? "." : "",
+    if (!compose_field(out, ZEL_PATH_SIZE,
+                 {internal::field_text(drive), dir, add_separator ? "/" : "", internal::field_text(name), add_dot ? "." : "",
                   ext}))
         return nullptr;
     return out;

@@ -41,14 +41,14 @@ std::string joined_place(const char* drive, const char* directory)
 
 int GetTemporaryPath(char* out)
 {
-    return internal::compose(out, ZEL_PATH_SIZE, {temporary_directory()}) ? 1 : ZEL_NAME_TOO_LONG;
+    return internal::compose_field(out, ZEL_PATH_SIZE, {temporary_directory()}) ? 1 : ZEL_NAME_TOO_LONG;
 }
 
 int GetTemporaryFileName(int first, int second, char* out)
 {
     std::string dir = temporary_directory();
     std::string name = numbered_prefix(first, second) + internal::unpredictable_token() + ".tmp";
-    return internal::compose(out, ZEL_PATH_SIZE, {dir, "/", name}) ? 1 : ZEL_NAME_TOO_LONG;
+    return internal::compose_field(out, ZEL_PATH_SIZE, {dir, "/", name}) ? 1 : ZEL_NAME_TOO_LONG;
 }
 
 int CreateTemporaryFile(int first, int second, char* out)
@@ -68,7 +68,7 @@ int CreateTemporaryFile(int first, int second, char* out)
     int fd = internal::create_exclusive(dir, numbered_prefix(first, second), ".tmp", 0600, &path);
     if (fd < 0) return ZEL_CANNOT_CREATE;
     ::close(fd);
-    if (!internal::compose(out, ZEL_PATH_SIZE, {path})) {
+    if (!internal::compose_field(out, ZEL_PATH_SIZE, {path})) {
         ::unlink(path.c_str());
         return ZEL_CANNOT_CREATE;
     }
@@ -78,8 +78,8 @@ int CreateTemporaryFile(int first, int second, char* out)
 void TmpFileLoc(char* drive, char* directory)
 {
     drive[0] = '\0';
-    if (!internal::compose(directory, ZEL_PATH_PART_SIZE, {temporary_directory()}))
-        internal::compose(directory, ZEL_PATH_PART_SIZE, {"/tmp"});
+    if (!internal::compose_field(directory, ZEL_PATH_PART_SIZE, {temporary_directory()}))
+        internal::compose_field(directory, ZEL_PATH_PART_SIZE, {"/tmp"});
 }
 
 short sCheckTemporaryPath(const char* drive, const char* directory)

@@ -41,7 +41,8 @@ ZELCOMMON_API short sCheckCreateDir(const char* drive, const char* directory);
 // 41 write failed; 40 read failed.
 ZELCOMMON_API int pp_copy_file(const char* source, const char* destination);
 ZELCOMMON_API int pp_copy_txt_file(const char* source, const char* destination);
-// Lines of a text file (a line longer than 255 characters counts once per 255); -1 cannot open.
+// Lines of a text file, read 255 characters at the most at a time (a longer line counts once per
+// 255 characters); -1 when it cannot be opened.
 ZELCOMMON_API int pp_file_lines(const char* path);
 
 // ---- path parts: outputs are fields of ZEL_PATH_PART_SIZE bytes ----
