@@ -189,8 +189,11 @@ struct StagedRun {
             if (convex) ob.PocketTriangles(*points, w.triangles.data() + k0, w.triangles.size() - k0);
         }
         bResetTriangleList_TRI(m, const_cast<std::vector<int>*>(index_map), &w.triangles, out);
+        pocket_start = static_cast<int>(clockwise);
         return Outcome::Built;
     }
+
+    int pocket_start = 0;
 };
 
 struct ScalableRun {
@@ -243,8 +246,11 @@ struct ScalableRun {
             if (convex) ob.PocketTriangles(*points, tin.triangles.data() + pocket, tin.triangles.size() - pocket);
         }
         bResetTriangleList_TRI(m, const_cast<std::vector<int>*>(index_map), &tin.triangles, out);
+        pocket_start = static_cast<int>(convex ? pocket : out->size());
         return Outcome::Built;
     }
+
+    int pocket_start = 0;
 };
 
 bool all_finite(const std::vector<Cp_dbl2>& points)
@@ -313,6 +319,7 @@ bool bConstructTin_TRI(std::vector<Cp_dbl2>* points, std::vector<Cp_dtri>* trian
             const Outcome got = run.Run(options.memory_budget, triangles);
             if (got == Outcome::Built) {
                 rep.engine = "staged";
+                rep.pocket_start = run.pocket_start;
                 rep.note = "staged construction (tables " + mib(bytes) + ")";
                 result = true;
             } else if (got == Outcome::NoMemory) {
@@ -341,6 +348,7 @@ bool bConstructTin_TRI(std::vector<Cp_dbl2>* points, std::vector<Cp_dtri>* trian
             ScalableRun run{points, count, m, &index_map, options.convex_hull, ob, {}};
             if (run.Run(triangles) == Outcome::Built) {
                 rep.engine = "scalable";
+                rep.pocket_start = run.pocket_start;
                 result = true;
                 if (staged) {
                     rep.note = "built by the scalable engine: " + why;

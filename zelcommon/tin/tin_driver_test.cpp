@@ -78,3 +78,28 @@ TEST(TinDriver, RandomPointsGiveADelaunayTin)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TinDriverScratch, Grid)
+{
+    for (int g : {3, 4, 5, 10, 20}) {
+        for (bool convex : {false, true}) {
+            std::vector<Cp_dbl2> pts;
+            for (int y = 0; y < g; ++y)
+                for (int x = 0; x < g; ++x) pts.push_back(Cp_dbl2(0, x * 10.0, y * 10.0));
+            const auto input = pts;
+            std::vector<Cp_dtri> tris;
+            ZelTinReport rep;
+            Recorder rec;
+            bool ok = bConstructTin_TRI(&pts, &tris, staged_options(convex), &rec, &rep);
+            printf("grid %d convex %d ok %d tris %zu engine %s note %s\n", g, convex, ok, tris.size(), rep.engine.c_str(), rep.note.c_str());
+            if (ok) {
+                zel_test::TinCheckOptions c; c.cover_hull = convex; if (convex) { c.delaunay=false; c.clockwise_count=0; }
+                printf("  check: %s\n", zel_test::CheckTriangulation(input, tris, c).c_str());
+            }
+        }
+    }
+}
+
+}  // namespace
