@@ -111,7 +111,7 @@ TEST(DatumShift, TokyoMeanShiftsAsExpectedAndRoundTrips)
 {
     double lat, lon, h;
     ASSERT_EQ(zel_datum_to_wgs84(35.0, 135.0, 0.0, ZEL_DATUM_TOKYO_MEAN, &lat, &lon, &h), 1);
-    // Tokyo datum points lie some 400 m north-west of their WGS 84 positions.
+    // The same point reads some 400 m further north-west in WGS 84.
     EXPECT_GT(lat, 35.0);
     EXPECT_LT(lon, 135.0);
     double lat2, lon2, h2;
