@@ -121,7 +121,13 @@ std::vector<std::string_view> split_fields(std::string_view line)
     return out;
 }
 
-std::string quoted(std::string_view s) { return "'" + std::string(s) + "'"; }
+std::string quoted(std::string_view s)
+{
+    std::string q(1, '\'');
+    q.append(s);
+    q.push_back('\'');
+    return q;
+}
 
 void need_fields(const std::vector<std::string_view>& f, size_t lo, size_t hi)
 {
