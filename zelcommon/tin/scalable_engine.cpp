@@ -5,6 +5,7 @@
 
 #include "tin/exact_predicates.h"
 #include "tin/scalable_internal.h"
+#include "tin/scalable_parallel.h"
 #include "zelcommon/tin_scalable.h"
 
 using namespace zel_scalable;
@@ -50,18 +51,19 @@ int iScalableTriangulate_TRI(const std::vector<Cp_dbl2>& points, bool convex_hul
     num.to_caller = HilbertOrder(points);
     num.to_mesh.resize(n);
     std::vector<Xy> pts(n + kPseudoCount);
-    for (size_t k = 0; k < n; ++k) {
-        const Cp_dbl2& p = points[num.to_caller[k]];
-        pts[k] = {p.x, p.y};
-        num.to_mesh[num.to_caller[k]] = static_cast<int32_t>(k);
-    }
+    ParallelRanges(n, ThreadsFor(n), [&](size_t b, size_t e, int) {
+        for (size_t k = b; k < e; ++k) {
+            const Cp_dbl2& p = points[num.to_caller[k]];
+            pts[k] = {p.x, p.y};
+            num.to_mesh[num.to_caller[k]] = static_cast<int32_t>(k);
+        }
+    });
     std::copy(frame.begin(), frame.end(), pts.begin() + static_cast<ptrdiff_t>(n));
 
     Mesh mesh;
     const int32_t corners[4] = {N, N + 3, N + 6, N + 9};
     BuildDelaunay(pts, corners, {N + 1, N + 2, N + 4, N + 5, N + 7, N + 8, N + 10, N + 11}, &mesh);
     report(2);
-    SortTrianglesByVertex(&mesh, pts.size());
     std::vector<int32_t> vt = VertexTriangles(mesh, pts.size());
     for (size_t i = 0; i < n; ++i)
         if (vt[i] < 0) return -3;  // a repeated location: the caller removes duplicates

@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "tin/scalable_internal.h"
+#include "tin/scalable_parallel.h"
 
 namespace zel_scalable {
 
@@ -77,24 +78,32 @@ int32_t EmitTriangles(const Stars& stars, const std::vector<int32_t>& order, con
     std::vector<int32_t> rank(n + kPseudoCount, INT_MAX);
     for (size_t k = 0; k < order.size(); ++k) rank[num.to_mesh[order[k]]] = static_cast<int32_t>(k);
     std::vector<uint32_t> start(n + 1, 0u);
-    const Mesh& m = stars.mesh();
-    for (size_t t = 0; t < m.triangle_count(); ++t) {
-        const int32_t* v = m.vp(static_cast<int32_t>(t));
-        const int32_t r = std::min(rank[v[0]], std::min(rank[v[1]], rank[v[2]]));
-        if (r != INT_MAX) ++start[static_cast<size_t>(r) + 1];
-    }
-    std::vector<Stars::Wedge> star;
+    const int threads = ThreadsFor(n);
+    // How many triangles each point lists (its star's, if the point comes first in them).
+    ParallelRanges(n, threads, [&](size_t b, size_t e, int) {
+        std::vector<Stars::Wedge> star;
+        for (size_t a = b; a < e; ++a) {
+            stars.Collect(static_cast<int32_t>(a), &star);
+            const int32_t ra = rank[a];
+            uint32_t owned = 0;
+            for (const Stars::Wedge& w : star) owned += rank[w.h] > ra && rank[w.j] > ra;
+            start[static_cast<size_t>(ra) + 1] = owned;
+        }
+    });
     for (size_t r = 1; r <= n; ++r) start[r] += start[r - 1];
     std::vector<Cp_dtri>& all = *real;
-    all.assign(start[n], Cp_dtri());
-    for (size_t a = 0; a < n; ++a) {
-        stars.Collect(static_cast<int32_t>(a), &star);
-        const int32_t ra = rank[a];
-        const int32_t w = num.to_caller[a];
-        uint32_t slot = start[ra];
-        for (const Stars::Wedge& e : star)
-            if (rank[e.h] > ra && rank[e.j] > ra) all[slot++] = Cp_dtri(0, w, num.caller(e.h), num.caller(e.j));
-    }
+    all.resize(start[n]);
+    ParallelRanges(n, threads, [&](size_t b, size_t e, int) {
+        std::vector<Stars::Wedge> star;
+        for (size_t a = b; a < e; ++a) {
+            stars.Collect(static_cast<int32_t>(a), &star);
+            const int32_t ra = rank[a];
+            const int32_t w = num.to_caller[a];
+            uint32_t slot = start[ra];
+            for (const Stars::Wedge& x : star)
+                if (rank[x.h] > ra && rank[x.j] > ra) all[slot++] = Cp_dtri(0, w, num.caller(x.h), num.caller(x.j));
+        }
+    });
     rank = std::vector<int32_t>();
     start = std::vector<uint32_t>();
     // Ids are positions in the whole list; the triangles touching the frame move out.
