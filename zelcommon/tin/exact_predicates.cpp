@@ -154,6 +154,36 @@ double orient2d_exact(double ax, double ay, double bx, double by, double cx, dou
     return most_significant(det, cross(acx, n1, acy, n3, bcx, n4, bcy, n2, det));
 }
 
+// When the (exact) differences, scaled by one power of two to below 2^29, are all
+// integers (grid coordinates), the determinant fits a 128-bit integer: far cheaper than
+// expansions. False when they are not.
+bool incircle_on_integers(double adx, double ady, double bdx, double bdy, double cdx, double cdy, __int128* det)
+{
+    const double big = std::max({std::fabs(adx), std::fabs(ady), std::fabs(bdx), std::fabs(bdy), std::fabs(cdx),
+                                 std::fabs(cdy)});
+    if (big == 0) {
+        *det = 0;
+        return true;
+    }
+    int e;
+    std::frexp(big, &e);  // big < 2^e
+    const double f = std::ldexp(1.0, 29 - e);
+    const double v[6] = {adx * f, ady * f, bdx * f, bdy * f, cdx * f, cdy * f};
+    int64_t w[6];
+    for (int k = 0; k < 6; ++k) {
+        if (v[k] != std::trunc(v[k]) || !(std::fabs(v[k]) < 536870912.0)) return false;
+        w[k] = static_cast<int64_t>(v[k]);
+    }
+    const __int128 alift = __int128(w[0]) * w[0] + __int128(w[1]) * w[1];
+    const __int128 blift = __int128(w[2]) * w[2] + __int128(w[3]) * w[3];
+    const __int128 clift = __int128(w[4]) * w[4] + __int128(w[5]) * w[5];
+    const int64_t bc = w[2] * w[5] - w[4] * w[3];  // |products| < 2^58
+    const int64_t ca = w[4] * w[1] - w[0] * w[5];
+    const int64_t ab = w[0] * w[3] - w[2] * w[1];
+    *det = alift * bc + blift * ca + clift * ab;  // |each| < 2^59 * 2^59 = 2^118
+    return true;
+}
+
 // The in-circle determinant when every coordinate difference is itself exact (points on a
 // common grid, the usual degenerate case): each lift term is an exact 2 x 2 cross product
 // scaled twice by a single double, all in short fixed expansions.
@@ -192,7 +222,11 @@ double incircle_exact(double ax, double ay, double bx, double by, double cx, dou
         two_diff(by, dy, y, t), exact &= t == 0;
         two_diff(cx, dx, x, t), exact &= t == 0;
         two_diff(cy, dy, y, t), exact &= t == 0;
-        if (exact) return incircle_exact_differences(adx, ady, bdx, bdy, cdx, cdy);
+        if (exact) {
+            __int128 det;
+            if (incircle_on_integers(adx, ady, bdx, bdy, cdx, cdy, &det)) return det > 0 ? 1.0 : det < 0 ? -1.0 : 0.0;
+            return incircle_exact_differences(adx, ady, bdx, bdy, cdx, cdy);
+        }
     }
     double adx[2], ady[2], bdx[2], bdy[2], cdx[2], cdy[2];
     const int nadx = difference(ax, dx, adx), nady = difference(ay, dy, ady);

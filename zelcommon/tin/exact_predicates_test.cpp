@@ -348,6 +348,34 @@ TEST(ExactInCircle, NearlyCoCircularRandomDoubles)
     EXPECT_GT(signs[2], 1000);
 }
 
+TEST(ExactInCircle, CirclesThroughTheOriginMatchReference)
+{
+    // d at the origin makes every coordinate difference exact: the short paths for exact
+    // differences (integers or not) decide these nearly co-circular cases.
+    std::mt19937_64 rng(13);
+    std::uniform_real_distribution<double> angle(0.0, 6.283185307179586);
+    std::uniform_int_distribution<int> expo(-30, 30), grid(-1000, 1000);
+    int signs[3] = {0, 0, 0};
+    for (int n = 0; n < 6000; ++n) {
+        double p[6];
+        if (n % 2) {
+            const double r = std::ldexp(1.0, expo(rng));
+            for (int k = 0; k < 3; ++k) {
+                const double t = angle(rng);
+                p[2 * k] = r + r * std::cos(t);
+                p[2 * k + 1] = r * std::sin(t);
+            }
+        } else {
+            for (double& v : p) v = grid(rng) * 0.125;  // grid points: integer path
+        }
+        const int ref = incircle_reference(p[0], p[1], p[2], p[3], p[4], p[5], 0.0, 0.0);
+        ++signs[ref + 1];
+        ASSERT_EQ(zel_exact::incircle_sign(p[0], p[1], p[2], p[3], p[4], p[5], 0.0, 0.0), ref) << n;
+    }
+    EXPECT_GT(signs[0], 500);
+    EXPECT_GT(signs[2], 500);
+}
+
 TEST(ExactInCircle, RandomIntegersMatchReference)
 {
     // Ordinary inputs, mostly settled by the filter: it must never be wrong there either.
