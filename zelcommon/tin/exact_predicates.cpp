@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace zel_exact {
 namespace {
@@ -151,6 +152,27 @@ double orient2d_exact(double ax, double ay, double bx, double by, double cx, dou
     double acx[2], bcy[2], acy[2], bcx[2], det[16];
     const int n1 = difference(ax, cx, acx), n2 = difference(by, cy, bcy);
     const int n3 = difference(ay, cy, acy), n4 = difference(bx, cx, bcx);
+    if (n1 <= 1 && n2 <= 1 && n3 <= 1 && n4 <= 1) {
+        // Exact differences; on a common grid they are integers after one power-of-two
+        // scaling, and the determinant is a 64-bit integer.
+        const double d[4] = {n1 ? acx[0] : 0.0, n2 ? bcy[0] : 0.0, n3 ? acy[0] : 0.0, n4 ? bcx[0] : 0.0};
+        const double big = std::max({std::fabs(d[0]), std::fabs(d[1]), std::fabs(d[2]), std::fabs(d[3])});
+        if (big == 0) return 0.0;
+        int e;
+        std::frexp(big, &e);
+        const double f = std::ldexp(1.0, 29 - e);
+        int64_t w[4];
+        bool integral = true;
+        for (int k = 0; k < 4 && integral; ++k) {
+            const double v = d[k] * f;
+            integral = v == std::trunc(v) && std::fabs(v) < 536870912.0;
+            w[k] = integral ? static_cast<int64_t>(v) : 0;
+        }
+        if (integral) {
+            const int64_t o = w[0] * w[1] - w[2] * w[3];
+            return o > 0 ? 1.0 : o < 0 ? -1.0 : 0.0;
+        }
+    }
     return most_significant(det, cross(acx, n1, acy, n3, bcx, n4, bcy, n2, det));
 }
 
