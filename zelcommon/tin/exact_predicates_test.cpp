@@ -250,6 +250,25 @@ TEST(ExactOrient, NearlyCollinearRandomDoubles)
     EXPECT_GT(signs[2], 1000);
 }
 
+TEST(ExactOrient, CassiniTrianglesOfUnitArea)
+{
+    // F(n)^2 - F(n-1) F(n+1) = (-1)^(n-1): integer triangles of doubled area +-1 with sides
+    // near 2^27 (products beyond 2^53), below what the floating-point filter can tell from zero.
+    int64_t f[45] = {0, 1};
+    for (int k = 2; k < 45; ++k) f[k] = f[k - 1] + f[k - 2];
+    for (int k = 36; k < 43; ++k)
+        for (double ox : {0.0, 1048576.0, -3.0e6})
+            for (int flip : {1, -1}) {
+                const double ax = ox, ay = -ox;
+                const double bx = ox + flip * static_cast<double>(f[k]), by = -ox + static_cast<double>(f[k - 1]);
+                const double cx = ox + flip * static_cast<double>(f[k + 1]), cy = -ox + static_cast<double>(f[k]);
+                const int ref = orient_reference(ax, ay, bx, by, cx, cy);
+                ASSERT_NE(ref, 0);
+                ASSERT_EQ(zel_exact::orient2d_sign(ax, ay, bx, by, cx, cy), ref) << k;
+                ASSERT_EQ(zel_exact::orient2d_sign(bx, by, ax, ay, cx, cy), -ref) << k;
+            }
+}
+
 TEST(ExactOrient, ExactlyCollinearAreZero)
 {
     // Integer direction steps and halvings are exact in doubles: truly collinear.
