@@ -383,6 +383,21 @@ TEST(ScalablePockets, HullKeepsPointsOnItsEdgesCounterClockwise)
 {
     const std::vector<zel_scalable::Xy> xy = {{2, 2}, {0, 0}, {2, 0}, {2, 1}, {0, 2}, {1, 1}, {0, 1}, {1, 0}};
     EXPECT_EQ(zel_scalable::HullWithCollinear(xy, xy.size()), (std::vector<int32_t>{1, 7, 2, 3, 0, 4, 6}));
+    // Against the brute-force boundary count: random points, a grid, a rotated grid.
+    std::vector<std::vector<Cp_dbl2>> sets = {RandomPoints(300, 51), GridPoints(9, 7, 1.5, -4, 2)};
+    std::vector<Cp_dbl2> rotated;
+    for (int i = 0; i < 8; ++i)
+        for (int j = 0; j < 8; ++j) rotated.emplace_back(0, 3.0 * i - 4.0 * j, 4.0 * i + 3.0 * j);
+    sets.push_back(rotated);
+    for (const auto& set : sets) {
+        std::vector<zel_scalable::Xy> q;
+        for (const Cp_dbl2& c : set) q.push_back({c.x, c.y});
+        const std::vector<int32_t> hull = zel_scalable::HullWithCollinear(q, q.size());
+        EXPECT_EQ(hull.size(), HullBoundaryCount(Plain(set)));
+        const std::vector<P> p = Plain(set);
+        for (size_t i = 0; i < hull.size(); ++i)  // counter-clockwise, never turning right
+            EXPECT_GE(Orient(p, hull[i], hull[(i + 1) % hull.size()], hull[(i + 2) % hull.size()]), 0);
+    }
 }
 
 }  // namespace

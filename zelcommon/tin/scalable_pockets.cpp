@@ -139,8 +139,26 @@ private:
 
 std::vector<int32_t> HullWithCollinear(const std::vector<Xy>& pts, size_t n)
 {
-    std::vector<int32_t> idx(n);
-    for (size_t i = 0; i < n; ++i) idx[i] = static_cast<int32_t>(i);
+    std::vector<int32_t> idx;
+    if (n == 0) return idx;
+    // Points strictly inside the quadrilateral of the extreme points (leftmost, lowest,
+    // rightmost, highest) are not on the hull; the few others are sorted.
+    size_t l = 0, b = 0, r = 0, t = 0;
+    for (size_t i = 1; i < n; ++i) {
+        if (pts[i].x < pts[l].x) l = i;
+        if (pts[i].y < pts[b].y) b = i;
+        if (pts[i].x > pts[r].x) r = i;
+        if (pts[i].y > pts[t].y) t = i;
+    }
+    const auto L = static_cast<int32_t>(l), B = static_cast<int32_t>(b), R = static_cast<int32_t>(r),
+               T = static_cast<int32_t>(t);
+    for (size_t i = 0; i < n; ++i) {
+        const auto p = static_cast<int32_t>(i);
+        const bool inside = Orient(pts, L, B, p) > 0 && Orient(pts, B, R, p) > 0 && Orient(pts, R, T, p) > 0 &&
+                            Orient(pts, T, L, p) > 0;
+        if (!inside) idx.push_back(p);
+    }
+    n = idx.size();
     std::sort(idx.begin(), idx.end(), [&](int32_t a, int32_t b) {
         return pts[a].x != pts[b].x ? pts[a].x < pts[b].x : pts[a].y < pts[b].y;
     });
