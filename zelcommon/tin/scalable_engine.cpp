@@ -135,13 +135,12 @@ void ScalableStars_TRI(const std::vector<Cp_dbl2>& points, const CDT_ScalableTin
         });
     }
     rank = std::vector<int32_t>();
-    std::vector<int> ring;
-    std::vector<std::pair<int32_t, int32_t>> sorted;
-    for (size_t r = 0; r < n; ++r) {
+    // The ring of rank r into out (at most its wedge count + 1 entries); returns its length.
+    auto make_ring = [&](size_t r, int* out, std::vector<std::pair<int32_t, int32_t>>& sorted) -> int {
         const int a = tin.order[r];
         const auto* begin = wedge.data() + start[r];
         const auto* end = wedge.data() + start[r + 1];
-        if (begin == end) continue;
+        if (begin == end) return 0;
         int32_t g = -1;
         double best = 0;
         for (auto* w = begin; w != end; ++w) {
@@ -153,7 +152,6 @@ void ScalableStars_TRI(const std::vector<Cp_dbl2>& points, const CDT_ScalableTin
                 best = d;
             }
         }
-        ring.assign(1, a);
         const auto k = static_cast<size_t>(end - begin);
         // Few wedges: look the next one up directly; many (a fan): sort them first.
         if (k > 32) {
@@ -171,13 +169,34 @@ void ScalableStars_TRI(const std::vector<Cp_dbl2>& points, const CDT_ScalableTin
             const auto* w = std::lower_bound(begin, end, std::make_pair(h, INT32_MIN));
             return (w != end && w->first == h) ? w : end;
         };
-        for (int32_t h = g; ring.size() <= k;) {
-            ring.push_back(h);
+        size_t len = 0;
+        out[len++] = a;
+        for (int32_t h = g; len <= k;) {
+            out[len++] = h;
             const auto* w = find(h);
             if (w == end) break;  // an open star (cannot happen inside the frame)
             h = w->second;
             if (h == g) break;
         }
-        star(ring.data(), static_cast<int>(ring.size()) - 1);
+        return static_cast<int>(len);
+    };
+    // Blocks of rings built on several threads, handed over in processing order.
+    const int threads = zel_scalable::ThreadsFor(n);
+    constexpr size_t kBlock = 1 << 16;
+    std::vector<int> rings;
+    std::vector<int> length;
+    for (size_t b0 = 0; b0 < n; b0 += kBlock) {
+        const size_t b1 = std::min(n, b0 + kBlock);
+        rings.resize(start[b1] - start[b0] + (b1 - b0));
+        length.assign(b1 - b0, 0);
+        zel_scalable::ParallelRanges(b1 - b0, threads, [&](size_t lo, size_t hi, int) {
+            std::vector<std::pair<int32_t, int32_t>> sorted;
+            for (size_t i = lo; i < hi; ++i) {
+                const size_t r = b0 + i;
+                length[i] = make_ring(r, rings.data() + (start[r] - start[b0]) + i, sorted);
+            }
+        });
+        for (size_t i = 0; i < b1 - b0; ++i)
+            if (length[i] > 0) star(rings.data() + (start[b0 + i] - start[b0]) + i, length[i] - 1);
     }
 }

@@ -307,6 +307,19 @@ TEST(ScalableEngine, ThreadCountDoesNotChangeTheResult)
         return tin;
     };
     const CDT_ScalableTin one = run("1"), many = run("5");
+    auto stars = [&](const char* threads) {
+        setenv("ZEL_TIN_THREADS", threads, 1);
+        std::vector<int> all;
+        ScalableStars_TRI(pts, one, [&](const int* ring, int k) {
+            all.push_back(-1);
+            all.insert(all.end(), ring, ring + k + 1);
+        });
+        unsetenv("ZEL_TIN_THREADS");
+        return all;
+    };
+    const std::vector<int> stars_one = stars("1");
+    EXPECT_EQ(stars_one, stars("5"));
+    EXPECT_GT(stars_one.size(), 7 * pts.size());
     EXPECT_TRUE(SameTriangles(one.triangles, many.triangles));
     EXPECT_TRUE(SameTriangles(one.frame_triangles, many.frame_triangles));
     EXPECT_EQ(one.pocket_start, many.pocket_start);
