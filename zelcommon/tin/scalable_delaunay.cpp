@@ -46,9 +46,11 @@ private:
 
     int32_t NewTri(int32_t a, int32_t b, int32_t c, int32_t la, int32_t lb, int32_t lc)
     {
-        const auto t = static_cast<int32_t>(m_.d.size() / 6);
-        m_.d.insert(m_.d.end(), {a, b, c, la, lb, lc});
-        return t;
+        const size_t base = m_.d.size();
+        m_.d.resize(base + 6);
+        int32_t* r = &m_.d[base];
+        r[0] = a, r[1] = b, r[2] = c, r[3] = la, r[4] = lb, r[5] = lc;
+        return static_cast<int32_t>(base / 6);
     }
     void SetTri(int32_t t, int32_t a, int32_t b, int32_t c, int32_t la, int32_t lb, int32_t lc)
     {
