@@ -200,8 +200,8 @@ int DoSample(const BatchCommand& cmd)
     // The generator does not report a failed write: look at the result.
     std::error_code ec;
     std::filesystem::remove(cmd.input, ec);
-    if (cmd.seed_given) return Fail(kExitUsage, "--seed is not supported by this library's random sample generator");
-    GenerateRandomSample_TRI(cmd.input.c_str());
+    if (cmd.seed_given) GenerateRandomSampleSeeded_TRI(cmd.input.c_str(), cmd.seed);
+    else GenerateRandomSample_TRI(cmd.input.c_str());
     std::vector<Cp_dbl3> check;
     if (!bLoadNodeFile_TRI(cmd.input.c_str(), &check) || check.empty())
         return Fail(kExitFailure, "cannot write '" + cmd.input + "'");

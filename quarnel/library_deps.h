@@ -7,7 +7,5 @@
 #include "zelcommon/tin_driver.h"
 #include "zelwincommon/color_map.h"
 #include "zelwincommon/registry.h"
+#include "zelwincommon/symbols.h"
 
-// INTERIM: declarations of functions still to land (interim_deps.cpp goes away with them).
-void GenerateRandomSample_TRI(const char* path);
-int iTriangulatePolygon_TRI(std::vector<Cp_dbl2>* polygon, std::vector<Cp_dtri>* triangles);
