@@ -15,6 +15,7 @@
 #include <QtTest>
 #include <memory>
 
+#include "about_dialog.h"
 #include "construct_job.h"
 #include "dev_commands.h"
 #include "library_deps.h"
@@ -83,9 +84,14 @@ private slots:
         sample_ = dir_.filePath("oskel.nod");
         QVERIFY(WriteOskelSample(sample_.toStdString()));
         QDesktopServices::setUrlHandler("file", this, "RecordUrl");
+        QDesktopServices::setUrlHandler("http", this, "RecordUrl");
     }
 
-    void cleanupTestCase() { QDesktopServices::unsetUrlHandler("file"); }
+    void cleanupTestCase()
+    {
+        QDesktopServices::unsetUrlHandler("file");
+        QDesktopServices::unsetUrlHandler("http");
+    }
 
     void init() { qputenv("LC_ALL", "C"); }
 
@@ -253,6 +259,35 @@ private slots:
         QTRY_COMPARE(bar->PaneText(2), QString("Field Angle:150.0(DEG)-F1/F2 Key"));
         for (int i = 0; i < 150; ++i) QTest::keyClick(view, Qt::Key_F2);
         QTRY_COMPARE(bar->PaneText(2), QString("Field Angle:10.0(DEG)-F1/F2 Key"));
+    }
+
+    void aboutBoxPaintsItsLinesAndOpensTheWebAddress()
+    {
+        CMainFrame frame;
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        opened_.clear();
+        bool checked = false;
+        QTimer::singleShot(100, [&] {
+            auto* about = qobject_cast<CDG_AboutDialog*>(QApplication::activeModalWidget());
+            QVERIFY(about);
+            const QImage img = about->grab().toImage();
+            int blue = 0, black = 0;
+            const QRect web = about->WebRect(), name = about->NameRect();
+            for (int y = web.top(); y <= web.bottom(); ++y)
+                for (int x = web.left(); x <= web.right(); ++x) blue += (img.pixel(x, y) & 0xFFFFFF) == 0x0000FFu;
+            for (int y = name.top(); y <= name.bottom(); ++y)
+                for (int x = name.left(); x <= name.right(); ++x) black += (img.pixel(x, y) & 0xFFFFFF) == 0u;
+            QVERIFY2(blue > 20, "the web line in blue");
+            QVERIFY2(black > 20, "the program name in black");
+            QTest::mouseClick(about, Qt::LeftButton, Qt::NoModifier, web.center());
+            QCOMPARE(opened_.size(), 1);
+            QCOMPARE(opened_.front(), QUrl(CDG_AboutDialog::WebUrl()));
+            checked = true;
+            about->accept();
+        });
+        frame.Action(ID_APP_ABOUT)->trigger();
+        QVERIFY(checked);
     }
 
     void helpOpensThePageBesideTheProgram_data()
