@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/text_io.h"
+#include "zelcommon/strings_matrix.h"
 #include "zelwincommon/winutil.h"
 
 namespace {
@@ -27,8 +28,8 @@ LineKind read_record(char* line, _orvane_area_name_* rec)
         return LineKind::kComment;
     if (std::strncmp(line, "END", 3) == 0)
         return LineKind::kEnd;
-    std::vector<char*> f = internal::split_commas(line);
-    if (f.size() != 4)
+    char* f[8];
+    if (zel_delimit_str(line, f, ',') != 4)
         return LineKind::kBad;
     std::memset(rec, 0, sizeof *rec);
     rec->code = internal::c_atoi(f[0]);
@@ -62,7 +63,7 @@ int zel_set_area_names(const char* path, _orvane_area_names_* names)
     }
     char line[256];
     while (true) {
-        std::memset(line, 0, sizeof line);
+        clear_strings(line, (int)sizeof line);
         if (!std::fgets(line, sizeof line, fp))
             break;
         std::string original = line;
@@ -124,7 +125,7 @@ int zel_get_area_name(const char* path, int code, _orvane_area_name_* name)
     char line[256];
     int rc = 0;
     while (true) {
-        std::memset(line, 0, sizeof line);
+        clear_strings(line, (int)sizeof line);
         if (!std::fgets(line, sizeof line, fp))
             break;
         _orvane_area_name_ rec;

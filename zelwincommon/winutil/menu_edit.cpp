@@ -1,4 +1,3 @@
-#include <cctype>
 #include <cstdlib>
 
 #include <QAction>
@@ -7,31 +6,14 @@
 #include <QVariant>
 
 #include "platform/text_io.h"
-#include "winutil/language.h"
+#include "zelcommon/language.h"
+#include "zelcommon/strings_matrix.h"
 #include "zelwincommon/winutil.h"
 
 namespace {
 
 constexpr int kNoInt = -99999999;
 constexpr double kNoDouble = -99999999.0;
-
-// A number as the edit helpers accept it: a digit or '-' first, then digits (and for a
-// double at most one '.'), at least one digit in all.
-bool accepts(const std::string& s, bool allowPoint)
-{
-    if (s.empty() || !(std::isdigit((unsigned char)s[0]) || s[0] == '-'))
-        return false;
-    bool digit = std::isdigit((unsigned char)s[0]) != 0, point = false;
-    for (size_t i = 1; i < s.size(); ++i) {
-        if (std::isdigit((unsigned char)s[i]))
-            digit = true;
-        else if (allowPoint && s[i] == '.' && !point)
-            point = true;
-        else
-            return false;
-    }
-    return digit;
-}
 
 std::string text_of(CEdit* edit) { return edit ? edit->text().toStdString() : std::string(); }
 
@@ -56,7 +38,7 @@ bool bSetMenuLabel(CCmdUI* command, const char* japanese, const char* english)
 {
     if (!command)
         return false;
-    const char* text = internal::japanese_ui() ? japanese : english;
+    const char* text = iJapaneseWindows() ? japanese : english;
     command->setText(QString::fromUtf8(text ? text : ""));
     return true;
 }
@@ -86,7 +68,7 @@ double float_from_edit(CEdit* edit)
 short sIntFromEdit(CEdit* edit, int* value)
 {
     std::string s = text_of(edit);
-    bool ok = accepts(s, false);
+    bool ok = isint(s.c_str()) != 0;
     if (value)
         *value = ok ? internal::c_atoi(s.c_str()) : kNoInt;
     return ok ? 1 : 0;
@@ -95,7 +77,7 @@ short sIntFromEdit(CEdit* edit, int* value)
 short sDoubleFromEdit(CEdit* edit, double* value)
 {
     std::string s = text_of(edit);
-    bool ok = accepts(s, true);
+    bool ok = isfloat(s.c_str()) != 0;
     if (value)
         *value = ok ? internal::c_atof(s.c_str()) : kNoDouble;
     return ok ? 1 : 0;

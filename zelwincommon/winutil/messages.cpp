@@ -11,7 +11,7 @@
 #include <QStatusBar>
 #include <QWidget>
 
-#include "winutil/language.h"
+#include "zelcommon/language.h"
 #include "zelwincommon/winutil.h"
 
 namespace {
@@ -114,7 +114,7 @@ void ZelWinMsgEj(const char* japanese, const char* english, ...)
 {
     va_list ap;
     va_start(ap, english);
-    std::string text = format_bounded(internal::japanese_ui() ? japanese : english, ap);
+    std::string text = format_bounded(iJapaneseWindows() ? japanese : english, ap);
     va_end(ap);
     bell();
     AfxMessageBox(text.c_str(), MB_OK);

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "platform/settings_store.h"
+#include "zelcommon/files.h"
 
 namespace {
 
@@ -114,17 +115,17 @@ TEST_F(RegistryTest, StringsFitTheirBufferAndKeepTheirType)
 TEST_F(RegistryTest, TemporaryPathFromStoreOrDefault)
 {
     char drive[256], dir[256];
-    setenv("TMPDIR", "/var/tmp/zel", 1);
+    char want_drive[256], want_dir[256];
+    TmpFileLoc(want_drive, want_dir);
     EXPECT_EQ(sGetTepnorTempPath(drive, dir), 0);
-    EXPECT_STREQ(drive, "");
-    EXPECT_STREQ(dir, "/var/tmp/zel");
+    EXPECT_STREQ(drive, want_drive);
+    EXPECT_STREQ(dir, want_dir);
     const char* key = "Software\\Tepnor\\Tepnor";
     ASSERT_EQ(sSetRegValue(key, "Temporary Drive", ""), 1);
     EXPECT_EQ(sGetTepnorTempPath(drive, dir), 0);  // only one of the two
     ASSERT_EQ(sSetRegValue(key, "Temporary Dir", "/data/work"), 1);
     EXPECT_EQ(sGetTepnorTempPath(drive, dir), 1);
     EXPECT_STREQ(dir, "/data/work");
-    unsetenv("TMPDIR");
 }
 
 TEST_F(RegistryTest, DamagedLinesCostOnlyThemselves)

@@ -5,7 +5,7 @@
 #include <QFileDialog>
 #include <QThread>
 
-#include "winutil/language.h"
+#include "zelcommon/language.h"
 #include "zelwincommon/winutil.h"
 
 namespace {
@@ -56,6 +56,6 @@ int ZelSelectDirectory(QWidget* owner, const char* title, char* drive, int drive
 int ZelSelectDirectoryEj(QWidget* owner, const char* japanese, const char* english, char* drive, int driveSize,
                          char* directory, int directorySize)
 {
-    return ZelSelectDirectory(owner, internal::japanese_ui() ? japanese : english, drive, driveSize, directory,
+    return ZelSelectDirectory(owner, iJapaneseWindows() ? japanese : english, drive, driveSize, directory,
                               directorySize);
 }
