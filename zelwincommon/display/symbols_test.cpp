@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/qt_test_environment.h"
+
 #include <QApplication>
 #include <QWidget>
 
@@ -13,26 +15,7 @@
 
 namespace {
 
-class WidgetsEnvironment : public testing::Environment {
-public:
-    void SetUp() override
-    {
-        static int argc = 1;
-        static char name[] = "zel_display_test";
-        static char* argv[] = {name, nullptr};
-        if (!QCoreApplication::instance())
-            app_ = new QApplication(argc, argv);
-    }
-    void TearDown() override
-    {
-        delete app_;
-        app_ = nullptr;
-    }
-
-private:
-    QApplication* app_ = nullptr;
-};
-const testing::Environment* const kWidgets = testing::AddGlobalTestEnvironment(new WidgetsEnvironment);
+const testing::Environment* const kQt = internal::add_qt_test_environment(true);
 
 const COLORREF kWhite = RGB(255, 255, 255), kRed = RGB(255, 0, 0), kBlue = RGB(0, 0, 255);
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/qt_test_environment.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
@@ -22,26 +24,7 @@
 
 namespace {
 
-class WidgetsEnvironment : public testing::Environment {
-public:
-    void SetUp() override
-    {
-        static int argc = 1;
-        static char name[] = "zel_winutil_test";
-        static char* argv[] = {name, nullptr};
-        if (!QCoreApplication::instance())
-            app_ = new QApplication(argc, argv);
-    }
-    void TearDown() override
-    {
-        delete app_;
-        app_ = nullptr;
-    }
-
-private:
-    QApplication* app_ = nullptr;
-};
-const testing::Environment* const kWidgets = testing::AddGlobalTestEnvironment(new WidgetsEnvironment);
+const testing::Environment* const kQt = internal::add_qt_test_environment(true);
 
 // Sets the locale variables for one test and puts them back.
 class Language {
