@@ -191,7 +191,7 @@ TEST_F(RegistryTest, ConcurrentWritersLoseNothingAndLeaveNoTemporaries)
         if (pid == 0) {
             int bad = 0;
             for (int i = 0; i < kValues; ++i) {
-                std::string name = "P" + std::to_string(p) + "_" + std::to_string(i);
+                std::string name = std::string("P").append(std::to_string(p)).append("_").append(std::to_string(i));
                 bad += sSetRegValue(kKey, name.c_str(), p * 1000 + i) != 1;
                 bad += sSetRegValue(kKey, "Shared", (std::string(200, 'a' + p) + std::to_string(i)).c_str()) != 1;
             }
@@ -206,7 +206,7 @@ TEST_F(RegistryTest, ConcurrentWritersLoseNothingAndLeaveNoTemporaries)
     }
     for (int p = 0; p < kProcs; ++p)
         for (int i = 0; i < kValues; ++i) {
-            std::string name = "P" + std::to_string(p) + "_" + std::to_string(i);
+            std::string name = std::string("P").append(std::to_string(p)).append("_").append(std::to_string(i));
             ASSERT_EQ(sGetRegValue(kKey, name.c_str(), &v), 1) << name;
             EXPECT_EQ(v, p * 1000 + i);
         }
