@@ -176,7 +176,7 @@ struct StagedRun {
         size_t clockwise = 0;
         while (clockwise < final_working.size() && static_cast<size_t>(final_working[clockwise].id) < k0) ++clockwise;
         v = zel_tin_internal::CheckTin(*points, count, final_working, clockwise,
-                                       convex ? TinBoundary::ConvexHull : TinBoundary::Any);
+                                       convex ? TinBoundary::ConvexHull : TinBoundary::Any, &w.hull);
         if (!v.ok) {
             reason = v.reason;
             return Outcome::Failed;
@@ -220,8 +220,10 @@ struct ScalableRun {
             return Outcome::Failed;
         }
         const size_t pocket = std::min(tin.pocket_start, tin.triangles.size());
+        std::vector<int> hull;
+        if (convex) CreateConvexHull(count, &real, &hull);
         const TinVerdict v = zel_tin_internal::CheckTin(real, count, tin.triangles, convex ? pocket : tin.triangles.size(),
-                                                        convex ? TinBoundary::ConvexHull : TinBoundary::Any);
+                                                        convex ? TinBoundary::ConvexHull : TinBoundary::Any, &hull);
         if (!v.ok) {
             reason = "the scalable engine produced an invalid TIN: " + v.reason;
             return Outcome::Failed;

@@ -1,7 +1,7 @@
 // Validity of a TIN in linear time. With every triangle oriented counter-clockwise, the
 // number of triangles over a point equals the winding number of the boundary chain (the
-// directed edges without a reverse partner) around it; so when that chain is one convex
-// cycle, traversed once, every point inside is covered exactly once: no overlap, no gap.
+// directed edges without a reverse partner) around it; so when that chain is one simple
+// cycle (the frame, the hull), every point inside is covered exactly once: no overlap, no gap.
 #include "tin/tin_validity.h"
 
 #include <algorithm>
@@ -38,16 +38,6 @@ struct EdgeTable {
     }
 };
 
-bool lex_less(const Cp_dbl2& a, const Cp_dbl2& b) { return a.y < b.y || (a.y == b.y && a.x < b.x); }
-
-int sign_of(double v) { return v > 0.0 ? 1 : v < 0.0 ? -1 : 0; }
-
-// A straight vertex must go on forwards, not turn back along the line.
-bool forwards(const Cp_dbl2& u, const Cp_dbl2& v, const Cp_dbl2& w)
-{
-    return sign_of(v.x - u.x) == sign_of(w.x - v.x) && sign_of(v.y - u.y) == sign_of(w.y - v.y);
-}
-
 }  // namespace
 
 bool AllCollinear(const std::vector<Cp_dbl2>& points, int n)
@@ -65,7 +55,7 @@ bool AllCollinear(const std::vector<Cp_dbl2>& points, int n)
 }
 
 TinVerdict CheckTin(const std::vector<Cp_dbl2>& points, int real, const std::vector<Cp_dtri>& triangles,
-                    size_t clockwise_count, TinBoundary boundary)
+                    size_t clockwise_count, TinBoundary boundary, const std::vector<int>* hull)
 {
     const int np = static_cast<int>(points.size());
     auto fail = [](std::string why) { return TinVerdict{false, std::move(why)}; };
@@ -136,41 +126,34 @@ TinVerdict CheckTin(const std::vector<Cp_dbl2>& points, int real, const std::vec
         }
     if (first < 0) return fail("the triangles have no boundary");
 
-    // Follow the one cycle; it must hold every boundary edge and go round exactly once.
+    if (boundary == TinBoundary::ConvexHull) {
+        // The hull is a polygon sorted by angle about its lowest-left point, so a boundary
+        // that is exactly this cycle is simple and goes round once.
+        if (!hull || hull->size() < 3) return fail("no convex hull to close to");
+        const size_t h = hull->size();
+        for (size_t e = 0; e < h; ++e) {
+            const int u = (*hull)[e], v = (*hull)[(e + 1) % h];
+            if (u < 0 || u >= np || next[static_cast<size_t>(u)] != v)
+                return fail("the triangles do not reach the hull edge " + std::to_string(u) + "-" + std::to_string(v));
+        }
+        if (boundary_edges != h) return fail("the triangles leave a hole inside the hull");
+        return {};
+    }
+
+    // Follow the one cycle; it must hold every boundary edge and go round the frame once.
     size_t length = 0;
     long long frame_steps = 0;
-    int minima = 0;
     int u = first;
-    int prev = -1;
-    {
-        // predecessor of first, for the turn at first
-        for (int w = 0; w < np; ++w)
-            if (next[static_cast<size_t>(w)] == first) prev = w;
-    }
     do {
         const int v = next[static_cast<size_t>(u)];
         if (v < 0) return fail("the boundary is not closed at point " + std::to_string(u));
         if (++length > boundary_edges) return fail("the boundary is not one cycle");
-        if (boundary == TinBoundary::PseudoFrame) {
-            // Frame points run clockwise, so the counter-clockwise boundary steps backwards.
-            frame_steps += ((u - real) - (v - real) + 12) % 12;
-        } else {
-            const Cp_dbl2& a = points[static_cast<size_t>(prev)];
-            const Cp_dbl2& b = points[static_cast<size_t>(u)];
-            const Cp_dbl2& c = points[static_cast<size_t>(v)];
-            const int o = orient(a, b, c);
-            if (o < 0 || (o == 0 && !forwards(a, b, c)))
-                return fail("the boundary is not convex at point " + std::to_string(u));
-            if (lex_less(b, a) && lex_less(b, c)) ++minima;
-        }
-        prev = u;
+        // Frame points run clockwise, so the counter-clockwise boundary steps backwards.
+        frame_steps += ((u - real) - (v - real) + 12) % 12;
         u = v;
     } while (u != first);
     if (length != boundary_edges) return fail("the boundary has more than one cycle");
-    if (boundary == TinBoundary::PseudoFrame && frame_steps != 12)
-        return fail("the boundary does not go once round the frame");
-    if (boundary == TinBoundary::ConvexHull && minima != 1)
-        return fail("the boundary winds more than once round the hull");
+    if (frame_steps != 12) return fail("the boundary does not go once round the frame");
     return {};
 }
 
