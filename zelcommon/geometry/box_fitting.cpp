@@ -1,3 +1,4 @@
+#include "zelcommon/platform_types.h"
 #include "zelcommon/point_set.h"
 
 int DeformSrcRect_PPA(const Cp_dbl2* r0, const Cp_dbl2* r1, const Cp_dbl2* d0, const Cp_dbl2* d1, Cp_dbl2* out0,
@@ -26,4 +27,18 @@ int DeformSrcRect_PPA(const Cp_dbl2* r0, const Cp_dbl2* r1, const Cp_dbl2* d0, c
     out1->x = mx + width / 2.0;
     out1->y = my + height / 2.0;
     return 1;
+}
+
+int DeformSrcRect_PPA(const CRect* rect, const Cp_dbl2* d0, const Cp_dbl2* d1, Cp_dbl2* out0, Cp_dbl2* out1)
+{
+    const Cp_dbl2 r0(static_cast<double>(rect->left), static_cast<double>(rect->top));
+    const Cp_dbl2 r1(static_cast<double>(rect->right), static_cast<double>(rect->bottom));
+    return DeformSrcRect_PPA(&r0, &r1, d0, d1, out0, out1);
+}
+
+int DeformSrcRect_PPA(const CRect* rect, const Cp_dbl3* d0, const Cp_dbl3* d1, Cp_dbl2* out0, Cp_dbl2* out1)
+{
+    const Cp_dbl2 p0(d0);
+    const Cp_dbl2 p1(d1);
+    return DeformSrcRect_PPA(rect, &p0, &p1, out0, out1);
 }

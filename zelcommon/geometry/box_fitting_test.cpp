@@ -2,13 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include "zelcommon/platform_types.h"
 #include "zelcommon/point_set.h"
 
 namespace {
-
-struct Rect {  // the shape of the platform's window rectangle
-    int32_t left, top, right, bottom;
-};
 
 struct FitCase {
     double dx0, dy0, dx1, dy1;  // data box
@@ -39,7 +36,7 @@ TEST(BoxFitting, WindowTakesRectangleAspectAroundDataCentre)
         EXPECT_NEAR((o1.y - o0.y) / (o1.x - o0.x), c.rh / c.rw, 1e-12);
 
         // A window rectangle placed anywhere, and spatial corners, give the same window.
-        const Rect rect{50, 20, 50 + static_cast<int32_t>(c.rw), 20 + static_cast<int32_t>(c.rh)};
+        const CRect rect(50, 20, 50 + static_cast<int32_t>(c.rw), 20 + static_cast<int32_t>(c.rh));
         const Cp_dbl3 s0(c.dx0, c.dy0, -3), s1(c.dx1, c.dy1, 8);
         Cp_dbl2 q0, q1, t0, t1;
         EXPECT_EQ(DeformSrcRect_PPA(&rect, &d0, &d1, &q0, &q1), 1);
@@ -48,6 +45,10 @@ TEST(BoxFitting, WindowTakesRectangleAspectAroundDataCentre)
         EXPECT_EQ(q1.y, o1.y);
         EXPECT_EQ(t0.y, o0.y);
         EXPECT_EQ(t1.x, o1.x);
+        CRect writable = rect;  // callers hold plain, non-const rectangles
+        Cp_dbl3 w0 = s0, w1 = s1;
+        EXPECT_EQ(DeformSrcRect_PPA(&writable, &w0, &w1, &t0, &t1), 1);
+        EXPECT_EQ(t1.y, o1.y);
     }
 }
 
@@ -57,7 +58,7 @@ TEST(BoxFitting, DegenerateBoxOrRectangleLeavesOutputAlone)
     Cp_dbl2 o0(1, 7.0, 7.0), o1(2, 8.0, 8.0);
     EXPECT_EQ(DeformSrcRect_PPA(&r0, &r1, &flat0, &flat1, &o0, &o1), 0);
     EXPECT_EQ(DeformSrcRect_PPA(&r0, &r1, &d1, &d0, &o0, &o1), 0);  // inverted box
-    const Rect empty{10, 10, 10, 50};
+    const CRect empty(10, 10, 10, 50);
     EXPECT_EQ(DeformSrcRect_PPA(&empty, &d0, &d1, &o0, &o1), 0);
     EXPECT_EQ(o0.x, 7.0);
     EXPECT_EQ(o0.y, 7.0);

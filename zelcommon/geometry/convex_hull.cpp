@@ -34,7 +34,9 @@ std::vector<int> HullIndices(int n, const Cp_dbl2* pts, bool keep_collinear)
     // Key: counter-clockwise angle at the pivot from straight down; in (0, pi] for the others.
     std::vector<double> key(static_cast<std::size_t>(n));
     std::vector<int> order(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i) key[i] = i == piv ? 0.0 : get_3angle(&below, &pivot, &pts[i]);
+    // get_3angle(below, pivot, p) with its first direction, the same for every p, taken once.
+    const double dir_up = get_angle_atan(&below, &pivot);
+    for (int i = 0; i < n; ++i) key[i] = i == piv ? 0.0 : get_anglex_diff(dir_up, get_angle_atan(&pivot, &pts[i]));
     DoubleArrayQsort(key.data(), n, order.data());
 
     // Points on one ray come nearest first, so the scan removes the inner ones. On the last ray
@@ -53,23 +55,37 @@ std::vector<int> HullIndices(int n, const Cp_dbl2* pts, bool keep_collinear)
 
     // Graham scan. The list is split into the kept prefix (a stack) and the input still to come;
     // each step tests the turn at the top of the stack towards the next input point, which is the
-    // same sequence of tests as removing from one list and stepping back.
-    std::vector<int> hull;
-    hull.reserve(static_cast<std::size_t>(n));
-    hull.assign(order.begin(), order.begin() + 3);
+    // same sequence of tests as removing from one list and stepping back. The turn is
+    // get_3angle(u, v, w) - pi; the direction u -> v is kept with v so that each test needs only
+    // one new direction (the same values, computed once).
+    struct Kept {
+        int index;
+        double dir_in;  // direction from the previous kept point to this one
+    };
+    std::vector<Kept> stack;
+    stack.reserve(static_cast<std::size_t>(n));
+    stack.push_back({order[0], 0.0});
+    for (int k = 1; k < 3; ++k) stack.push_back({order[k], get_angle_atan(&pts[order[k - 1]], &pts[order[k]])});
     for (int next = 3; next < n;) {
-        const int u = hull[hull.size() - 2];
-        const int v = hull.back();
+        const Kept& v = stack.back();
         const int w = order[next];
-        const double turn = get_3angle(&pts[u], &pts[v], &pts[w]) - kPi;
+        const double dir_out = get_angle_atan(&pts[v.index], &pts[w]);
+        const double turn = get_anglex_diff(v.dir_in, dir_out) - kPi;
         const bool drop = keep_collinear ? turn < -kTurnTolerance : !(turn >= kTurnTolerance);
-        if (drop) {
-            hull.pop_back();
-            if (hull.size() >= 2) continue;
+        if (!drop) {
+            stack.push_back({w, dir_out});
+            ++next;
+            continue;
         }
-        hull.push_back(w);
-        ++next;
+        stack.pop_back();
+        if (stack.size() < 2) {  // back at the pivot: w follows it directly
+            stack.push_back({w, get_angle_atan(&pts[stack.back().index], &pts[w])});
+            ++next;
+        }
     }
+    std::vector<int> hull;
+    hull.reserve(stack.size());
+    for (const Kept& k : stack) hull.push_back(k.index);
     return hull;
 }
 

@@ -177,20 +177,20 @@ public:
     // the bytes left can hold at min_bytes_each. Check before allocating.
     bool read_count(int32_t& count, size_t min_bytes_each, int64_t max = INT32_MAX);
     bool check_count(int64_t count, size_t min_bytes_each, int64_t max = INT32_MAX);
-    // count values into dst (which holds them); a negative count is 48.
-    template <WireValue T>
-    bool read_array(T* dst, int64_t count)
+    // count values into dst: a fixed array (a count above its size is 48) or a pointer to storage
+    // that holds them. A negative count is 48.
+    template <typename Dst>
+    bool read_array(Dst&& dst, int64_t count)
     {
-        if (!check_count(count, 0)) return false;
-        constexpr size_t per_chunk = 512;
-        unsigned char bytes[per_chunk * Wire<T>::size];
-        for (int64_t done = 0; done < count;) {
-            size_t n = static_cast<size_t>(std::min<int64_t>(count - done, per_chunk));
-            if (!read_exact(bytes, n * Wire<T>::size)) return false;
-            for (size_t i = 0; i < n; ++i) Wire<T>::get(dst[done + static_cast<int64_t>(i)], bytes + i * Wire<T>::size, order_);
-            done += static_cast<int64_t>(n);
+        using D = std::remove_reference_t<Dst>;
+        if constexpr (std::is_array_v<D>) {
+            if (!check_count(count, 0, static_cast<int64_t>(std::extent_v<D>))) return false;
+            return read_values(&dst[0], count);
+        } else {
+            static_assert(std::is_pointer_v<D>, "read_array takes a fixed array or a pointer");
+            if (!check_count(count, 0, INT64_MAX)) return false;
+            return read_values(dst, count);
         }
-        return true;
     }
     // Checks the count against the bytes left, then sizes the vector and reads into it.
     template <WireValue T>
@@ -203,7 +203,7 @@ public:
         } catch (const std::bad_alloc&) {
             return fail(ZEL_NO_MEMORY);
         }
-        return read_array(dst.data(), count);
+        return read_values(dst.data(), count);
     }
     // Bytes from the present position to the end; INT64_MAX when the stream cannot tell.
     int64_t bytes_left();
@@ -229,19 +229,18 @@ public:
     {
         return write_name(field, N);
     }
-    template <WireValue T>
-    bool write_array(const T* src, int64_t count)
+    // count values from a fixed array (a count above its size is refused, 41) or from a pointer.
+    template <typename Src>
+    bool write_array(Src&& src, int64_t count)
     {
-        if (count < 0) return fail(ZEL_WRITE_FAILED);
-        constexpr size_t per_chunk = 512;
-        unsigned char bytes[per_chunk * Wire<T>::size];
-        for (int64_t done = 0; done < count;) {
-            size_t n = static_cast<size_t>(std::min<int64_t>(count - done, per_chunk));
-            for (size_t i = 0; i < n; ++i) Wire<T>::put(src[done + static_cast<int64_t>(i)], bytes + i * Wire<T>::size);
-            if (!write_bytes(bytes, n * Wire<T>::size)) return false;
-            done += static_cast<int64_t>(n);
+        using S = std::remove_reference_t<Src>;
+        if constexpr (std::is_array_v<S>) {
+            if (count > static_cast<int64_t>(std::extent_v<S>)) return fail(ZEL_WRITE_FAILED);
+            return write_values(&src[0], count);
+        } else {
+            static_assert(std::is_pointer_v<S>, "write_array takes a fixed array or a pointer");
+            return write_values(src, count);
         }
-        return true;
     }
     // A tag and its values in one call.
     template <WireValue... V>
@@ -254,6 +253,33 @@ public:
     bool fail(int code);
 
 private:
+    template <WireValue T>
+    bool read_values(T* dst, int64_t count)
+    {
+        constexpr size_t per_chunk = 512;
+        unsigned char bytes[per_chunk * Wire<T>::size];
+        for (int64_t done = 0; done < count;) {
+            size_t n = static_cast<size_t>(std::min<int64_t>(count - done, per_chunk));
+            if (!read_exact(bytes, n * Wire<T>::size)) return false;
+            for (size_t i = 0; i < n; ++i) Wire<T>::get(dst[done + static_cast<int64_t>(i)], bytes + i * Wire<T>::size, order_);
+            done += static_cast<int64_t>(n);
+        }
+        return true;
+    }
+    template <WireValue T>
+    bool write_values(const T* src, int64_t count)
+    {
+        if (count < 0) return fail(ZEL_WRITE_FAILED);
+        constexpr size_t per_chunk = 512;
+        unsigned char bytes[per_chunk * Wire<T>::size];
+        for (int64_t done = 0; done < count;) {
+            size_t n = static_cast<size_t>(std::min<int64_t>(count - done, per_chunk));
+            for (size_t i = 0; i < n; ++i) Wire<T>::put(src[done + static_cast<int64_t>(i)], bytes + i * Wire<T>::size);
+            if (!write_bytes(bytes, n * Wire<T>::size)) return false;
+            done += static_cast<int64_t>(n);
+        }
+        return true;
+    }
     bool read_exact(void* dst, size_t n);
     bool known_size();
 

@@ -198,6 +198,28 @@ TEST_F(TaggedFileTest, AnArrayBeforeItsCountUsesTheCountHeldBefore)
     EXPECT_EQ(r.i, 4);
 }
 
+TEST_F(TaggedFileTest, FixedFieldsAreNeverOverrun)
+{
+    // A count from elsewhere (an earlier record, a caller) larger than the field it fills.
+    std::vector<unsigned char> bytes = TaggedEncoder(false).pnt2(1, 2, 3).pnt2(4, 5, 6).pnt2(7, 8, 9).bytes();
+    struct {
+        Cp_dbl2 field[2];
+        Cp_dbl2 guard{99, 99, 99};
+    } r;
+    FILE* in = fmemopen(bytes.data(), bytes.size(), "rb");
+    TaggedFile reader(in, internal::ByteOrder::little, TaggedFile::Ownership::owned);
+    EXPECT_FALSE(reader.read_array(r.field, 3));
+    EXPECT_EQ(reader.status(), ZEL_MALFORMED);
+    EXPECT_EQ(r.guard.id, 99);
+
+    FILE* out = std::tmpfile();
+    TaggedFile writer(out, internal::ByteOrder::little, TaggedFile::Ownership::owned);
+    EXPECT_FALSE(writer.write_array(r.field, 3));
+    EXPECT_EQ(writer.status(), ZEL_WRITE_FAILED);
+    EXPECT_FALSE(writer.write(int32_t{1})) << "a failed file stays failed";
+    EXPECT_EQ(std::ftell(out), 0);
+}
+
 TEST_F(TaggedFileTest, AFailedWriteLeavesTheOldFileIntact)
 {
     std::string path = dir.file("old.bin");
@@ -228,6 +250,14 @@ TEST_F(TaggedFileTest, AFailedWriteLeavesTheOldFileIntact)
     EXPECT_EQ(back.i, 1234);
 
     EXPECT_EQ(sp::write_file(dir.file("no/such/dir.bin").c_str(), r), 43);
+}
+
+TEST_F(TaggedFileTest, ADeviceIsWrittenToNotReplaced)
+{
+    ASSERT_EQ(sp::write_file("/dev/null", sample()), 1);
+    struct stat st;
+    ASSERT_EQ(stat("/dev/null", &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
 }
 
 TEST_F(TaggedFileTest, ShortTagsAndAnotherEndTag)

@@ -74,7 +74,8 @@ TEST(PlotDisplay, LastCharacterAfterAColon)
     }
 }
 
-TEST(ErrorMessages, EveryCode)
+// The codes have Japanese texts only: the same text whatever the language mode.
+TEST(ErrorMessages, EveryCodeInEitherLanguageMode)
 {
     struct {
         int code;
@@ -95,11 +96,15 @@ TEST(ErrorMessages, EveryCode)
         {99, "エラー･コード不明"},
         {-1, "エラー･コード不明"},
     };
-    for (const auto& c : cases) {
-        char buf[ZEL_ERROR_MSG_SIZE];
-        EXPECT_EQ(zel_error_msg(c.code, buf), buf);
-        EXPECT_STREQ(buf, c.text) << c.code;
-        EXPECT_LT(std::strlen(c.text), sizeof buf);
+    for (const char* lang : {"ja_JP.UTF-8", "en_US.UTF-8"}) {
+        ScopedEnv env;
+        env.set("LANG", lang).set("PLOTLANG", nullptr);
+        for (const auto& c : cases) {
+            char buf[ZEL_ERROR_MSG_SIZE];
+            EXPECT_EQ(zel_error_msg(c.code, buf), buf);
+            EXPECT_STREQ(buf, c.text) << c.code << " " << lang;
+            EXPECT_LT(std::strlen(c.text), sizeof buf);
+        }
     }
     for (int reserved : {45, 46}) {
         char buf[ZEL_ERROR_MSG_SIZE] = "mine";

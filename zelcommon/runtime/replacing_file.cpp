@@ -73,10 +73,24 @@ std::string name_of(const std::string& path)
 
 ReplacingFile::ReplacingFile(const char* target) : target_(resolved_target(target))
 {
-    int fd = create_exclusive(directory_of(target_), "." + name_of(target_) + ".", ".part", 0666, &temp_);
-    if (fd < 0) return;
     struct stat st;
-    if (::stat(target_.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::fchmod(fd, st.st_mode & 07777);
+    bool exists = ::stat(target_.c_str(), &st) == 0;
+    // A device or a pipe is written to, never replaced by a regular file.
+    if (exists && !S_ISREG(st.st_mode)) {
+        stream_ = std::fopen(target_.c_str(), "wb");
+        return;
+    }
+    std::string prefix(1, '.');
+    prefix += name_of(target_);
+    prefix += '.';
+    int fd = create_exclusive(directory_of(target_), prefix, ".part", 0666, &temp_);
+    if (fd < 0) {
+        // A writable file in a directory we may not add to: written in place, as before.
+        temp_.clear();
+        if (exists && ::access(target_.c_str(), W_OK) == 0) stream_ = std::fopen(target_.c_str(), "wb");
+        return;
+    }
+    if (exists) ::fchmod(fd, st.st_mode & 07777);
     stream_ = ::fdopen(fd, "wb");
     if (!stream_) {
         ::close(fd);
@@ -107,7 +121,7 @@ bool ReplacingFile::commit()
     bool ok = std::fflush(stream_) == 0 && !std::ferror(stream_);
     ok = std::fclose(stream_) == 0 && ok;
     stream_ = nullptr;
-    if (ok) ok = ::rename(temp_.c_str(), target_.c_str()) == 0;
+    if (ok && !temp_.empty()) ok = ::rename(temp_.c_str(), target_.c_str()) == 0;
     if (ok) temp_.clear();
     abandon();
     return ok;

@@ -17,6 +17,8 @@ int create_exclusive(const std::string& dir, const std::string& prefix, const st
                      std::string* path);
 
 // A replacement for the file at target. Nothing touches the target until commit() succeeds.
+// Where no file can be added beside it (a directory closed to us, the target writable) and for
+// targets that are no regular files (devices, pipes), the target itself is written.
 class ReplacingFile {
 public:
     explicit ReplacingFile(const char* target);

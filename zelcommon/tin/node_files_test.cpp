@@ -1,5 +1,7 @@
 #include "zelcommon/node_files.h"
 
+#include "test_files.h"
+
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -20,41 +22,21 @@ namespace {
 
 class NodeFiles : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/nodefiles.XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        dir_ = tmpl;
-    }
-    void TearDown() override
-    {
-        if (!dir_.empty()) std::system(("rm -rf '" + dir_ + "'").c_str());
-    }
-    std::string path(const char* name) const { return dir_ + "/" + name; }
-    std::string write(const char* name, const std::string& content) const
-    {
-        const std::string p = path(name);
-        std::ofstream(p, std::ios::binary) << content;
-        return p;
-    }
-    static std::string slurp(const std::string& p)
-    {
-        std::ifstream in(p, std::ios::binary);
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    std::string path(const char* name) const { return tmp_.file(name); }
+    std::string write(const char* name, const std::string& content) const { return tmp_.write(name, content); }
+    static std::string slurp(const std::string& p) { return zel_test::slurp(p); }
     std::vector<std::string> entries() const
     {
         std::vector<std::string> out;
         DIR* d = opendir(dir_.c_str());
+        if (!d) return out;
         while (dirent* e = readdir(d))
             if (e->d_name[0] != '.' || (e->d_name[1] && e->d_name[1] != '.')) out.emplace_back(e->d_name);
         closedir(d);
         return out;
     }
-    std::string dir_;
+    zel_test::TempDir tmp_{"nodefiles"};
+    std::string dir_ = tmp_.path();
 };
 
 struct Node {

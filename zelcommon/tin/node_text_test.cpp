@@ -43,7 +43,10 @@ TEST(NodeText, LeadingDoubleMatchesStrtodInTheCLocale)
         "123456789012345678901234567890", "0.1000000000000000055511151231257827", "\r5", "\v\f 5", "5\r",
         "1,5", "1.7976931348623157e308", "1.7976931348623158e308", "1.7976931348623159e308", "00012", "-0",
         "-0.0e5", "5.", "5.e3", ".e5", "1.5 2.5", "7\n", "0.0000005", "50000.1234565", "1e-5000000000",
-        "1e5000000000", "12345678901234567890123456789012345678901234567890e-30",
+        "1e5000000000", "12345678901234567890123456789012345678901234567890e-30", "9007199254740993",
+        "9007199254740992e-22", "9007199254740993e-5", "123456789012345678", "1234567890123456789012",
+        "0.000000000000000000000000001", "1e22", "1e23", "3e-22", "3e-23", "000000000000000000000000001.5",
+        "0.0000000000000000000000000000", "-0e999", "1.00000000000000000000000000001", "5e-324", "1e-320",
     };
     for (const char* c : cases) {
         const double want = c_strtod(c);
@@ -93,7 +96,8 @@ TEST(NodeText, FixedFormatIsByteIdenticalToPrintf)
         0.0, -0.0, 0.0078125, 0.0234375, -0.0078125, 0.0000005, 0.0000015, 0.0000025, 1e-7, 2.5e-6, 0.5, 1.5,
         870.0, 6.1, 0.3, 123456.0000005, 9007199254740993.0, 1e15, 1e16 + 1, 1e22, 1e23, 1e308, DBL_MAX,
         -DBL_MAX, DBL_MIN, 4.9e-324, 50000.1234565, 999999.9999995, -999999.9999995, 1.0 / 3, 2.0 / 3,
-        INFINITY, -INFINITY, NAN, -NAN,
+        INFINITY, -INFINITY, NAN, -NAN, 9223372036854775808.0, 9223372036854774784.0, 18446744073709551616.0,
+        4.9999995e-7, 5.0000005e-7, -5e-7, 1e-300, -1e-300,
     };
     for (double v : cases) EXPECT_EQ(ours(v), c_printf(v)) << v;
     std::mt19937_64 rng(11);
@@ -108,6 +112,10 @@ TEST(NodeText, FixedFormatIsByteIdenticalToPrintf)
         // Exact ties at the sixth decimal: k / 2^7 has at most seven binary places.
         const double tie = static_cast<double>(static_cast<int64_t>(rng() % 2000000) - 1000000) / 128.0;
         ASSERT_EQ(ours(tie), c_printf(tie));
+        // Every binary exponent from far below a millionth to beyond 2^64, both signs.
+        const double scaled = std::ldexp(static_cast<double>(rng() >> 11), static_cast<int>(rng() % 150) - 130) *
+                              ((rng() & 1) ? -1.0 : 1.0);
+        ASSERT_EQ(ours(scaled), c_printf(scaled));
     }
 }
 
@@ -121,23 +129,29 @@ TEST(NodeText, IntFormatIsPrintf)
     }
 }
 
-TEST(NodeText, SplitLineAgreesWithTheFieldSplitter)
+// A line reads as the field splitter plus strtod / strtol on each field would read it.
+TEST(NodeText, LinesReadAsSplitterPlusConversion)
 {
     std::mt19937 rng(3);
-    const char alphabet[] = " \t,,1a.\r-";
-    for (int i = 0; i < 20000; ++i) {
+    const char alphabet[] = " \t,,,1a.\r-e5+";
+    for (int i = 0; i < 30000; ++i) {
         std::string line;
-        const int len = static_cast<int>(rng() % 12);
+        const int len = static_cast<int>(rng() % 14);
         for (int k = 0; k < len; ++k) line += alphabet[rng() % (sizeof alphabet - 1)];
         if (i % 50 == 0) line.insert(line.size() / 2, 1, '\0');  // a NUL ends the text
-        LineFields f;
-        split_line(line.data(), line.data() + line.size(), &f);
         std::vector<char> buf(line.begin(), line.end());
         buf.push_back('\0');
         char* fields[2001];
         const int n = iDelimitStr_ZEL(buf.data(), fields, ',', 2000);
-        ASSERT_EQ(f.count, n < 4 ? n : 4) << '"' << line << '"';
-        for (int k = 0; k < n && k < 3; ++k)
-            ASSERT_EQ(std::string(f.begin[k], f.end[k]), fields[k]) << '"' << line << "\" field " << k;
+
+        double v[3] = {-1, -1, -1};
+        ASSERT_EQ(parse_node_line(line.data(), line.data() + line.size(), v), n < 3 ? n : 3) << '"' << line << '"';
+        int32_t t[3] = {-1, -1, -1};
+        ASSERT_EQ(parse_tri_line(line.data(), line.data() + line.size(), t), n < 4 ? n : 4) << '"' << line << '"';
+        for (int k = 0; k < n && k < 3; ++k) {
+            const double want = c_strtod(fields[k]);
+            ASSERT_EQ(std::memcmp(&v[k], &want, sizeof want), 0) << '"' << line << "\" field " << k;
+            ASSERT_EQ(t[k], static_cast<int32_t>(std::strtol(fields[k], nullptr, 10))) << '"' << line << "\" field " << k;
+        }
     }
 }

@@ -60,7 +60,6 @@ inline constexpr int ZEL_WRITE_FAILED = 41;
 inline constexpr int ZEL_CANNOT_OPEN = 42;
 inline constexpr int ZEL_CANNOT_CREATE = 43;
 inline constexpr int ZEL_WRONG_FILE = 44;
-inline constexpr int ZEL_NOT_SEEKABLE = 46;
 inline constexpr int ZEL_UNKNOWN_TAG = 47;
 inline constexpr int ZEL_MALFORMED = 48;
 // A composed path or name does not fit its field (never truncated).

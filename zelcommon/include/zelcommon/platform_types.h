@@ -37,7 +37,7 @@ struct RECT {
     int32_t bottom;
 };
 
-class CPoint : public POINT {
+class ZELCOMMON_API CPoint : public POINT {
 public:
     CPoint() : POINT{0, 0} {}
     CPoint(int32_t x_, int32_t y_) : POINT{x_, y_} {}
@@ -49,7 +49,7 @@ public:
     CPoint operator-(const POINT& p) const { return CPoint(x - p.x, y - p.y); }
 };
 
-class CSize : public SIZE {
+class ZELCOMMON_API CSize : public SIZE {
 public:
     CSize() : SIZE{0, 0} {}
     CSize(int32_t cx_, int32_t cy_) : SIZE{cx_, cy_} {}
@@ -57,7 +57,7 @@ public:
 };
 
 // Right and bottom are exclusive, as on Windows: Width() = right - left.
-class CRect : public RECT {
+class ZELCOMMON_API CRect : public RECT {
 public:
     CRect() : RECT{0, 0, 0, 0} {}
     CRect(int32_t l, int32_t t, int32_t r, int32_t b) : RECT{l, t, r, b} {}

@@ -8,6 +8,8 @@
 #include "zelcommon/export.h"
 #include "zelcommon/value_types.h"
 
+class CRect;  // zelcommon/platform_types.h
+
 // ---- bounding boxes ----
 // Only the coordinates of min and max are written; their ids stay as they were.
 // Planar: the first n points (n <= 1: the first point only); 1. An empty list, or n greater
@@ -30,23 +32,10 @@ ZELCOMMON_API int ExpandCube(Cp_dbl3* min, Cp_dbl3* max, double f);
 ZELCOMMON_API int DeformSrcRect_PPA(const Cp_dbl2* r0, const Cp_dbl2* r1, const Cp_dbl2* d0,
                                     const Cp_dbl2* d1, Cp_dbl2* out0, Cp_dbl2* out1);
 // The same with a window rectangle: (left, top) and (right, bottom) are its corners.
-// Written for any rectangle type with left/top/right/bottom, so the platform's CRect fits.
-template <typename Rect>
-    requires requires(const Rect* r) { r->left; r->top; r->right; r->bottom; }
-int DeformSrcRect_PPA(const Rect* rect, const Cp_dbl2* d0, const Cp_dbl2* d1, Cp_dbl2* out0, Cp_dbl2* out1)
-{
-    const Cp_dbl2 r0(static_cast<double>(rect->left), static_cast<double>(rect->top));
-    const Cp_dbl2 r1(static_cast<double>(rect->right), static_cast<double>(rect->bottom));
-    return DeformSrcRect_PPA(&r0, &r1, d0, d1, out0, out1);
-}
-template <typename Rect>
-    requires requires(const Rect* r) { r->left; r->top; r->right; r->bottom; }
-int DeformSrcRect_PPA(const Rect* rect, const Cp_dbl3* d0, const Cp_dbl3* d1, Cp_dbl2* out0, Cp_dbl2* out1)
-{
-    const Cp_dbl2 p0(d0);
-    const Cp_dbl2 p1(d1);
-    return DeformSrcRect_PPA(rect, &p0, &p1, out0, out1);
-}
+ZELCOMMON_API int DeformSrcRect_PPA(const CRect* rect, const Cp_dbl2* d0, const Cp_dbl2* d1, Cp_dbl2* out0,
+                                    Cp_dbl2* out1);
+ZELCOMMON_API int DeformSrcRect_PPA(const CRect* rect, const Cp_dbl3* d0, const Cp_dbl3* d1, Cp_dbl2* out0,
+                                    Cp_dbl2* out1);
 
 // Unit normal of (p0 - p1) x (p1 - p2): up for counter-clockwise nodes seen from above.
 // A degenerate triangle gives the point with all coordinates ZEL_UNSET.

@@ -3,3 +3,7 @@
 #include "zelwincommon/export.h"
 #include "zelwincommon/color_map.h"
 #include "zelwincommon/registry.h"
+#include "zelwincommon/gdi.h"
+#include "zelwincommon/profile.h"
+#include "zelwincommon/window.h"
+#include "zelwincommon/symbols.h"
