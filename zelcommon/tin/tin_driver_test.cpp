@@ -304,6 +304,7 @@ TEST(TinDriver, DegenerateInputGivesAValidTinOrARefusal)
                 EXPECT_EQ(judge(input, tris, rep, convex), "") << rep.engine;
             } else {
                 ++refused;
+                if (std::getenv("ZEL_SHOW_REFUSALS")) std::printf("%zu pts convex %d: %s\n", input.size(), convex, rep.note.c_str());
                 EXPECT_TRUE(tris.empty());
                 const bool collinear = rep.note.find("one line") != std::string::npos;
                 EXPECT_TRUE(collinear || rep.note.find("invalid TIN") != std::string::npos) << rep.note;
