@@ -288,7 +288,7 @@ TEST(TinDriver, DegenerateInputGivesAValidTinOrARefusal)
         }
         inputs.push_back(subset);
     }
-    int built = 0, refused = 0;
+    int built = 0, refused = 0, fallback = 0;
     for (const std::vector<Cp_dbl2>& input : inputs)
         for (bool convex : {false, true}) {
             std::vector<Cp_dbl2> pts = input;
@@ -301,17 +301,47 @@ TEST(TinDriver, DegenerateInputGivesAValidTinOrARefusal)
             testing::internal::GetCapturedStderr();
             if (ok) {
                 ++built;
+                if (rep.engine == "scalable") {
+                    ++fallback;
+                    EXPECT_NE(rep.note.find("invalid TIN"), std::string::npos) << rep.note;  // says why
+                }
                 EXPECT_EQ(judge(input, tris, rep, convex), "") << rep.engine;
             } else {
                 ++refused;
-                if (std::getenv("ZEL_SHOW_REFUSALS")) std::printf("%zu pts convex %d: %s\n", input.size(), convex, rep.note.c_str());
                 EXPECT_TRUE(tris.empty());
                 const bool collinear = rep.note.find("one line") != std::string::npos;
                 EXPECT_TRUE(collinear || rep.note.find("invalid TIN") != std::string::npos) << rep.note;
             }
         }
     EXPECT_GT(built, 0);
-    std::printf("degenerate inputs: %d built, %d refused\n", built, refused);
+    std::printf("degenerate inputs: %d built (%d by the scalable engine after a refusal), %d refused\n", built,
+                fallback, refused);
+}
+
+}  // namespace
+namespace {
+
+// The engine choice must not change the triangle file for points in general position.
+TEST(TinDriver, BothEnginesWriteTheSameList)
+{
+    for (bool convex : {false, true}) {
+        std::vector<Cp_dbl2> a = random_points(800, 21), b = a;
+        std::vector<Cp_dtri> ta, tb;
+        ZelTinOptions scalable = staged_options(convex);
+        scalable.engine = ZelTinEngine::Scalable;
+        ZelTinReport ra, rb;
+        ASSERT_TRUE(bConstructTin_TRI(&a, &ta, staged_options(convex), nullptr, &ra));
+        ASSERT_TRUE(bConstructTin_TRI(&b, &tb, scalable, nullptr, &rb)) << rb.note;
+        EXPECT_EQ(ra.engine, "staged");
+        EXPECT_EQ(rb.engine, "scalable");
+        EXPECT_EQ(ra.pocket_start, rb.pocket_start);
+        ASSERT_EQ(ta.size(), tb.size());
+        for (size_t k = 0; k < ta.size(); ++k) {
+            ASSERT_EQ(ta[k].node1, tb[k].node1) << k;
+            ASSERT_EQ(ta[k].node2, tb[k].node2) << k;
+            ASSERT_EQ(ta[k].node3, tb[k].node3) << k;
+        }
+    }
 }
 
 }  // namespace
