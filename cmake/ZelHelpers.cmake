@@ -31,6 +31,11 @@ function(zel_add_folder_tests name)
   endif()
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} zel_test_support GTest::gtest GTest::gtest_main GTest::gmock)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120
-    PROPERTIES ENVIRONMENT "ZEL_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data;ZEL_SOURCE_DIR=${CMAKE_SOURCE_DIR};${ARG_ENV}")
+  # A multi-entry ENVIRONMENT does not survive gtest_discover_tests, so ENV takes a single
+  # VAR=VALUE; tests find the source tree through tests/support (source_dir()).
+  if(ARG_ENV)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120 PROPERTIES ENVIRONMENT "${ARG_ENV}")
+  else()
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 120)
+  endif()
 endfunction()

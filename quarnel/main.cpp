@@ -1,12 +1,10 @@
-#include <QApplication>
-#include <QMainWindow>
+// Quarnel, the TIN workbench: the window, or a batch command when one is named.
+#include "app_start.h"
+#include "batch.h"
+#include "batch_options.h"
 
-// Placeholder window until the workbench lands.
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    QMainWindow w;
-    w.setWindowTitle("Quarnel");
-    w.show();
-    return app.exec();
+    if (IsBatchInvocation(argc, argv)) return RunBatch(argc, argv);
+    return RunWindow(argc, argv);
 }

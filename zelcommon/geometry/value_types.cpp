@@ -2,6 +2,14 @@
 
 #include <cmath>
 
+namespace {
+// Sum in 64 bits: two large ids must not overflow before the halving.
+inline int32_t mean_id(int32_t a, int32_t b)
+{
+    return static_cast<int32_t>((static_cast<int64_t>(a) + b) / 2);
+}
+}  // namespace
+
 // ---- Cp_int2 ----
 
 void Cp_int2::Set(int32_t x_, int32_t y_) { id = 0; x = x_; y = y_; }
@@ -64,14 +72,14 @@ Cp_dbl2 Cp_dbl2::operator/(double k) const
 
 void Cp_dbl2::Center(const Cp_dbl2* a, const Cp_dbl2* b)
 {
-    id = (a->id + b->id) / 2;
+    id = mean_id(a->id, b->id);
     x = (a->x + b->x) / 2.0;
     y = (a->y + b->y) / 2.0;
 }
 void Cp_dbl2::Center(Cp_dbl2 a, Cp_dbl2 b) { Center(&a, &b); }
 void Cp_dbl2::Center(const Cp_dbl3* a, const Cp_dbl3* b)
 {
-    id = (a->id + b->id) / 2;
+    id = mean_id(a->id, b->id);
     x = (a->x + b->x) / 2.0;
     y = (a->y + b->y) / 2.0;
 }
@@ -120,7 +128,7 @@ bool Cp_dbl3::operator==(const Cp_dbl3& q) const
 
 void Cp_dbl3::Center(Cp_dbl3 a, Cp_dbl3 b)
 {
-    id = (a.id + b.id) / 2;
+    id = mean_id(a.id, b.id);
     x = (a.x + b.x) / 2.0;
     y = (a.y + b.y) / 2.0;
     z = (a.z + b.z) / 2.0;

@@ -18,6 +18,9 @@ TEST(ValueTypes, CenterIdTruncatesTowardZero)
     EXPECT_DOUBLE_EQ(c.x, 1.0);
     c.Center(Cp_dbl2(-3, 0, 0), Cp_dbl2(-4, 2, 2));
     EXPECT_EQ(c.id, -3);
+    Cp_dbl3 big_a(2147483647, 0, 0, 0), big_b(2147483645, 0, 0, 0);
+    c.Center(&big_a, &big_b);  // no overflow on the way
+    EXPECT_EQ(c.id, 2147483646);
     Cp_dbl3 a(5, 0, 0, 2), b(6, 2, 4, 6), m;
     m.Center(a, b);
     EXPECT_EQ(m.id, 5);
@@ -141,4 +144,51 @@ TEST(ValueTypes, MatrixCopyDoesNotOwnRows)
     m.Release();
     EXPECT_EQ(m.data, nullptr);
     m.Release();  // idempotent
+}
+
+TEST(ValueTypes, SettersAndAssignmentsCopyIdAndCoordinates)
+{
+    Cp_int2 i(9, -4, 5);
+    Cp_dbl2 p;
+    p.Set(&i);
+    EXPECT_EQ(p.id, 9);
+    EXPECT_EQ(p.x, -4.0);
+    EXPECT_TRUE(p = Cp_dbl3(3, 1.5, 2.5, 99));
+    EXPECT_EQ(p.id, 3);
+    EXPECT_EQ(p.y, 2.5);
+    p.Set(7.0, 8.0);
+    EXPECT_EQ(p.id, 0);  // the two-coordinate setters clear the id
+    p.Set(4, 7.0, 8.0);
+    p.shift(1, -1);
+    EXPECT_EQ(p.id, 4);
+    EXPECT_EQ(p.x, 8.0);
+    p.shift(Cp_dbl2(6, 100, 200), 1, 2);
+    EXPECT_EQ(p.id, 4);  // shift from another point keeps this id
+    EXPECT_EQ(p.y, 202.0);
+    p.Clear();
+    EXPECT_EQ(p.x, 0.0);
+
+    Cp_dbl3 s;
+    s = Cp_dbl2(5, 1, 2);
+    EXPECT_EQ(s.id, 5);
+    EXPECT_EQ(s.z, 0.0);
+    s.Set(1, 2, 3);
+    EXPECT_EQ(s.id, 0);
+    const Cp_dbl3 c(&s);
+    EXPECT_EQ(c.z, 3.0);
+    Cp_dbl2 from3(&s);
+    EXPECT_EQ(from3.y, 2.0);
+
+    Cp_int2 q;
+    q.Set(3, 4);
+    EXPECT_EQ(q.id, 0);
+    q.Set(2, 3, 4);
+    q.Clear();
+    EXPECT_EQ(q.id + q.x + q.y, 0);
+    Cp_dtri t(5, 1, 2, 3);
+    t.Set(7, 8, 9);
+    EXPECT_EQ(t.id, 5);  // node setter leaves the id
+    t.Set(6, 1, 2, 3);
+    EXPECT_EQ(t.id, 6);
+    EXPECT_EQ(t.node3, 3);
 }

@@ -42,6 +42,9 @@ struct ZelTinReport {
     int points_read = 0;
     int duplicates_removed = 0;
     int triangles = 0;
+    // Output triangles from this index on closed pockets along the convex hull
+    // (counter-clockwise when ear-clipped); equal to triangles in plain mode.
+    int pocket_start = 0;
     std::string engine;  // "staged" or "scalable"; empty when nothing was built
     std::string note;    // why this engine, or why the staged result was refused
 };

@@ -15,6 +15,11 @@ struct CDT_ScalableTin {
     size_t pocket_start = 0;
     // The processing order of the points (the staged construction's box-sort order).
     std::vector<int> order;
+    // The twelve frame (pseudo) points, working indices n .. n+11 (n = number of points),
+    // and the triangles that touch them, in listing order: dropped from the TIN, kept
+    // for the stars of the points next to the frame.
+    std::vector<Cp_dbl2> pseudo_points;
+    std::vector<Cp_dtri> frame_triangles;
 };
 
 // points: distinct locations (no duplicates). Returns 1 on success (an empty list when all

@@ -7,3 +7,4 @@
 #include "zelcommon/runtime.h"
 #include "zelcommon/tagged_file.h"
 #include "zelcommon/geodesy.h"
+#include "zelcommon/dxf.h"

@@ -1,3 +1,9 @@
 #pragma once
 // Everything the display library exports.
 #include "zelwincommon/export.h"
+#include "zelwincommon/color_map.h"
+#include "zelwincommon/registry.h"
+#include "zelwincommon/gdi.h"
+#include "zelwincommon/profile.h"
+#include "zelwincommon/window.h"
+#include "zelwincommon/symbols.h"

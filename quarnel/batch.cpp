@@ -1,0 +1,266 @@
+#include "batch.h"
+
+#include <QImage>
+#include <QImageWriter>
+#include <QDir>
+#include <cerrno>
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <unistd.h>
+
+#include "batch_options.h"
+#include "construct_job.h"
+#include "dev_commands.h"
+#include "library_deps.h"
+#include "monitor.h"
+#include "offscreen_gl.h"
+#include "quarnel_settings.h"
+#include "scene.h"
+
+namespace {
+
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
+
+int Fail(int code, const std::string& reason)
+{
+    std::fprintf(stderr, "quarnel: %s\n", reason.c_str());
+    return code;
+}
+
+// Progress on standard error, when it is a terminal.
+class TerminalSink : public StatusSink {
+public:
+    TerminalSink() : tty_(isatty(STDERR_FILENO) == 1) {}
+    ~TerminalSink() override { EndLine(); }
+    void PaneText(int pane, const std::string& text) override
+    {
+        if (pane == 0 && text != stage_) {
+            stage_ = text;
+            dirty_ = true;
+        }
+    }
+    void ProgressRange(int lo, int hi) override { lo_ = lo; hi_ = hi; }
+    void ProgressPos(int pos) override { pos_ = pos; }
+    void Flush(bool force) override
+    {
+        if (!tty_ || stage_.empty()) return;
+        const int percent = hi_ > lo_ ? static_cast<int>(100LL * (pos_ - lo_) / (hi_ - lo_)) : 0;
+        if (!force && !dirty_ && percent == shown_percent_) return;
+        dirty_ = false;
+        shown_percent_ = percent;
+        std::fprintf(stderr, "\r%-20s %3d%%", stage_.c_str(), percent);
+        std::fflush(stderr);
+        open_line_ = true;
+    }
+    void Message(const std::string& text) override
+    {
+        EndLine();
+        StatusSink::Message(text);
+    }
+    void EndLine()
+    {
+        if (open_line_) std::fputs("\r\033[K", stderr);
+        open_line_ = false;
+    }
+
+private:
+    bool tty_;
+    bool dirty_ = false;
+    bool open_line_ = false;
+    std::string stage_;
+    int lo_ = 0, hi_ = 0, pos_ = 0, shown_percent_ = -1;
+};
+
+// A node file the batch commands can read: it exists, is not a folder and opens.
+bool CheckReadable(const std::string& path, const char* what, std::string* reason)
+{
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        *reason = std::string(what) + " '" + path + "' is a folder";
+        return false;
+    }
+    FILE* f = std::fopen(path.c_str(), "r");
+    if (!f) {
+        *reason = std::string("cannot open ") + what + " '" + path + "': " + std::strerror(errno);
+        return false;
+    }
+    char probe[1];
+    const bool bad = std::fread(probe, 1, 1, f) == 0 && std::ferror(f);
+    std::fclose(f);
+    if (bad) {
+        *reason = std::string("cannot read ") + what + " '" + path + "'";
+        return false;
+    }
+    return true;
+}
+
+bool SavePng(const QImage& image, const std::string& path, std::string* reason)
+{
+    QImageWriter writer(QString::fromLocal8Bit(path.c_str()), "png");
+    if (!writer.write(image)) {
+        *reason = "cannot write picture '" + path + "': " + writer.errorString().toStdString();
+        return false;
+    }
+    return true;
+}
+
+ZelTinOptions OptionsFor(const BatchCommand& cmd)
+{
+    std::string warning;
+    ZelTinOptions o = quarnel_settings::EngineOptions(&warning);
+    if (!warning.empty() && !cmd.engine_given) std::fprintf(stderr, "quarnel: %s\n", warning.c_str());
+    if (cmd.engine_given) o.engine = cmd.engine;
+    o.convex_hull = cmd.convex_hull;
+    return o;
+}
+
+void PrintOutcome(const ConstructOutcome& out)
+{
+    std::printf("points read: %d\n", out.points_read);
+    std::printf("duplicates removed: %d\n", out.report.duplicates_removed);
+    std::printf("triangles written: %d\n", out.triangles_written);
+    std::printf("engine: %s\n", out.report.engine.empty() ? "none" : out.report.engine.c_str());
+    if (!out.report.note.empty()) std::printf("note: %s\n", out.report.note.c_str());
+    std::fflush(stdout);
+    if (!out.report.engine.empty())
+        std::fprintf(stderr, "quarnel: built by the %s engine%s%s\n", out.report.engine.c_str(),
+                     out.report.note.empty() ? "" : ": ", out.report.note.c_str());
+}
+
+int DoConstruct(const BatchCommand& cmd)
+{
+    std::string reason;
+    if (!CheckReadable(cmd.input, "node file", &reason)) return Fail(kExitFailure, reason);
+    const std::string tri = TrianglePathFor(cmd.input);
+    TerminalSink sink;
+    MonitorCanvas canvas;
+    canvas.Reset(cmd.width, cmd.height);
+    ConstructObserver observer(&sink, &canvas, cmd.width, cmd.height);
+    const ConstructOutcome out = RunConstruct(cmd.input, tri, OptionsFor(cmd), &observer, &sink);
+    sink.EndLine();
+    if (!out.node_file_read) return Fail(kExitFailure, "cannot read node file '" + cmd.input + "'");
+    PrintOutcome(out);
+    if (!out.tri_file_written) return Fail(kExitFailure, "cannot write triangle file '" + tri + "'");
+    std::printf("triangle file: %s\n", tri.c_str());
+    if (!out.triangulated) std::fprintf(stderr, "quarnel: no triangles were built (fewer than three distinct points?)\n");
+    if (!cmd.picture.empty()) {
+        if (!SavePng(canvas.Image(), cmd.picture, &reason)) return Fail(kExitFailure, reason);
+        std::printf("picture: %s (%dx%d, monitor)\n", cmd.picture.c_str(), canvas.Width(), canvas.Height());
+    }
+    return 0;
+}
+
+int DoDraw(const BatchCommand& cmd)
+{
+    std::string reason;
+    if (!CheckReadable(cmd.input, "node file", &reason)) return Fail(kExitFailure, reason);
+    std::vector<Cp_dbl3> points;
+    std::vector<Cp_dtri> triangles;
+    if (!bLoadNodeFile_TRI(cmd.input.c_str(), &points)) return Fail(kExitFailure, "cannot read node file '" + cmd.input + "'");
+    const std::string tri = TrianglePathFor(cmd.input);
+    const bool needs_triangles = cmd.style == STYLE_2D_LINES || cmd.style == STYLE_3D_LINES || cmd.style == STYLE_3D_FACETS;
+    if (needs_triangles) {
+        if (!CheckReadable(tri, "triangle file", &reason)) return Fail(kExitFailure, reason);
+        if (!bLoadTriFile_TRI(tri.c_str(), &triangles)) return Fail(kExitFailure, "cannot read triangle file '" + tri + "'");
+    }
+    OffscreenGL gl;
+    if (!gl.Create(cmd.width, cmd.height, &reason)) return Fail(kExitFailure, "no off-screen OpenGL: " + reason);
+    QuarnelScene scene;
+    const size_t npoints = points.size();
+    scene.Build(std::move(points), triangles, cmd.style);
+    if (cmd.azimuth_given) scene.camera.azimuth = cmd.azimuth;
+    if (cmd.elevation_given) scene.camera.elevation = cmd.elevation;
+    if (cmd.field_given) scene.camera.field_angle = cmd.field_angle;
+    scene.Render(cmd.width, cmd.height);
+    const std::vector<uint8_t> rgba = gl.ReadRgba();
+    QImage image(rgba.data(), cmd.width, cmd.height, cmd.width * 4, QImage::Format_RGBA8888);
+    scene.Release();
+    if (!SavePng(image.convertToFormat(QImage::Format_RGB32), cmd.picture, &reason)) return Fail(kExitFailure, reason);
+    std::printf("nodes: %zu\n", npoints);
+    std::printf("triangles: %zu\n", triangles.size() - static_cast<size_t>(scene.skipped_triangles));
+    if (scene.style != cmd.style) std::printf("style: %d (flat heights drawn as 3-D nodes)\n", scene.style);
+    std::printf("%s\n%s\n%s\n", scene.camera.AzimuthText().c_str(), scene.camera.ElevationText().c_str(),
+                scene.camera.FieldAngleText().c_str());
+    std::printf("picture: %s (%dx%d)\n", cmd.picture.c_str(), cmd.width, cmd.height);
+    if (scene.skipped_triangles > 0)
+        std::fprintf(stderr, "quarnel: %d triangles skipped (node index outside the node file)\n", scene.skipped_triangles);
+    return 0;
+}
+
+int DoSample(const BatchCommand& cmd)
+{
+    if (cmd.sample_kind == "oskel") {
+        if (!WriteOskelSample(cmd.input)) return Fail(kExitFailure, "cannot write '" + cmd.input + "': " + std::strerror(errno));
+        std::printf("sample: %s (52 points)\n", cmd.input.c_str());
+        return 0;
+    }
+    // The generator does not report a failed write: look at the result.
+    std::error_code ec;
+    std::filesystem::remove(cmd.input, ec);
+    if (cmd.seed_given) return Fail(kExitUsage, "--seed is not supported by this library's random sample generator");
+    GenerateRandomSample_TRI(cmd.input.c_str());
+    std::vector<Cp_dbl3> check;
+    if (!bLoadNodeFile_TRI(cmd.input.c_str(), &check) || check.empty())
+        return Fail(kExitFailure, "cannot write '" + cmd.input + "'");
+    std::printf("sample: %s (%zu points)\n", cmd.input.c_str(), check.size());
+    return 0;
+}
+
+int DoSoak(const BatchCommand& cmd)
+{
+    if (!QDir().mkpath(QString::fromLocal8Bit(cmd.input.c_str())))
+        return Fail(kExitFailure, "cannot create folder '" + cmd.input + "'");
+    TerminalSink sink;
+    MonitorCanvas canvas;
+    ConstructObserver observer(&sink, &canvas, 600, 600);
+    int failures = 0;
+    const int done = RunSoak(cmd.input, cmd.passes, OptionsFor(cmd), &observer, &sink, nullptr,
+                             [&](const SoakPass& p) {
+                                 sink.EndLine();
+                                 if (!p.outcome.node_file_read || !p.outcome.tri_file_written) ++failures;
+                                 std::printf("pass %d: %s - %d points, %d duplicates, %d triangles%s%s\n", p.pass,
+                                             p.node_path.c_str(), p.outcome.points_read,
+                                             p.outcome.report.duplicates_removed, p.outcome.triangles_written,
+                                             p.outcome.report.engine.empty() ? "" : ", ",
+                                             p.outcome.report.engine.c_str());
+                                 std::fflush(stdout);
+                             });
+    std::printf("passes: %d\n", done);
+    if (failures > 0) return Fail(kExitFailure, std::to_string(failures) + " passes could not read or write their files");
+    return 0;
+}
+
+int DoPolygonTest()
+{
+    std::vector<Cp_dtri> triangles;
+    const int n = RunPolygonTest(&triangles);
+    std::printf("\npolygon: 18 vertices, %d triangles\n", n);
+    for (const Cp_dtri& t : triangles) std::printf("triangle %d: %d,%d,%d\n", t.id, t.node1, t.node2, t.node3);
+    return n == 16 ? 0 : Fail(kExitFailure, "the built-in polygon gave " + std::to_string(n) + " triangles, not 16");
+}
+
+}  // namespace
+
+int RunBatch(int argc, char** argv)
+{
+    std::vector<std::string> args(argv + 1, argv + argc);
+    BatchCommand cmd;
+    std::string error;
+    if (!ParseBatch(args, &cmd, &error)) return Fail(kExitUsage, error);
+    if (cmd.kind == BatchKind::Help) {
+        std::fputs(BatchUsage(), stdout);
+        return 0;
+    }
+    // No application object and no display: pictures are drawn into images off-screen.
+    switch (cmd.kind) {
+    case BatchKind::Construct: return DoConstruct(cmd);
+    case BatchKind::Draw: return DoDraw(cmd);
+    case BatchKind::Sample: return DoSample(cmd);
+    case BatchKind::Soak: return DoSoak(cmd);
+    case BatchKind::PolygonTest: return DoPolygonTest();
+    default: return Fail(kExitUsage, "no command given");
+    }
+}

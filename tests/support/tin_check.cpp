@@ -1,0 +1,194 @@
+// Independent of the construction's own validity check: overlap is tested pairwise (with
+// a grid of bounding boxes), the empty circles against every nearby point.
+#include "tin_check.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <utility>
+
+#include "tin/exact_predicates.h"
+
+namespace zel_test {
+
+namespace {
+
+int orient(const Cp_dbl2& a, const Cp_dbl2& b, const Cp_dbl2& c)
+{
+    return zel_exact::orient2d_sign(a.x, a.y, b.x, b.y, c.x, c.y);
+}
+
+struct Box {
+    double x0, y0, x1, y1;
+};
+
+// Buckets of a uniform grid over [x0, x1] x [y0, y1].
+class Grid {
+public:
+    Grid(const Box& b, size_t items)
+        : b_(b), n_(std::max<size_t>(1, static_cast<size_t>(std::sqrt(static_cast<double>(items))))),
+          cells_(n_ * n_)
+    {
+    }
+    std::pair<size_t, size_t> Cell(double x, double y) const
+    {
+        return {Clamp((x - b_.x0) / (b_.x1 - b_.x0)), Clamp((y - b_.y0) / (b_.y1 - b_.y0))};
+    }
+    std::vector<int>& At(size_t cx, size_t cy) { return cells_[cy * n_ + cx]; }
+    const std::vector<int>& At(size_t cx, size_t cy) const { return cells_[cy * n_ + cx]; }
+    template <typename F>
+    void ForBox(const Box& q, F f) const
+    {
+        const auto lo = Cell(q.x0, q.y0), hi = Cell(q.x1, q.y1);
+        for (size_t cy = lo.second; cy <= hi.second; ++cy)
+            for (size_t cx = lo.first; cx <= hi.first; ++cx) f(cx, cy);
+    }
+
+private:
+    size_t Clamp(double t) const
+    {
+        if (!(t > 0.0)) return 0;
+        const double c = t * static_cast<double>(n_);
+        return c >= static_cast<double>(n_) ? n_ - 1 : static_cast<size_t>(c);
+    }
+    Box b_;
+    size_t n_;
+    std::vector<std::vector<int>> cells_;
+};
+
+std::string name(size_t k, const Cp_dtri& t)
+{
+    return "triangle " + std::to_string(k) + " (" + std::to_string(t.node1) + "," + std::to_string(t.node2) + "," +
+           std::to_string(t.node3) + ")";
+}
+
+// Interiors of two counter-clockwise triangles are disjoint exactly when an edge of one has
+// the whole other triangle on its closed outer side.
+bool separated(const Cp_dbl2* a, const Cp_dbl2* b)
+{
+    for (int e = 0; e < 3; ++e) {
+        const Cp_dbl2& p = a[e];
+        const Cp_dbl2& q = a[(e + 1) % 3];
+        if (orient(p, q, b[0]) <= 0 && orient(p, q, b[1]) <= 0 && orient(p, q, b[2]) <= 0) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::string CheckTriangulation(const std::vector<Cp_dbl2>& points, const std::vector<Cp_dtri>& triangles,
+                               const TinCheckOptions& options)
+{
+    const int np = static_cast<int>(points.size());
+    std::vector<Cp_dbl2> ccw(3 * triangles.size());
+    std::vector<int> node(3 * triangles.size());
+    std::map<std::pair<int, int>, int> directed;  // edge of a ccw triangle -> how often
+    Box all{1e300, 1e300, -1e300, -1e300};
+    for (const Cp_dbl2& p : points) all = {std::min(all.x0, p.x), std::min(all.y0, p.y), std::max(all.x1, p.x),
+                                           std::max(all.y1, p.y)};
+    for (size_t k = 0; k < triangles.size(); ++k) {
+        const Cp_dtri& t = triangles[k];
+        int v[3] = {t.node1, t.node2, t.node3};
+        for (int x : v)
+            if (x < 0 || x >= np) return name(k, t) + ": node out of range";
+        if (v[0] == v[1] || v[1] == v[2] || v[0] == v[2]) return name(k, t) + ": repeated node";
+        const int o = orient(points[v[0]], points[v[1]], points[v[2]]);
+        if (o == 0) return name(k, t) + ": zero area";
+        if (k < options.clockwise_count && o > 0) return name(k, t) + ": not clockwise";
+        if (o < 0) std::swap(v[1], v[2]);
+        for (int e = 0; e < 3; ++e) {
+            node[3 * k + e] = v[e];
+            ccw[3 * k + e] = points[v[e]];
+            const std::pair<int, int> d{v[e], v[(e + 1) % 3]};
+            if (++directed[d] > 1) {
+                const bool three = directed.count({d.second, d.first}) > 0;
+                return "edge " + std::to_string(d.first) + "-" + std::to_string(d.second) +
+                       (three ? " in more than two triangles" : " has two triangles on one side");
+            }
+        }
+    }
+    if (triangles.empty()) return options.cover_hull && np >= 3 ? "no triangles" : "";
+
+    // Overlap: every pair of triangles whose boxes share a grid cell.
+    Grid tri_grid(all, triangles.size());
+    std::vector<Box> boxes(triangles.size());
+    for (size_t k = 0; k < triangles.size(); ++k) {
+        const Cp_dbl2* p = &ccw[3 * k];
+        boxes[k] = {std::min({p[0].x, p[1].x, p[2].x}), std::min({p[0].y, p[1].y, p[2].y}),
+                    std::max({p[0].x, p[1].x, p[2].x}), std::max({p[0].y, p[1].y, p[2].y})};
+        tri_grid.ForBox(boxes[k], [&](size_t cx, size_t cy) { tri_grid.At(cx, cy).push_back(static_cast<int>(k)); });
+    }
+    for (size_t k = 0; k < triangles.size(); ++k) {
+        std::string fault;
+        tri_grid.ForBox(boxes[k], [&](size_t cx, size_t cy) {
+            if (!fault.empty()) return;
+            for (int other : tri_grid.At(cx, cy)) {
+                if (static_cast<size_t>(other) <= k) continue;
+                const Box& b = boxes[static_cast<size_t>(other)];
+                if (b.x0 > boxes[k].x1 || b.x1 < boxes[k].x0 || b.y0 > boxes[k].y1 || b.y1 < boxes[k].y0) continue;
+                if (!separated(&ccw[3 * k], &ccw[3 * static_cast<size_t>(other)]) &&
+                    !separated(&ccw[3 * static_cast<size_t>(other)], &ccw[3 * k])) {
+                    fault = name(k, triangles[k]) + " overlaps " + name(static_cast<size_t>(other), triangles[static_cast<size_t>(other)]);
+                    return;
+                }
+            }
+        });
+        if (!fault.empty()) return fault;
+    }
+
+    if (options.cover_hull) {
+        // Without overlap the triangles cover the hull when every point is a node and
+        // every boundary edge (one without a reverse partner) lies on a supporting line.
+        std::vector<char> used(static_cast<size_t>(np), 0);
+        for (int v : node) used[static_cast<size_t>(v)] = 1;
+        for (int i = 0; i < np; ++i)
+            if (!used[static_cast<size_t>(i)]) return "point " + std::to_string(i) + " is in no triangle";
+        for (const auto& [d, n] : directed) {
+            (void)n;
+            if (directed.count({d.second, d.first})) continue;
+            // A boundary edge of a cover of the hull has no point strictly to its right.
+            for (int i = 0; i < np; ++i)
+                if (orient(points[d.first], points[d.second], points[i]) < 0)
+                    return "boundary edge " + std::to_string(d.first) + "-" + std::to_string(d.second) +
+                           " is not on the convex hull";
+        }
+    }
+
+    if (options.delaunay) {
+        Grid pt_grid(all, points.size());
+        for (int i = 0; i < np; ++i) {
+            const auto c = pt_grid.Cell(points[i].x, points[i].y);
+            pt_grid.At(c.first, c.second).push_back(i);
+        }
+        for (size_t k = 0; k < triangles.size(); ++k) {
+            const Cp_dbl2* p = &ccw[3 * k];
+            // Circumcircle in floating point, only to bound the points worth an exact test.
+            const double bx = p[1].x - p[0].x, by = p[1].y - p[0].y;
+            const double cx = p[2].x - p[0].x, cy = p[2].y - p[0].y;
+            const double d = 2.0 * (bx * cy - by * cx);
+            const double b2 = bx * bx + by * by, c2 = cx * cx + cy * cy;
+            const double ux = (cy * b2 - by * c2) / d, uy = (bx * c2 - cx * b2) / d;
+            const double r = std::sqrt(ux * ux + uy * uy);
+            const double margin = 1e-6 * r + 1e-9 * (std::fabs(p[0].x) + std::fabs(p[0].y) + 1.0);
+            Box q{p[0].x + ux - r - margin, p[0].y + uy - r - margin, p[0].x + ux + r + margin,
+                  p[0].y + uy + r + margin};
+            if (!std::isfinite(r)) q = all;
+            std::string fault;
+            pt_grid.ForBox(q, [&](size_t gx, size_t gy) {
+                if (!fault.empty()) return;
+                for (int i : pt_grid.At(gx, gy)) {
+                    if (i == node[3 * k] || i == node[3 * k + 1] || i == node[3 * k + 2]) continue;
+                    const Cp_dbl2& s = points[static_cast<size_t>(i)];
+                    if (zel_exact::incircle_sign(p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y, s.x, s.y) > 0) {
+                        fault = name(k, triangles[k]) + ": point " + std::to_string(i) + " inside its circumcircle";
+                        return;
+                    }
+                }
+            });
+            if (!fault.empty()) return fault;
+        }
+    }
+    return "";
+}
+
+}  // namespace zel_test

@@ -1,0 +1,266 @@
+#include "zelcommon/node_files.h"
+
+#include "test_files.h"
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+class NodeFiles : public testing::Test {
+protected:
+    std::string path(const char* name) const { return tmp_.file(name); }
+    std::string write(const char* name, const std::string& content) const { return tmp_.write(name, content); }
+    static std::string slurp(const std::string& p) { return zel_test::slurp(p); }
+    std::vector<std::string> entries() const
+    {
+        std::vector<std::string> out;
+        DIR* d = opendir(dir_.c_str());
+        if (!d) return out;
+        while (dirent* e = readdir(d))
+            if (e->d_name[0] != '.' || (e->d_name[1] && e->d_name[1] != '.')) out.emplace_back(e->d_name);
+        closedir(d);
+        return out;
+    }
+    zel_test::TempDir tmp_{"nodefiles"};
+    std::string dir_ = tmp_.path();
+};
+
+struct Node {
+    int id;
+    double x, y, z;
+};
+
+void expect_nodes(const std::vector<Cp_dbl3>& got, const std::vector<Node>& want, const std::string& what)
+{
+    ASSERT_EQ(got.size(), want.size()) << what;
+    for (size_t i = 0; i < want.size(); ++i) {
+        EXPECT_EQ(got[i].id, want[i].id) << what << " node " << i;
+        EXPECT_EQ(got[i].x, want[i].x) << what << " node " << i;
+        EXPECT_EQ(got[i].y, want[i].y) << what << " node " << i;
+        EXPECT_EQ(got[i].z, want[i].z) << what << " node " << i;
+    }
+}
+
+std::string printf_nodes(const std::vector<Cp_dbl3>& pts)
+{
+    std::string out;
+    char buf[1100];
+    for (const auto& p : pts) {
+        std::snprintf(buf, sizeof buf, "%f,%f,%f\n", p.x, p.y, p.z);
+        out += buf;
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST_F(NodeFiles, ReadingRules)
+{
+    const std::string long_tail(300, 'x');
+    struct Case {
+        const char* what;
+        std::string content;
+        std::vector<Node> want;
+    } cases[] = {
+        {"empty file", "", {}},
+        {"two fields give z 0", "1.5,2.5\n", {{0, 1.5, 2.5, 0}}},
+        {"fourth field ignored", "1,2,3,4\n", {{0, 1, 2, 3}}},
+        {"skipped lines take no index", "\n7\n  \n1,2,3\n\t\n8,9\n", {{0, 1, 2, 3}, {1, 8, 9, 0}}},
+        {"CR LF", "1.5,2.5,3\r\n\r\n4,5\r\n", {{0, 1.5, 2.5, 3}, {1, 4, 5, 0}}},
+        {"no final line feed", "1,2,3\n4,5,6", {{0, 1, 2, 3}, {1, 4, 5, 6}}},
+        {"blanks and tabs after commas", " \t1.25,\t 2 ,  -3e2\n", {{0, 1.25, 2, -300}}},
+        {"trailing junk and fields without a number", "1.5abc,2x,3 m\na,b,c\n,,\n",
+         {{0, 1.5, 2, 3}, {1, 0, 0, 0}, {2, 0, 0, 0}}},
+        {"an overlong line is one line", "1,2,3," + long_tail + "\n4,5,6\n", {{0, 1, 2, 3}, {1, 4, 5, 6}}},
+        {"a NUL ends the text of its line", std::string("1,2\0,9\n7\0,8\n3,4,5\n", 18),
+         {{0, 1, 2, 0}, {1, 3, 4, 5}}},
+    };
+    for (const Case& c : cases) {
+        const std::string p = write("in.nod", c.content);
+        std::vector<Cp_dbl3> got = {Cp_dbl3(1, 1, 1)};
+        ASSERT_TRUE(bLoadNodeFile_TRI(p.c_str(), &got)) << c.what;
+        expect_nodes(got, c.want, c.what);
+    }
+}
+
+TEST_F(NodeFiles, CrLfReadsLikeLf)
+{
+    const std::string lf = "0.3,6.1,870\n1.4,6.2\n\n5\n2.4, 6.1, 755\n";
+    std::string crlf;
+    for (char ch : lf) crlf += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+    std::vector<Cp_dbl3> a, b;
+    ASSERT_TRUE(bLoadNodeFile_TRI(write("lf.nod", lf).c_str(), &a));
+    ASSERT_TRUE(bLoadNodeFile_TRI(write("crlf.nod", crlf).c_str(), &b));
+    ASSERT_EQ(a.size(), 3u);
+    ASSERT_EQ(b.size(), 3u);
+    for (size_t i = 0; i < a.size(); ++i) {
+        EXPECT_EQ(a[i].id, b[i].id);
+        EXPECT_EQ(a[i].x, b[i].x);
+        EXPECT_EQ(a[i].y, b[i].y);
+        EXPECT_EQ(a[i].z, b[i].z);
+    }
+    std::vector<Cp_dtri> ta, tb;
+    ASSERT_TRUE(bLoadTriFile_TRI(write("lf.tri", "0,1,2\n1,2\n2,3,4\n").c_str(), &ta));
+    ASSERT_TRUE(bLoadTriFile_TRI(write("crlf.tri", "0,1,2\r\n1,2\r\n2,3,4\r\n").c_str(), &tb));
+    ASSERT_EQ(ta.size(), 2u);
+    ASSERT_EQ(tb.size(), 2u);
+    EXPECT_EQ(tb[1].node3, 4);
+}
+
+TEST_F(NodeFiles, OpenFailuresLeaveTheOutputUntouched)
+{
+    std::vector<Cp_dbl3> spatial = {Cp_dbl3(5, 1, 2, 3)};
+    std::vector<Cp_dbl2> planar = {Cp_dbl2(6, 1, 2)};
+    std::vector<Cp_dtri> tris = {Cp_dtri(7, 1, 2, 3)};
+    const std::string missing = path("missing.nod");
+    EXPECT_FALSE(bLoadNodeFile_TRI(missing.c_str(), &spatial));
+    EXPECT_FALSE(bLoadNodeFile_TRI(missing.c_str(), &planar));
+    EXPECT_FALSE(bLoadTriFile_TRI(missing.c_str(), &tris));
+    EXPECT_FALSE(bLoadNodeFile_TRI(dir_.c_str(), &spatial));  // a directory opens but cannot be read
+    ASSERT_EQ(spatial.size(), 1u);
+    EXPECT_EQ(spatial[0].id, 5);
+    ASSERT_EQ(planar.size(), 1u);
+    EXPECT_EQ(planar[0].id, 6);
+    ASSERT_EQ(tris.size(), 1u);
+    EXPECT_EQ(tris[0].id, 7);
+
+    EXPECT_FALSE(bSaveNodeFile_TRI(path("no/such/dir.nod").c_str(), spatial));
+    EXPECT_FALSE(bSaveTriFile_TRI(path("no/such/dir.tri").c_str(), &tris));
+    EXPECT_TRUE(entries().empty());
+}
+
+TEST_F(NodeFiles, PlanarReaderDropsZAndKeepsIds)
+{
+    std::vector<Cp_dbl2> planar;
+    ASSERT_TRUE(bLoadNodeFile_TRI(write("p.nod", "1,2,3\nx\n4,5,6\n").c_str(), &planar));
+    ASSERT_EQ(planar.size(), 2u);
+    EXPECT_EQ(planar[1].id, 1);
+    EXPECT_EQ(planar[1].x, 4);
+    EXPECT_EQ(planar[1].y, 5);
+}
+
+TEST_F(NodeFiles, WritersMatchPrintfAndRenumberOnReload)
+{
+    std::vector<Cp_dbl3> pts = {Cp_dbl3(40, 0.3, 6.1, 870),       Cp_dbl3(41, -0.0078125, 1e-7, 0.0000005),
+                                Cp_dbl3(9, 50000.1234565, 1e20, -1.5), Cp_dbl3(3, 1e308, -0.0, 123456.0000005)};
+    const std::string p = path("out.nod");
+    ASSERT_TRUE(bSaveNodeFile_TRI(p.c_str(), pts));
+    EXPECT_EQ(slurp(p), printf_nodes(pts));
+    EXPECT_EQ(pts[0].id, 40);  // the caller's list is not changed
+    std::vector<Cp_dbl3> back;
+    ASSERT_TRUE(bLoadNodeFile_TRI(p.c_str(), &back));
+    ASSERT_EQ(back.size(), pts.size());
+    for (size_t i = 0; i < pts.size(); ++i) {
+        EXPECT_EQ(back[i].id, static_cast<int>(i));
+        EXPECT_NEAR(back[i].x, pts[i].x, 5e-7 * std::max(1.0, std::abs(pts[i].x) * 1e-9));
+        EXPECT_NEAR(back[i].z, pts[i].z, 5e-7);
+    }
+
+    std::vector<Cp_dbl2> planar = {Cp_dbl2(5, 1.5, 2.25), Cp_dbl2(2, -3, 4)};
+    ASSERT_TRUE(bSaveNodeFile_TRI(p.c_str(), planar));
+    EXPECT_EQ(slurp(p), "1.500000,2.250000,0.000000\n-3.000000,4.000000,0.000000\n");
+
+    std::vector<Cp_dtri> tris = {Cp_dtri(9, 0, 1, 2), Cp_dtri(3, 2147483647, -1, -2147483647 - 1)};
+    const std::string t = path("out.tri");
+    ASSERT_TRUE(bSaveTriFile_TRI(t.c_str(), &tris));
+    EXPECT_EQ(slurp(t), "0,1,2\n2147483647,-1,-2147483648\n");
+}
+
+TEST_F(NodeFiles, TriangleLinesNeedExactlyThreeFields)
+{
+    std::vector<Cp_dtri> tris;
+    ASSERT_TRUE(bLoadTriFile_TRI(write("t.tri", "0,1\n0,1,2\n1,2,3,4\n 3, 4,\t5\n\n9,8,7").c_str(), &tris));
+    ASSERT_EQ(tris.size(), 3u);
+    const int want[3][4] = {{0, 0, 1, 2}, {1, 3, 4, 5}, {2, 9, 8, 7}};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(tris[i].id, want[i][0]);
+        EXPECT_EQ(tris[i].node1, want[i][1]);
+        EXPECT_EQ(tris[i].node2, want[i][2]);
+        EXPECT_EQ(tris[i].node3, want[i][3]);
+    }
+}
+
+TEST_F(NodeFiles, ReplacingKeepsModeLinksAndNoTemporaryFiles)
+{
+    const std::string target = write("target.nod", "old\n");
+    ASSERT_EQ(chmod(target.c_str(), 0640), 0);
+    ASSERT_EQ(symlink("target.nod", path("link.nod").c_str()), 0);
+    std::vector<Cp_dbl3> pts = {Cp_dbl3(1, 2, 3)};
+    ASSERT_TRUE(bSaveNodeFile_TRI(path("link.nod").c_str(), pts));
+    struct stat st;
+    ASSERT_EQ(lstat(path("link.nod").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    ASSERT_EQ(stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(slurp(target), "1.000000,2.000000,3.000000\n");
+    EXPECT_EQ(entries().size(), 2u);
+}
+
+TEST_F(NodeFiles, AFailedWriteLeavesTheOldFile)
+{
+    const std::string target = write("keep.nod", "0.3,6.1,870\n");
+    const std::string tri = write("keep.tri", "0,1,2\n");
+    std::vector<Cp_dbl3> pts(5000, Cp_dbl3(12345.678, 23456.789, 345.678));
+    std::vector<Cp_dtri> tris(5000, Cp_dtri(0, 1000000, 2000000, 3000000));
+    // Let the file system refuse everything beyond 4 KiB.
+    rlimit old;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool saved = bSaveNodeFile_TRI(target.c_str(), pts);
+    const bool saved_tri = bSaveTriFile_TRI(tri.c_str(), &tris);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, old_handler);
+    EXPECT_FALSE(saved);
+    EXPECT_FALSE(saved_tri);
+    EXPECT_EQ(slurp(target), "0.3,6.1,870\n");
+    EXPECT_EQ(slurp(tri), "0,1,2\n");
+    EXPECT_EQ(entries().size(), 2u);  // no temporary file left behind
+}
+
+// A German locale turns "%f" into decimal commas; the files must not notice.
+TEST_F(NodeFiles, IndependentOfTheProcessLocale)
+{
+    const std::string locdir = path("locales");
+    ASSERT_EQ(mkdir(locdir.c_str(), 0755), 0);
+    const std::string cmd = "localedef -i de_DE -f ISO-8859-1 '" + locdir + "/de_DE.ISO-8859-1' >/dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << "localedef could not build de_DE (package 'locales' missing?)";
+    const char* old_locpath = std::getenv("LOCPATH");
+    const std::string saved_locpath = old_locpath ? old_locpath : "";
+    setenv("LOCPATH", locdir.c_str(), 1);
+    ASSERT_NE(std::setlocale(LC_ALL, "de_DE.ISO-8859-1"), nullptr);
+    char probe[32];
+    std::snprintf(probe, sizeof probe, "%f", 1.5);
+    const std::string in_locale = probe;
+
+    const std::string p = path("de.nod");
+    std::vector<Cp_dbl3> pts = {Cp_dbl3(1.5, -2.25, 3.125)};
+    const bool saved = bSaveNodeFile_TRI(p.c_str(), pts);
+    std::vector<Cp_dbl3> back;
+    const bool loaded = bLoadNodeFile_TRI(write("in.nod", "1.5,2.75,-0.5e1\n").c_str(), &back);
+
+    std::setlocale(LC_ALL, "C");
+    if (old_locpath) setenv("LOCPATH", saved_locpath.c_str(), 1); else unsetenv("LOCPATH");
+
+    ASSERT_EQ(in_locale, "1,500000");  // the locale was really in effect
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(slurp(p), "1.500000,-2.250000,3.125000\n");
+    ASSERT_TRUE(loaded);
+    expect_nodes(back, {{0, 1.5, 2.75, -5}}, "de_DE");
+}

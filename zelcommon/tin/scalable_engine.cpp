@@ -1,0 +1,134 @@
+// The scalable construction engine: the Delaunay triangulation of the points and the
+// staged construction's frame, listed the way the staged construction lists it.
+#include <algorithm>
+#include <cmath>
+
+#include "tin/exact_predicates.h"
+#include "tin/scalable_internal.h"
+#include "zelcommon/tin_scalable.h"
+
+using namespace zel_scalable;
+
+namespace {
+
+bool AllCollinear(const std::vector<Xy>& p, size_t n)
+{
+    size_t second = 1;
+    while (second < n && p[second].x == p[0].x && p[second].y == p[0].y) ++second;
+    for (size_t i = second + 1; i < n; ++i)
+        if (zel_exact::orient2d(p[0].x, p[0].y, p[second].x, p[second].y, p[i].x, p[i].y) != 0) return false;
+    return true;
+}
+
+}  // namespace
+
+int iScalableTriangulate_TRI(const std::vector<Cp_dbl2>& points, bool convex_hull, CDT_ScalableTin* out,
+                             const std::function<void(size_t done, size_t total)>& progress)
+{
+    *out = CDT_ScalableTin();
+    const size_t n = points.size();
+    if (n > static_cast<size_t>(INT32_MAX - 2 * kPseudoCount) / 3) return -1;
+    auto report = [&](size_t done) {
+        if (progress) progress(done, 4);
+    };
+    report(0);
+    if (n < 3) return 1;
+    std::vector<Xy> pts(n + kPseudoCount);
+    for (size_t i = 0; i < n; ++i) pts[i] = {points[i].x, points[i].y};
+    out->order = BoxOrder(pts, n);
+    if (AllCollinear(pts, n)) return 1;
+
+    const std::vector<Xy> frame = FramePoints(pts, n);
+    std::copy(frame.begin(), frame.end(), pts.begin() + static_cast<ptrdiff_t>(n));
+    // The frame must enclose the data strictly; it cannot when the extent vanishes
+    // against the coordinates' magnitude.
+    for (size_t i = 0; i < n; ++i)
+        if (!(pts[i].x > frame[0].x && pts[i].x < frame[6].x && pts[i].y > frame[0].y && pts[i].y < frame[6].y))
+            return -2;
+    const auto N = static_cast<int32_t>(n);
+    for (int k = 0; k < kPseudoCount; ++k) out->pseudo_points.emplace_back(N + k, frame[k].x, frame[k].y);
+
+    Mesh mesh;
+    const int32_t corners[4] = {N, N + 3, N + 6, N + 9};
+    BuildDelaunay(pts, corners, {N + 1, N + 2, N + 4, N + 5, N + 7, N + 8, N + 10, N + 11}, &mesh);
+    report(2);
+    std::vector<int32_t> vt = VertexTriangles(mesh, pts.size());
+    for (size_t i = 0; i < n; ++i)
+        if (vt[i] < 0) return -3;  // a repeated location: the caller removes duplicates
+
+    Stars stars(pts, mesh, vt);
+    int32_t next_id = EmitTriangles(stars, out->order, n, &out->triangles, &out->frame_triangles);
+    out->pocket_start = out->triangles.size();
+    report(3);
+    if (convex_hull) {
+        const std::vector<int32_t> hull = HullWithCollinear(pts, n);
+        std::vector<Cp_dtri> pockets;
+        int32_t id = next_id;
+        bool ok = FillPocketsStaged(stars, hull, n, &id, &pockets);
+        // A triangulation of the hull with every point as a node has 2n - h - 2 triangles.
+        ok = ok && out->triangles.size() + pockets.size() == 2 * n - hull.size() - 2;
+        if (!ok) {
+            pockets.clear();
+            id = next_id;
+            FillPocketsByFlips(pts, &mesh, &vt, hull, n, &id, &pockets);
+        }
+        out->triangles.insert(out->triangles.end(), pockets.begin(), pockets.end());
+    }
+    report(4);
+    return 1;
+}
+
+void ScalableStars_TRI(const std::vector<Cp_dbl2>& points, const CDT_ScalableTin& tin,
+                       const std::function<void(const int* ring, int k)>& star)
+{
+    const size_t n = points.size();
+    if (tin.order.empty() || tin.pseudo_points.size() != static_cast<size_t>(kPseudoCount)) return;
+    auto coord = [&](int32_t v) -> const Cp_dbl2& {
+        return static_cast<size_t>(v) < n ? points[v] : tin.pseudo_points[v - n];
+    };
+    // Every triangle about each real node as (h, j): j follows h clockwise about the node.
+    std::vector<uint32_t> start(n + 1, 0u);
+    auto each = [&](auto&& f) {
+        for (size_t t = 0; t < tin.pocket_start && t < tin.triangles.size(); ++t) f(tin.triangles[t]);
+        for (const Cp_dtri& t : tin.frame_triangles) f(t);
+    };
+    each([&](const Cp_dtri& t) {
+        for (int32_t v : {t.node1, t.node2, t.node3})
+            if (static_cast<size_t>(v) < n) ++start[v + 1];
+    });
+    for (size_t i = 1; i <= n; ++i) start[i] += start[i - 1];
+    std::vector<std::pair<int32_t, int32_t>> wedge(start[n]);
+    std::vector<uint32_t> fill(start.begin(), start.end() - 1);
+    each([&](const Cp_dtri& t) {
+        const int32_t v[3] = {t.node1, t.node2, t.node3};
+        for (int k = 0; k < 3; ++k)
+            if (static_cast<size_t>(v[k]) < n) wedge[fill[v[k]]++] = {v[(k + 1) % 3], v[(k + 2) % 3]};
+    });
+    fill = std::vector<uint32_t>();
+    std::vector<int> ring;
+    for (int a : tin.order) {
+        auto* begin = wedge.data() + start[a];
+        auto* end = wedge.data() + start[a + 1];
+        if (begin == end) continue;
+        std::sort(begin, end);
+        int32_t g = -1;
+        double best = 0;
+        for (auto* w = begin; w != end; ++w) {
+            const double dx = coord(w->first).x - points[a].x, dy = coord(w->first).y - points[a].y;
+            const double d = dx * dx + dy * dy;
+            if (g < 0 || d < best || (d == best && w->first < g)) {
+                g = w->first;
+                best = d;
+            }
+        }
+        ring.assign(1, a);
+        int32_t h = g;
+        do {
+            ring.push_back(h);
+            auto* w = std::lower_bound(begin, end, std::make_pair(h, INT32_MIN));
+            if (w == end || w->first != h) break;  // an open star (cannot happen inside the frame)
+            h = w->second;
+        } while (h != g && ring.size() <= static_cast<size_t>(end - begin) + 1);
+        star(ring.data(), static_cast<int>(ring.size()) - 1);
+    }
+}

@@ -1,0 +1,323 @@
+// Convex closure: the pockets between the TIN's boundary and the convex hull of the data.
+// The staged construction's way (boundary walk and ear clipping) is followed where it
+// works; where it cannot close a pocket, the hull edges are forced into the mesh by flips,
+// which always covers the hull.
+#include <algorithm>
+#include <cstddef>
+
+#include "tin/exact_predicates.h"
+#include "tin/scalable_internal.h"
+
+namespace zel_scalable {
+namespace {
+
+double Orient(const std::vector<Xy>& p, int32_t a, int32_t b, int32_t c)
+{
+    return zel_exact::orient2d(p[a].x, p[a].y, p[b].x, p[b].y, p[c].x, p[c].y);
+}
+
+// 1 left turn, 2 right turn, 0 collinear (the ear clipper's point relation, exact).
+int Relation(const std::vector<Xy>& p, int32_t a, int32_t b, int32_t c)
+{
+    const double o = Orient(p, a, b, c);
+    return o > 0 ? 1 : o < 0 ? 2 : 0;
+}
+
+int Sign(double v) { return (v > 0) - (v < 0); }
+
+// Where the counter-clockwise angle at q from the direction q->r to q->w falls:
+// 0 in (0, pi), 1 at pi, 2 in (pi, 2pi), 3 at 0 (same direction).
+int Half(const std::vector<Xy>& p, int32_t q, int32_t r, int32_t w)
+{
+    const double o = Orient(p, q, r, w);
+    if (o > 0) return 0;
+    if (o < 0) return 2;
+    int dot = Sign(p[r].x - p[q].x) * Sign(p[w].x - p[q].x);
+    if (p[r].x == p[q].x) dot = Sign(p[r].y - p[q].y) * Sign(p[w].y - p[q].y);
+    return dot > 0 ? 3 : 1;
+}
+
+// Counter-clockwise angle at q from q->r to q->u smaller than to q->w.
+bool AngleLess(const std::vector<Xy>& p, int32_t q, int32_t r, int32_t u, int32_t w)
+{
+    const int hu = Half(p, q, r, u), hw = Half(p, q, r, w);
+    if (hu != hw) return hu < hw;
+    if (hu == 1 || hu == 3) return false;
+    return Orient(p, q, u, w) > 0;
+}
+
+bool ProperCrossing(const std::vector<Xy>& p, int32_t a, int32_t b, int32_t c, int32_t d)
+{
+    const int r1 = Relation(p, a, b, c), r2 = Relation(p, a, b, d);
+    const int r3 = Relation(p, c, d, a), r4 = Relation(p, c, d, b);
+    if (r1 == 0 || r2 == 0 || r3 == 0 || r4 == 0) return false;
+    return r1 != r2 && r3 != r4;
+}
+
+bool Diagonalie(const std::vector<Xy>& p, const std::vector<int32_t>& poly, size_t i, size_t j)
+{
+    const size_t n = poly.size();
+    for (size_t e = 0; e < n; ++e) {
+        const size_t f = (e + 1) % n;
+        if (e == i || e == j || f == i || f == j) continue;
+        if (ProperCrossing(p, poly[i], poly[j], poly[e], poly[f])) return false;
+    }
+    return true;
+}
+
+bool Cone(const std::vector<Xy>& p, const std::vector<int32_t>& poly, size_t i, size_t j)
+{
+    const size_t n = poly.size();
+    const int32_t prev = poly[(i + n - 1) % n], vi = poly[i], next = poly[(i + 1) % n], vj = poly[j];
+    if (Relation(p, prev, vi, next) == 1) return Relation(p, vi, vj, prev) == 1 && Relation(p, vj, vi, next) == 1;
+    return !(Relation(p, vi, vj, next) == 1 && Relation(p, vj, vi, prev) == 1);
+}
+
+class Pockets {
+public:
+    Pockets(const Stars& stars, const std::vector<Xy>& pts, size_t n) : s_(stars), p_(pts), n_(n), state_(n, -1) {}
+
+    bool Boundary(int32_t v)
+    {
+        if (static_cast<size_t>(v) >= n_) return false;
+        if (state_[v] < 0) {
+            s_.Ring(v, &ring_);
+            state_[v] = 0;
+            for (int32_t w : ring_)
+                if (static_cast<size_t>(w) >= n_) state_[v] = 1;
+        }
+        return state_[v] == 1;
+    }
+
+    // The staged boundary walk from hull vertex a to b; false when it cannot be closed.
+    bool Walk(int32_t a, int32_t b, std::vector<int32_t>* chain)
+    {
+        chain->assign(1, a);
+        std::vector<int32_t> row;
+        s_.Ring(a, &row);
+        int32_t first = -1;
+        for (int32_t c : row)
+            if (Boundary(c) && (first < 0 || AngleLess(p_, a, b, c, first))) first = c;
+        if (first < 0) return false;
+        chain->push_back(first);
+        int32_t prev = a, cur = first;
+        while (chain->size() <= n_ + 1) {
+            s_.Ring(cur, &row);
+            int32_t best = -1;
+            bool reached = false;
+            for (int32_t c : row) {
+                if (static_cast<size_t>(c) >= n_ || c == prev) continue;
+                if (c == b) {
+                    reached = true;
+                    break;
+                }
+                if (Boundary(c) && (best < 0 || AngleLess(p_, cur, prev, c, best))) best = c;
+            }
+            if (reached) {
+                chain->push_back(b);
+                return true;
+            }
+            if (best < 0) return false;
+            chain->push_back(best);
+            prev = cur;
+            cur = best;
+        }
+        return false;
+    }
+
+    bool Adjacent(int32_t a, int32_t b)
+    {
+        int32_t t;
+        int i;
+        s_.FindWedge(a, b, &t, &i);
+        return t >= 0;
+    }
+
+private:
+    const Stars& s_;
+    const std::vector<Xy>& p_;
+    size_t n_;
+    std::vector<int8_t> state_;
+    std::vector<int32_t> ring_;
+};
+
+}  // namespace
+
+std::vector<int32_t> HullWithCollinear(const std::vector<Xy>& pts, size_t n)
+{
+    std::vector<int32_t> idx(n);
+    for (size_t i = 0; i < n; ++i) idx[i] = static_cast<int32_t>(i);
+    std::sort(idx.begin(), idx.end(), [&](int32_t a, int32_t b) {
+        return pts[a].x != pts[b].x ? pts[a].x < pts[b].x : pts[a].y < pts[b].y;
+    });
+    std::vector<int32_t> hull;
+    if (n < 3) return idx;
+    // Monotone chain that pops only on strict right turns, so points on the boundary
+    // stay; lower chain left to right, then upper chain right to left.
+    auto chain = [&](auto begin, auto end) {
+        const size_t base = hull.size();
+        for (auto it = begin; it != end; ++it) {
+            while (hull.size() >= base + 2 && Orient(pts, hull[hull.size() - 2], hull.back(), *it) < 0)
+                hull.pop_back();
+            hull.push_back(*it);
+        }
+        hull.pop_back();
+    };
+    chain(idx.begin(), idx.end());
+    chain(idx.rbegin(), idx.rend());
+    return hull;
+}
+
+size_t ClipEars(const std::vector<Xy>& pts, std::vector<int32_t> poly, int32_t* next_id, std::vector<Cp_dtri>* out)
+{
+    size_t cut = 0;
+    for (;;) {
+        const size_t n = poly.size();
+        if (n < 3) return cut;
+        if (n == 3) {
+            out->emplace_back((*next_id)++, poly[0], poly[1], poly[2]);
+            return cut + 1;
+        }
+        bool found = false;
+        for (size_t i = 0; i < n && !found; ++i) {
+            const size_t j = (i + 2) % n;
+            if (Cone(pts, poly, i, j) && Diagonalie(pts, poly, i, j)) {
+                const size_t ear = (i + 1) % n;
+                out->emplace_back((*next_id)++, poly[i], poly[ear], poly[j]);
+                ++cut;
+                poly.erase(poly.begin() + static_cast<std::ptrdiff_t>(ear));
+                found = true;
+            }
+        }
+        if (!found) return cut;
+    }
+}
+
+bool FillPocketsStaged(const Stars& stars, const std::vector<int32_t>& hull, size_t n, int32_t* next_id,
+                       std::vector<Cp_dtri>* out)
+{
+    const std::vector<Xy>& pts = *stars.points();
+    Pockets pockets(stars, pts, n);
+    std::vector<int32_t> chain;
+    for (size_t e = 0; e < hull.size(); ++e) {
+        const int32_t a = hull[e], b = hull[(e + 1) % hull.size()];
+        if (pockets.Adjacent(a, b)) continue;
+        if (!pockets.Walk(a, b, &chain)) return false;
+        std::vector<int32_t> sorted = chain;
+        std::sort(sorted.begin(), sorted.end());
+        if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end()) return false;
+        if (chain.size() == 3) {
+            out->emplace_back((*next_id)++, chain[0], chain[1], chain[2]);
+            continue;
+        }
+        // Walk order is clockwise about the pocket; the ear clipper wants it reversed
+        // with the first vertex kept.
+        std::reverse(chain.begin() + 1, chain.end());
+        if (ClipEars(pts, chain, next_id, out) != chain.size() - 2) return false;
+    }
+    return true;
+}
+
+void FillPocketsByFlips(const std::vector<Xy>& pts, Mesh* mesh, std::vector<int32_t>* vt,
+                        const std::vector<int32_t>& hull, size_t n, int32_t* next_id, std::vector<Cp_dtri>* out)
+{
+    Mesh& m = *mesh;
+    auto V = [&](int32_t t, int i) -> int32_t& { return m.v[3 * static_cast<size_t>(t) + (i % 3)]; };
+    auto N = [&](int32_t t, int i) -> int32_t& { return m.nb[3 * static_cast<size_t>(t) + (i % 3)]; };
+    auto real = [&](int32_t t) {
+        return static_cast<size_t>(V(t, 0)) < n && static_cast<size_t>(V(t, 1)) < n &&
+               static_cast<size_t>(V(t, 2)) < n;
+    };
+    const size_t nt = m.triangle_count();
+    std::vector<bool> was_real(nt);
+    for (size_t t = 0; t < nt; ++t) was_real[t] = real(static_cast<int32_t>(t));
+
+    auto relink = [&](int32_t u, int32_t old, int32_t nw) {
+        if (u < 0) return;
+        for (int k = 0; k < 3; ++k)
+            if (N(u, k) == old) {
+                N(u, k) = nw;
+                return;
+            }
+    };
+    // Flips the edge opposite local vertex i of t when the quadrilateral is strictly convex.
+    auto flip = [&](int32_t t, int i) {
+        const int32_t u = N(t, i);
+        if (u < 0) return false;
+        int j = 0;
+        while (N(u, j) != t) ++j;
+        const int32_t p = V(t, i), q = V(t, i + 1), r = V(t, i + 2), d = V(u, j);
+        if (!(Orient(pts, p, q, d) > 0 && Orient(pts, p, d, r) > 0)) return false;
+        const int32_t nt_q = N(t, i + 1), nt_r = N(t, i + 2), nu_r = N(u, j + 1), nu_q = N(u, j + 2);
+        int32_t* tv = &m.v[3 * static_cast<size_t>(t)];
+        int32_t* tn = &m.nb[3 * static_cast<size_t>(t)];
+        int32_t* uv = &m.v[3 * static_cast<size_t>(u)];
+        int32_t* un = &m.nb[3 * static_cast<size_t>(u)];
+        tv[0] = p, tv[1] = q, tv[2] = d, tn[0] = nu_r, tn[1] = u, tn[2] = nt_r;
+        uv[0] = p, uv[1] = d, uv[2] = r, un[0] = nu_q, un[1] = nt_q, un[2] = t;
+        relink(nu_r, u, t);
+        relink(nt_q, t, u);
+        (*vt)[p] = t, (*vt)[q] = t, (*vt)[d] = t, (*vt)[r] = u;
+        return true;
+    };
+    Stars stars(pts, m, *vt);
+    for (size_t e = 0; e < hull.size(); ++e) {
+        const int32_t a = hull[e], b = hull[(e + 1) % hull.size()];
+        for (;;) {
+            // The triangles along segment a-b: crossing edges in order from a.
+            std::vector<std::pair<int32_t, int>> crossing;
+            int32_t t = (*vt)[a];
+            int i = LocalIndex(m, t, a);
+            const int32_t t0 = t;
+            bool is_edge = false, found = false;
+            do {
+                const int32_t c = V(t, i + 1), d = V(t, i + 2);
+                if (c == b || d == b) {
+                    is_edge = true;
+                    break;
+                }
+                if (Orient(pts, a, c, b) > 0 && Orient(pts, a, d, b) < 0) {
+                    found = true;
+                    break;
+                }
+                stars.Next(&t, &i);
+            } while (t != t0 && t >= 0);
+            if (is_edge || !found) break;
+            // Edge opposite a in t crosses; walk on until b.
+            int32_t right = V(t, i + 1), left = V(t, i + 2);
+            crossing.push_back({t, i});
+            for (;;) {
+                int k = 0;
+                while (V(t, k) == right || V(t, k) == left) ++k;  // local index opposite the edge
+                const int32_t nxt = N(t, k);
+                if (nxt < 0) break;
+                int w_i = 0;
+                while (V(nxt, w_i) == right || V(nxt, w_i) == left) ++w_i;
+                const int32_t w = V(nxt, w_i);
+                if (w == b) break;
+                t = nxt;
+                if (Orient(pts, a, b, w) > 0) {
+                    left = w;
+                } else {
+                    right = w;
+                }
+                int opp = 0;
+                while (V(t, opp) == right || V(t, opp) == left) ++opp;
+                crossing.push_back({t, opp});
+            }
+            bool flipped = false;
+            for (auto [ct, ci] : crossing)
+                if (flip(ct, ci)) {
+                    flipped = true;
+                    break;
+                }
+            if (!flipped) break;  // cannot happen for a proper triangulation
+        }
+    }
+    for (size_t t = 0; t < nt; ++t) {
+        const auto ti = static_cast<int32_t>(t);
+        if (!was_real[t] && real(ti)) out->emplace_back((*next_id)++, V(ti, 0), V(ti, 2), V(ti, 1));
+    }
+}
+
+}  // namespace zel_scalable

@@ -1,0 +1,177 @@
+// Validity of a TIN in linear time. With every triangle oriented counter-clockwise, the
+// number of triangles over a point equals the winding number of the boundary chain (the
+// directed edges without a reverse partner) around it; so when that chain is one convex
+// cycle, traversed once, every point inside is covered exactly once: no overlap, no gap.
+#include "tin/tin_validity.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+#include "tin/exact_predicates.h"
+
+namespace zel_tin_internal {
+
+namespace {
+
+int orient(const Cp_dbl2& a, const Cp_dbl2& b, const Cp_dbl2& c)
+{
+    return zel_exact::orient2d_sign(a.x, a.y, b.x, b.y, c.x, c.y);
+}
+
+std::string tri_text(size_t k, const Cp_dtri& t)
+{
+    return "triangle " + std::to_string(k) + " (" + std::to_string(t.node1) + "," + std::to_string(t.node2) + "," +
+           std::to_string(t.node3) + ")";
+}
+
+// Directed edges grouped by their start node (counting sort), each group sorted.
+struct EdgeTable {
+    std::vector<int> start;   // per node: first position in target
+    std::vector<int> target;  // end nodes
+
+    bool has(int u, int v) const
+    {
+        const auto b = target.begin() + start[static_cast<size_t>(u)];
+        const auto e = target.begin() + start[static_cast<size_t>(u) + 1];
+        return std::binary_search(b, e, v);
+    }
+};
+
+bool lex_less(const Cp_dbl2& a, const Cp_dbl2& b) { return a.y < b.y || (a.y == b.y && a.x < b.x); }
+
+int sign_of(double v) { return v > 0.0 ? 1 : v < 0.0 ? -1 : 0; }
+
+// A straight vertex must go on forwards, not turn back along the line.
+bool forwards(const Cp_dbl2& u, const Cp_dbl2& v, const Cp_dbl2& w)
+{
+    return sign_of(v.x - u.x) == sign_of(w.x - v.x) && sign_of(v.y - u.y) == sign_of(w.y - v.y);
+}
+
+}  // namespace
+
+bool AllCollinear(const std::vector<Cp_dbl2>& points, int n)
+{
+    if (n < 3) return true;
+    const Cp_dbl2& a = points[0];
+    int other = -1;
+    for (int i = 1; i < n && other < 0; ++i)
+        if (points[static_cast<size_t>(i)].x != a.x || points[static_cast<size_t>(i)].y != a.y) other = i;
+    if (other < 0) return true;
+    const Cp_dbl2& b = points[static_cast<size_t>(other)];
+    for (int i = 0; i < n; ++i)
+        if (orient(a, b, points[static_cast<size_t>(i)]) != 0) return false;
+    return true;
+}
+
+TinVerdict CheckTin(const std::vector<Cp_dbl2>& points, int real, const std::vector<Cp_dtri>& triangles,
+                    size_t clockwise_count, TinBoundary boundary)
+{
+    const int np = static_cast<int>(points.size());
+    auto fail = [](std::string why) { return TinVerdict{false, std::move(why)}; };
+
+    // Nodes, areas, orientation; then every triangle as counter-clockwise (a, b, c).
+    std::vector<int> ccw(3 * triangles.size());
+    for (size_t k = 0; k < triangles.size(); ++k) {
+        const Cp_dtri& t = triangles[k];
+        const int v[3] = {t.node1, t.node2, t.node3};
+        for (int x : v)
+            if (x < 0 || x >= np) return fail(tri_text(k, t) + " has a node outside the point list");
+        if (v[0] == v[1] || v[1] == v[2] || v[0] == v[2]) return fail(tri_text(k, t) + " repeats a node");
+        const int o = orient(points[static_cast<size_t>(v[0])], points[static_cast<size_t>(v[1])],
+                             points[static_cast<size_t>(v[2])]);
+        if (o == 0) return fail(tri_text(k, t) + " has zero area");
+        if (k < clockwise_count && o > 0) return fail(tri_text(k, t) + " is not clockwise");
+        ccw[3 * k] = v[0];
+        ccw[3 * k + 1] = o > 0 ? v[1] : v[2];
+        ccw[3 * k + 2] = o > 0 ? v[2] : v[1];
+    }
+
+    EdgeTable edges;
+    edges.start.assign(static_cast<size_t>(np) + 1, 0);
+    for (size_t k = 0; k < triangles.size(); ++k)
+        for (int e = 0; e < 3; ++e) ++edges.start[static_cast<size_t>(ccw[3 * k + e]) + 1];
+    for (int i = 0; i < np; ++i) edges.start[static_cast<size_t>(i) + 1] += edges.start[static_cast<size_t>(i)];
+    edges.target.resize(ccw.size());
+    {
+        std::vector<int> fill(edges.start.begin(), edges.start.end() - 1);
+        for (size_t k = 0; k < triangles.size(); ++k)
+            for (int e = 0; e < 3; ++e) {
+                const int u = ccw[3 * k + e], v = ccw[3 * k + (e + 1) % 3];
+                edges.target[static_cast<size_t>(fill[static_cast<size_t>(u)]++)] = v;
+            }
+    }
+    for (int u = 0; u < np; ++u) {
+        auto b = edges.target.begin() + edges.start[static_cast<size_t>(u)];
+        auto e = edges.target.begin() + edges.start[static_cast<size_t>(u) + 1];
+        std::sort(b, e);
+        const auto dup = std::adjacent_find(b, e);
+        if (dup != e) {
+            const int v = *dup;
+            const std::string edge = std::to_string(u) + "-" + std::to_string(v);
+            if (edges.has(v, u)) return fail("edge " + edge + " is in more than two triangles");
+            return fail("edge " + edge + " has two triangles on the same side");
+        }
+    }
+    if (boundary == TinBoundary::Any) return {};
+
+    // Every real point must be a node: one lying inside a triangle would be lost.
+    std::vector<int> next(static_cast<size_t>(np), -1);
+    for (int u = 0; u < real; ++u)
+        if (edges.start[static_cast<size_t>(u)] == edges.start[static_cast<size_t>(u) + 1])
+            return fail("point " + std::to_string(u) + " is in no triangle");
+    size_t boundary_edges = 0;
+    int first = -1;
+    for (int u = 0; u < np; ++u)
+        for (int p = edges.start[static_cast<size_t>(u)]; p < edges.start[static_cast<size_t>(u) + 1]; ++p) {
+            const int v = edges.target[static_cast<size_t>(p)];
+            if (edges.has(v, u)) continue;
+            const std::string edge = std::to_string(u) + "-" + std::to_string(v);
+            if (boundary == TinBoundary::PseudoFrame && (u < real || v < real))
+                return fail("real point on the boundary of the working TIN (edge " + edge + ")");
+            if (next[static_cast<size_t>(u)] >= 0) return fail("the boundary branches at point " + std::to_string(u));
+            next[static_cast<size_t>(u)] = v;
+            ++boundary_edges;
+            if (first < 0) first = u;
+        }
+    if (first < 0) return fail("the triangles have no boundary");
+
+    // Follow the one cycle; it must hold every boundary edge and go round exactly once.
+    size_t length = 0;
+    long long frame_steps = 0;
+    int minima = 0;
+    int u = first;
+    int prev = -1;
+    {
+        // predecessor of first, for the turn at first
+        for (int w = 0; w < np; ++w)
+            if (next[static_cast<size_t>(w)] == first) prev = w;
+    }
+    do {
+        const int v = next[static_cast<size_t>(u)];
+        if (v < 0) return fail("the boundary is not closed at point " + std::to_string(u));
+        if (++length > boundary_edges) return fail("the boundary is not one cycle");
+        if (boundary == TinBoundary::PseudoFrame) {
+            // Frame points run clockwise, so the counter-clockwise boundary steps backwards.
+            frame_steps += ((u - real) - (v - real) + 12) % 12;
+        } else {
+            const Cp_dbl2& a = points[static_cast<size_t>(prev)];
+            const Cp_dbl2& b = points[static_cast<size_t>(u)];
+            const Cp_dbl2& c = points[static_cast<size_t>(v)];
+            const int o = orient(a, b, c);
+            if (o < 0 || (o == 0 && !forwards(a, b, c)))
+                return fail("the boundary is not convex at point " + std::to_string(u));
+            if (lex_less(b, a) && lex_less(b, c)) ++minima;
+        }
+        prev = u;
+        u = v;
+    } while (u != first);
+    if (length != boundary_edges) return fail("the boundary has more than one cycle");
+    if (boundary == TinBoundary::PseudoFrame && frame_steps != 12)
+        return fail("the boundary does not go once round the frame");
+    if (boundary == TinBoundary::ConvexHull && minima != 1)
+        return fail("the boundary winds more than once round the hull");
+    return {};
+}
+
+}  // namespace zel_tin_internal

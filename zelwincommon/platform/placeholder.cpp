@@ -1,1 +1,0 @@
-// keeps the folder non-empty until its code lands

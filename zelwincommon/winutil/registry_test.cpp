@@ -1,0 +1,225 @@
+#include "zelwincommon/registry.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <dirent.h>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/settings_store.h"
+
+namespace {
+
+const char* kKey = "Software\\Tepnor\\Quarnel";
+
+class RegistryTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir_ = std::string(testing::TempDir()) + "/reg_" + std::to_string(getpid()) + "_" +
+               testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::system(("rm -rf '" + dir_ + "'").c_str());
+        path_ = dir_ + "/sub/registry.txt";  // the folder does not exist yet
+        setenv("ZEL_SETTINGS_FILE", path_.c_str(), 1);
+    }
+    void TearDown() override
+    {
+        unsetenv("ZEL_SETTINGS_FILE");
+        std::system(("rm -rf '" + dir_ + "'").c_str());
+    }
+    std::string FileText() const
+    {
+        std::ifstream in(path_);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        return ss.str();
+    }
+    std::string dir_, path_;
+};
+
+}  // namespace
+
+TEST_F(RegistryTest, SetterNeedsAKeyThatAGetterCreated)
+{
+    EXPECT_EQ(sSetRegValue(kKey, "Left", 120), 0);
+    int32_t v = 7;
+    EXPECT_EQ(sGetRegValue(kKey, "Left", &v), 0);  // creates the key, no value yet
+    EXPECT_EQ(v, 7);
+    EXPECT_EQ(sSetRegValue(kKey, "Left", 120), 1);
+    EXPECT_EQ(sGetRegValue(kKey, "Left", &v), 1);
+    EXPECT_EQ(v, 120);
+    // Parents of a created key exist too; names compare without case.
+    EXPECT_EQ(sSetRegValue("software\\tepnor", "Top", -50), 1);
+    EXPECT_EQ(sGetRegValue("Software\\Tepnor\\", "TOP", &v), 1);
+    EXPECT_EQ(v, -50);
+    EXPECT_EQ(sSetRegValue("Software\\Tepnor\\Other", "x", 1), 0);
+}
+
+TEST_F(RegistryTest, DwordsAreSigned32Bit)
+{
+    int32_t v = 0;
+    sGetRegValue(kKey, "Width", &v);
+    for (int32_t x : {0, 1, -1, 2147483647, (int32_t)-2147483648}) {
+        ASSERT_EQ(sSetRegValue(kKey, "Width", x), 1);
+        ASSERT_EQ(sGetRegValue(kKey, "Width", &v), 1);
+        EXPECT_EQ(v, x);
+    }
+    EXPECT_NE(FileText().find("\"Width\"=dword:80000000"), std::string::npos);
+}
+
+TEST_F(RegistryTest, DoublesKeepThreeDecimalsRounded)
+{
+    double d = 0;
+    sGetRegValue(kKey, "Scale", &d);
+    struct Case {
+        double in, out;
+    } cases[] = {{2.75, 2.75}, {2.7505, 2.751}, {2.7504, 2.75}, {1.001, 1.001}, {-0.0015, -0.002}, {2147483.647, 2147483.647}};
+    for (const Case& c : cases) {
+        ASSERT_EQ(sSetRegValue(kKey, "Scale", c.in), 1) << c.in;
+        ASSERT_EQ(sGetRegValue(kKey, "Scale", &d), 1);
+        EXPECT_EQ(d, c.out) << c.in;
+    }
+    EXPECT_EQ(sSetRegValue(kKey, "Scale", 2147484.0), 0);  // beyond a DWORD
+    EXPECT_EQ(sSetRegValue(kKey, "Scale", std::nan("")), 0);
+    EXPECT_EQ(sGetRegValue(kKey, "Scale", &d), 1);
+    EXPECT_EQ(d, 2147483.647);
+}
+
+TEST_F(RegistryTest, StringsFitTheirBufferAndKeepTheirType)
+{
+    char buf[8] = "xxxxxxx";
+    EXPECT_EQ(sGetRegValue(kKey, "Name", buf, sizeof buf), 0);
+    const char* tricky = "a \"q\" \\ b\nc";
+    ASSERT_EQ(sSetRegValue(kKey, "Name", tricky), 1);
+    char big[64];
+    ASSERT_EQ(sGetRegValue(kKey, "Name", big, sizeof big), 1);
+    EXPECT_STREQ(big, tricky);
+    ASSERT_EQ(sSetRegValue(kKey, "Name", "1234567"), 1);
+    EXPECT_EQ(sGetRegValue(kKey, "Name", buf, 8), 1);
+    EXPECT_STREQ(buf, "1234567");
+    ASSERT_EQ(sSetRegValue(kKey, "Name", "12345678"), 1);
+    EXPECT_EQ(sGetRegValue(kKey, "Name", buf, 8), 0);
+    int32_t v;
+    EXPECT_EQ(sGetRegValue(kKey, "Name", &v), 0);  // a string is not a DWORD
+    ASSERT_EQ(sSetRegValue(kKey, "Name", 5), 1);
+    EXPECT_EQ(sGetRegValue(kKey, "Name", big, sizeof big), 0);
+}
+
+TEST_F(RegistryTest, TemporaryPathFromStoreOrDefault)
+{
+    char drive[256], dir[256];
+    setenv("TMPDIR", "/var/tmp/zel", 1);
+    EXPECT_EQ(sGetTepnorTempPath(drive, dir), 0);
+    EXPECT_STREQ(drive, "");
+    EXPECT_STREQ(dir, "/var/tmp/zel");
+    const char* key = "Software\\Tepnor\\Tepnor";
+    ASSERT_EQ(sSetRegValue(key, "Temporary Drive", ""), 1);
+    EXPECT_EQ(sGetTepnorTempPath(drive, dir), 0);  // only one of the two
+    ASSERT_EQ(sSetRegValue(key, "Temporary Dir", "/data/work"), 1);
+    EXPECT_EQ(sGetTepnorTempPath(drive, dir), 1);
+    EXPECT_STREQ(dir, "/data/work");
+    unsetenv("TMPDIR");
+}
+
+TEST_F(RegistryTest, DamagedLinesCostOnlyThemselves)
+{
+    int32_t v;
+    sGetRegValue(kKey, "A", &v);
+    ASSERT_EQ(sSetRegValue(kKey, "A", 1), 1);
+    ASSERT_EQ(sSetRegValue(kKey, "B", 2), 1);
+    std::string text = FileText();
+    text.replace(text.find("\"A\"=dword:00000001"), 18, "\"A\"=dword:zz\x01");
+    std::ofstream(path_) << text << "garbage without key\n[unterminated\n";
+    EXPECT_EQ(sGetRegValue(kKey, "A", &v), 0);
+    EXPECT_EQ(sGetRegValue(kKey, "B", &v), 1);
+    EXPECT_EQ(v, 2);
+}
+
+TEST_F(RegistryTest, DefaultLocationFollowsXdgConfigHome)
+{
+    unsetenv("ZEL_SETTINGS_FILE");
+    setenv("XDG_CONFIG_HOME", "/cfg/home", 1);
+    EXPECT_EQ(internal::SettingsStore::DefaultPath(), "/cfg/home/Tepnor/registry.txt");
+    setenv("XDG_CONFIG_HOME", "relative", 1);  // not absolute: ignored as the spec of XDG says
+    setenv("HOME", "/home/someone", 1);
+    EXPECT_EQ(internal::SettingsStore::DefaultPath(), "/home/someone/.config/Tepnor/registry.txt");
+    unsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(internal::SettingsStore::DefaultPath(), "/home/someone/.config/Tepnor/registry.txt");
+}
+
+TEST_F(RegistryTest, ValuesSurviveARestartOfTheProcess)
+{
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        int32_t v;
+        sGetRegValue(kKey, "Left", &v);
+        int ok = sSetRegValue(kKey, "Left", 321) + sSetRegValue(kKey, "Title", "from the first run") +
+                 sSetRegValue(kKey, "Scale", 0.125);
+        _exit(ok == 3 ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    int32_t v = 0;
+    char text[64];
+    double d = 0;
+    EXPECT_EQ(sGetRegValue(kKey, "Left", &v), 1);
+    EXPECT_EQ(v, 321);
+    EXPECT_EQ(sGetRegValue(kKey, "Title", text, sizeof text), 1);
+    EXPECT_STREQ(text, "from the first run");
+    EXPECT_EQ(sGetRegValue(kKey, "Scale", &d), 1);
+    EXPECT_EQ(d, 0.125);
+}
+
+TEST_F(RegistryTest, ConcurrentWritersLoseNothingAndLeaveNoTemporaries)
+{
+    const int kProcs = 4, kValues = 40;
+    int32_t v;
+    sGetRegValue(kKey, "Shared", &v);
+    std::vector<pid_t> pids;
+    for (int p = 0; p < kProcs; ++p) {
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            int bad = 0;
+            for (int i = 0; i < kValues; ++i) {
+                std::string name = "P" + std::to_string(p) + "_" + std::to_string(i);
+                bad += sSetRegValue(kKey, name.c_str(), p * 1000 + i) != 1;
+                bad += sSetRegValue(kKey, "Shared", (std::string(200, 'a' + p) + std::to_string(i)).c_str()) != 1;
+            }
+            _exit(bad == 0 ? 0 : 1);
+        }
+        pids.push_back(pid);
+    }
+    for (pid_t pid : pids) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    for (int p = 0; p < kProcs; ++p)
+        for (int i = 0; i < kValues; ++i) {
+            std::string name = "P" + std::to_string(p) + "_" + std::to_string(i);
+            ASSERT_EQ(sGetRegValue(kKey, name.c_str(), &v), 1) << name;
+            EXPECT_EQ(v, p * 1000 + i);
+        }
+    char shared[300];
+    ASSERT_EQ(sGetRegValue(kKey, "Shared", shared, sizeof shared), 1);
+    std::string s = shared;
+    EXPECT_EQ(s.size(), 200u + std::to_string(kValues - 1).size());
+    EXPECT_EQ(s.substr(200), std::to_string(kValues - 1));
+    DIR* d = opendir((dir_ + "/sub").c_str());
+    ASSERT_NE(d, nullptr);
+    int entries = 0;
+    while (dirent* e = readdir(d))
+        if (e->d_name[0] != '.')
+            ++entries;
+    closedir(d);
+    EXPECT_EQ(entries, 2);  // the store and its lock file
+}
