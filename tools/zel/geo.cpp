@@ -282,9 +282,12 @@ std::string datum(const Options& o, const std::vector<std::string_view>& f)
     double h = f.size() > 2 ? number_field(f[2], "height") : 0.0;
     lat /= 3600.0;
     lon /= 3600.0;
-    // Through WGS 84, the pivot of the table's shifts.
-    if (from != ZEL_DATUM_WGS84) zel_datum_to_wgs84(lat, lon, h, from, &lat, &lon, &h);
-    if (to != ZEL_DATUM_WGS84) zel_wgs84_to_datum(lat, lon, h, to, &lat, &lon, &h);
+    // Through WGS 84, the pivot of the table's shifts; a datum to itself is no shift at
+    // all (two first-order shifts would not cancel exactly).
+    if (from != to) {
+        if (from != ZEL_DATUM_WGS84) zel_datum_to_wgs84(lat, lon, h, from, &lat, &lon, &h);
+        if (to != ZEL_DATUM_WGS84) zel_wgs84_to_datum(lat, lon, h, to, &lat, &lon, &h);
+    }
     return format_angle(lat, o.dms) + " " + format_angle(lon, o.dms) + " " + format_metres(h);
 }
 
