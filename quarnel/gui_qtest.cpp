@@ -85,6 +85,10 @@ private slots:
         QVERIFY(WriteOskelSample(sample_.toStdString()));
         QDesktopServices::setUrlHandler("file", this, "RecordUrl");
         QDesktopServices::setUrlHandler("http", this, "RecordUrl");
+        // Message boxes are answered by script and logged.
+        box_log_ = dir_.filePath("boxes.log");
+        qputenv("ZEL_MESSAGE_BOX", "script:1");
+        qputenv("ZEL_MESSAGE_BOX_LOG", box_log_.toLocal8Bit());
     }
 
     void cleanupTestCase()
@@ -199,6 +203,19 @@ private slots:
         const QImage shown = frame.view()->grabFramebuffer();
         QVERIFY(CountColour(shown, qRgb(155, 155, 0)) > 52 * 16);
         QVERIFY(frame.status()->PaneText(1).contains("triangles"));
+    }
+
+    void aFailedTriangleWriteIsShownInAMessageBox()
+    {
+        const QString nod = dir_.filePath("locked.nod");
+        QVERIFY(WriteOskelSample(nod.toStdString()));
+        QVERIFY(QDir().mkpath(dir_.filePath("locked.tri")));  // a folder where the file should go
+        CMainFrame frame;
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        AnswerFileDialog(nod);
+        frame.Action(ID_CONSTRUCT_TIN)->trigger();
+        QVERIFY(QString::fromUtf8(ReadAll(box_log_)).contains(QString::fromUtf8("三角形ファイルの書き込みに失敗....")));
     }
 
     void drawFacetsAndTurnTheCamera()
@@ -317,6 +334,7 @@ private:
     QTemporaryDir dir_;
     QString settings_;
     QString sample_;
+    QString box_log_;
     QList<QUrl> opened_;
 };
 

@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QKeyEvent>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <cstdio>
 
@@ -43,7 +42,7 @@ public:
     void Message(const std::string& text) override
     {
         StatusSink::Message(text);
-        QMessageBox::warning(owner_, "Quarnel", QString::fromStdString(text));
+        ZelMessageBox(owner_, text.c_str(), "Quarnel", MB_OK | MB_ICONEXCLAMATION);
     }
 
 private:
