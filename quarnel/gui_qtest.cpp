@@ -307,6 +307,31 @@ private slots:
         QVERIFY(checked);
     }
 
+    void developmentCommandsWriteIntoTheSampleFolderAndEscapeStopsTheSoak()
+    {
+        const QString folder = dir_.filePath("agent");
+        int32_t dummy;
+        sGetRegValue(quarnel_settings::kKey, "SampleFolder", &dummy);
+        QVERIFY(sSetRegValue(quarnel_settings::kKey, "SampleFolder", folder.toLocal8Bit().constData()));
+        QVERIFY(sSetRegValue(quarnel_settings::kKey, "SoakPasses", 40));
+        CMainFrame frame;
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+
+        frame.Action(ID_GENERATE_OSKEL_SAMPLE)->trigger();
+        QCOMPARE(ReadAll(folder + "/oskel.nod").count('\n'), 52);
+        frame.Action(ID_GENERATE_RANDOM_SAMPLE)->trigger();
+        QCOMPARE(ReadAll(folder + "/test3e.nod").count('\n'), 1350);
+
+        QTimer::singleShot(400, [&] { QTest::keyClick(frame.view(), Qt::Key_Escape); });
+        frame.Action(ID_DERURIRA_TEST)->trigger();
+        const QStringList tris = QDir(folder + "/DeruRira").entryList({"DeruRiraTest*.tri"});
+        QVERIFY(!tris.isEmpty());
+        QVERIFY2(tris.size() < 40, "Escape ended the soak test early");
+        QCOMPARE(tris.front(), QString("DeruRiraTest00000000.tri"));
+        QVERIFY(!frame.view()->busy());
+    }
+
     void helpOpensThePageBesideTheProgram_data()
     {
         QTest::addColumn<QByteArray>("locale");
