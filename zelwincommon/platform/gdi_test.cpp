@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <random>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -610,4 +611,30 @@ TEST(GdiText, TextOutDrawsInTextColourAndAlignsToTheReferencePoint)
     EXPECT_LE(box[3], 24);
     EXPECT_GT(bottom.Count('b'), 20);
     EXPECT_GT(bottom.Count('#'), 20);
+}
+
+TEST(GdiBitmaps, SavedPicturesAreReadByImageMagick)
+{
+    Canvas cv(9, 5, 16);
+    cv.dc.SetPixel(2, 3, kRed);
+    for (const char* fmt : {"BMP", "PNG", "JPEG"}) {
+        std::string path = std::string(testing::TempDir()) + "/save_" + std::to_string(getpid()) + "." + fmt;
+        ASSERT_EQ(ZelSaveBitmapImage(&cv.bm, path.c_str(), fmt, 100), 1) << fmt;
+        FILE* p = popen(("identify -format '%m %w %h' '" + path + "'").c_str(), "r");
+        ASSERT_NE(p, nullptr);
+        char buf[128] = {0};
+        std::fgets(buf, sizeof buf, p);
+        EXPECT_EQ(pclose(p), 0);
+        std::string want = std::string(fmt == std::string("BMP") ? "BMP3" : fmt) + " 9 5";
+        EXPECT_EQ(std::string(buf), want);
+        if (std::string(fmt) != "JPEG") {
+            QImage back(QString::fromStdString(path));
+            EXPECT_EQ(back.pixel(2, 3) & 0xFFFFFF, 0xFF0000u);
+            EXPECT_EQ(back.pixel(0, 0) & 0xFFFFFF, 0xFFFFFFu);
+        }
+        std::remove(path.c_str());
+    }
+    EXPECT_EQ(ZelSaveBitmapImage(&cv.bm, "/nonexistent-dir/x.png", "PNG"), 0);
+    CBitmap empty;
+    EXPECT_EQ(ZelSaveBitmapImage(&empty, "/tmp/never.png", "PNG"), 0);
 }
