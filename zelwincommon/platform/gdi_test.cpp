@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <random>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <string>
 #include <vector>
@@ -637,4 +638,24 @@ TEST(GdiBitmaps, SavedPicturesAreReadByImageMagick)
     EXPECT_EQ(ZelSaveBitmapImage(&cv.bm, "/nonexistent-dir/x.png", "PNG"), 0);
     CBitmap empty;
     EXPECT_EQ(ZelSaveBitmapImage(&empty, "/tmp/never.png", "PNG"), 0);
+}
+
+TEST(GdiDevice, ScreenDepthFromTheEnvironment)
+{
+    if (const char* want = std::getenv("ZEL_DEPTH_CHILD")) {
+        std::exit(ZelGetScreenBitsPerPixel() == std::atoi(want) ? 0 : 3);
+    }
+    for (const char* depth : {"16", "24"}) {
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            setenv("ZEL_DEPTH_CHILD", depth, 1);
+            setenv("ZEL_SCREEN_DEPTH", depth, 1);
+            execl("/proc/self/exe", "child", "--gtest_filter=GdiDevice.ScreenDepthFromTheEnvironment", nullptr);
+            _exit(127);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << depth;
+    }
 }
