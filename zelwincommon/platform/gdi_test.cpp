@@ -659,3 +659,33 @@ TEST(GdiDevice, ScreenDepthFromTheEnvironment)
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << depth;
     }
 }
+
+TEST(GdiLines, FarAwayEndPointsAreClippedQuickly)
+{
+    // A line from far outside to far outside crosses the bitmap on the same pixels as the
+    // part of it that a short line through the same points draws.
+    Canvas far(40, 30), near(40, 30);
+    far.dc.MoveTo(-2000000000, 15);
+    far.dc.LineTo(2000000000, 15);
+    EXPECT_EQ(far.Row(15), std::string(40, '#'));
+    far.dc.MoveTo(-1000000, -1000000 + 10);
+    far.dc.LineTo(1000000, 1000000 + 10);
+    near.dc.MoveTo(-100, -90);
+    near.dc.LineTo(100, 110);
+    for (int y = 0; y < 30; ++y)
+        if (y != 15) {
+            EXPECT_EQ(far.Row(y), near.Row(y)) << y;
+        }
+    // A dotted line keeps its pattern phase across the part outside the bitmap.
+    Canvas dots(30, 3), ref(60, 3);
+    CPen dot(PS_DOT, 1, kBlack);
+    dots.dc.SelectObject(&dot);
+    ref.dc.SelectObject(&dot);
+    dots.dc.SetBkMode(TRANSPARENT);
+    ref.dc.SetBkMode(TRANSPARENT);
+    dots.dc.MoveTo(-31, 1);
+    dots.dc.LineTo(29, 1);
+    ref.dc.MoveTo(0, 1);
+    ref.dc.LineTo(60, 1);
+    EXPECT_EQ(dots.Row(1), ref.Row(1).substr(31, 29) + ".");
+}
