@@ -689,3 +689,14 @@ TEST(GdiLines, FarAwayEndPointsAreClippedQuickly)
     ref.dc.LineTo(60, 1);
     EXPECT_EQ(dots.Row(1), ref.Row(1).substr(31, 29) + ".");
 }
+
+TEST(GdiPolygons, VastPolygonsFillQuicklyAndStillCoverTheBitmap)
+{
+    Canvas cv;
+    CBrush red(kRed);
+    cv.dc.SelectObject(&red);
+    cv.dc.SelectStockObject(NULL_PEN);
+    const POINT tri[3] = {{-1000000000, -1000000000}, {1000000000, -1000000000}, {0, 1000000000}};
+    cv.dc.Polygon(tri, 3);
+    EXPECT_EQ(cv.Count('r'), 16 * 12);
+}
