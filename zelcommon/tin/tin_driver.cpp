@@ -2,6 +2,7 @@
 // construction with its tables, pseudo frame and star listing, the convex closure, the
 // validity check and the final renumbering, with the status texts and progress of the
 // workbench. The workbench, its batch mode and the tests all run this one function.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -142,14 +143,14 @@ struct StagedRun {
                                              &w.triangles);
             w.neighbour_counts[p] = r;
             if (r < 0) {
-                reason = "the star of point " + std::to_string(p) + " did not close";
+                reason = "the star of point " + std::to_string((*index_map)[static_cast<size_t>(p)]) + " did not close";
                 return Outcome::Failed;
             }
             if (ob.MonitorOn()) ob.Star(*points, count, w.neighbours.data[p], r - 1);
             ob.ProgressPos(i);
         }
         TinVerdict v = zel_tin_internal::CheckTin(*points, count, w.triangles, w.triangles.size(),
-                                                  TinBoundary::PseudoFrame);
+                                                  TinBoundary::PseudoFrame, nullptr, index_map);
         if (!v.ok) {
             reason = v.reason;
             return Outcome::Failed;
@@ -176,7 +177,7 @@ struct StagedRun {
         size_t clockwise = 0;
         while (clockwise < final_working.size() && static_cast<size_t>(final_working[clockwise].id) < k0) ++clockwise;
         v = zel_tin_internal::CheckTin(*points, count, final_working, clockwise,
-                                       convex ? TinBoundary::ConvexHull : TinBoundary::Any);
+                                       convex ? TinBoundary::ConvexHull : TinBoundary::Any, &w.hull, index_map);
         if (!v.ok) {
             reason = v.reason;
             return Outcome::Failed;
@@ -220,8 +221,11 @@ struct ScalableRun {
             return Outcome::Failed;
         }
         const size_t pocket = std::min(tin.pocket_start, tin.triangles.size());
+        std::vector<int> hull;
+        if (convex) CreateConvexHull(count, &real, &hull);
         const TinVerdict v = zel_tin_internal::CheckTin(real, count, tin.triangles, convex ? pocket : tin.triangles.size(),
-                                                        convex ? TinBoundary::ConvexHull : TinBoundary::Any);
+                                                        convex ? TinBoundary::ConvexHull : TinBoundary::Any, &hull,
+                                                        index_map);
         if (!v.ok) {
             reason = "the scalable engine produced an invalid TIN: " + v.reason;
             return Outcome::Failed;
@@ -311,8 +315,10 @@ bool bConstructTin_TRI(std::vector<Cp_dbl2>* points, std::vector<Cp_dtri>* trian
         rep.note = "all points lie on one line: no triangulation";
     } else {
         const uint64_t bytes = staged_table_bytes(count);
+        // Auto: the staged engine only while its tables fit both the limit and the budget.
         bool staged = options.engine == ZelTinEngine::Staged ||
-                      (options.engine == ZelTinEngine::Auto && bytes <= options.staged_table_limit);
+                      (options.engine == ZelTinEngine::Auto && bytes <= options.staged_table_limit &&
+                       bytes <= options.memory_budget);
         bool run_scalable = !staged;
         if (staged) {
             StagedRun run{points, count, m, &index_map, options.convex_hull, ob, w, {}};
@@ -340,7 +346,7 @@ bool bConstructTin_TRI(std::vector<Cp_dbl2>* points, std::vector<Cp_dtri>* trian
             rep.note = "scalable engine: " + std::to_string(count) + " points";
             if (options.engine == ZelTinEngine::Auto)
                 rep.note += " (the staged tables would take " + mib(bytes) + ", more than " +
-                            mib(options.staged_table_limit) + ")";
+                            mib(std::min(options.staged_table_limit, options.memory_budget)) + ")";
             ob.PrepareMonitor(*points, count);
         }
         if (run_scalable) {

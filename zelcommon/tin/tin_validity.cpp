@@ -1,7 +1,7 @@
 // Validity of a TIN in linear time. With every triangle oriented counter-clockwise, the
 // number of triangles over a point equals the winding number of the boundary chain (the
-// directed edges without a reverse partner) around it; so when that chain is one convex
-// cycle, traversed once, every point inside is covered exactly once: no overlap, no gap.
+// directed edges without a reverse partner) around it; so when that chain is one simple
+// cycle (the frame, the hull), every point inside is covered exactly once: no overlap, no gap.
 #include "tin/tin_validity.h"
 
 #include <algorithm>
@@ -19,11 +19,23 @@ int orient(const Cp_dbl2& a, const Cp_dbl2& b, const Cp_dbl2& c)
     return zel_exact::orient2d_sign(a.x, a.y, b.x, b.y, c.x, c.y);
 }
 
-std::string tri_text(size_t k, const Cp_dtri& t)
-{
-    return "triangle " + std::to_string(k) + " (" + std::to_string(t.node1) + "," + std::to_string(t.node2) + "," +
-           std::to_string(t.node3) + ")";
-}
+// Nodes in the messages carry the caller's numbering (the input file's), pseudo points
+// their place in the frame.
+struct Names {
+    const std::vector<int>* map;
+    int real;
+    std::string operator()(int v) const
+    {
+        if (v >= real && real >= 0 && v < real + 12) return "pseudo point " + std::to_string(v - real);
+        if (map && v >= 0 && static_cast<size_t>(v) < map->size()) return std::to_string((*map)[static_cast<size_t>(v)]);
+        return std::to_string(v);
+    }
+    std::string Triangle(const Cp_dtri& t) const
+    {
+        return "triangle (" + (*this)(t.node1) + ", " + (*this)(t.node2) + ", " + (*this)(t.node3) + ")";
+    }
+    std::string Edge(int u, int v) const { return (*this)(u) + " - " + (*this)(v); }
+};
 
 // Directed edges grouped by their start node (counting sort), each group sorted.
 struct EdgeTable {
@@ -37,16 +49,6 @@ struct EdgeTable {
         return std::binary_search(b, e, v);
     }
 };
-
-bool lex_less(const Cp_dbl2& a, const Cp_dbl2& b) { return a.y < b.y || (a.y == b.y && a.x < b.x); }
-
-int sign_of(double v) { return v > 0.0 ? 1 : v < 0.0 ? -1 : 0; }
-
-// A straight vertex must go on forwards, not turn back along the line.
-bool forwards(const Cp_dbl2& u, const Cp_dbl2& v, const Cp_dbl2& w)
-{
-    return sign_of(v.x - u.x) == sign_of(w.x - v.x) && sign_of(v.y - u.y) == sign_of(w.y - v.y);
-}
 
 }  // namespace
 
@@ -65,9 +67,11 @@ bool AllCollinear(const std::vector<Cp_dbl2>& points, int n)
 }
 
 TinVerdict CheckTin(const std::vector<Cp_dbl2>& points, int real, const std::vector<Cp_dtri>& triangles,
-                    size_t clockwise_count, TinBoundary boundary)
+                    size_t clockwise_count, TinBoundary boundary, const std::vector<int>* hull,
+                    const std::vector<int>* names)
 {
     const int np = static_cast<int>(points.size());
+    const Names name{names, boundary == TinBoundary::PseudoFrame || np == real + 12 ? real : -1};
     auto fail = [](std::string why) { return TinVerdict{false, std::move(why)}; };
 
     // Nodes, areas, orientation; then every triangle as counter-clockwise (a, b, c).
@@ -76,12 +80,12 @@ TinVerdict CheckTin(const std::vector<Cp_dbl2>& points, int real, const std::vec
         const Cp_dtri& t = triangles[k];
         const int v[3] = {t.node1, t.node2, t.node3};
         for (int x : v)
-            if (x < 0 || x >= np) return fail(tri_text(k, t) + " has a node outside the point list");
-        if (v[0] == v[1] || v[1] == v[2] || v[0] == v[2]) return fail(tri_text(k, t) + " repeats a node");
+            if (x < 0 || x >= np) return fail(name.Triangle(t) + " has a node outside the point list");
+        if (v[0] == v[1] || v[1] == v[2] || v[0] == v[2]) return fail(name.Triangle(t) + " repeats a node");
         const int o = orient(points[static_cast<size_t>(v[0])], points[static_cast<size_t>(v[1])],
                              points[static_cast<size_t>(v[2])]);
-        if (o == 0) return fail(tri_text(k, t) + " has zero area");
-        if (k < clockwise_count && o > 0) return fail(tri_text(k, t) + " is not clockwise");
+        if (o == 0) return fail(name.Triangle(t) + " has zero area");
+        if (k < clockwise_count && o > 0) return fail(name.Triangle(t) + " is not clockwise");
         ccw[3 * k] = v[0];
         ccw[3 * k + 1] = o > 0 ? v[1] : v[2];
         ccw[3 * k + 2] = o > 0 ? v[2] : v[1];
@@ -108,7 +112,7 @@ TinVerdict CheckTin(const std::vector<Cp_dbl2>& points, int real, const std::vec
         const auto dup = std::adjacent_find(b, e);
         if (dup != e) {
             const int v = *dup;
-            const std::string edge = std::to_string(u) + "-" + std::to_string(v);
+            const std::string edge = name.Edge(u, v);
             if (edges.has(v, u)) return fail("edge " + edge + " is in more than two triangles");
             return fail("edge " + edge + " has two triangles on the same side");
         }
@@ -119,58 +123,51 @@ TinVerdict CheckTin(const std::vector<Cp_dbl2>& points, int real, const std::vec
     std::vector<int> next(static_cast<size_t>(np), -1);
     for (int u = 0; u < real; ++u)
         if (edges.start[static_cast<size_t>(u)] == edges.start[static_cast<size_t>(u) + 1])
-            return fail("point " + std::to_string(u) + " is in no triangle");
+            return fail("point " + name(u) + " is in no triangle");
     size_t boundary_edges = 0;
     int first = -1;
     for (int u = 0; u < np; ++u)
         for (int p = edges.start[static_cast<size_t>(u)]; p < edges.start[static_cast<size_t>(u) + 1]; ++p) {
             const int v = edges.target[static_cast<size_t>(p)];
             if (edges.has(v, u)) continue;
-            const std::string edge = std::to_string(u) + "-" + std::to_string(v);
+            const std::string edge = name.Edge(u, v);
             if (boundary == TinBoundary::PseudoFrame && (u < real || v < real))
                 return fail("real point on the boundary of the working TIN (edge " + edge + ")");
-            if (next[static_cast<size_t>(u)] >= 0) return fail("the boundary branches at point " + std::to_string(u));
+            if (next[static_cast<size_t>(u)] >= 0) return fail("the boundary branches at point " + name(u));
             next[static_cast<size_t>(u)] = v;
             ++boundary_edges;
             if (first < 0) first = u;
         }
     if (first < 0) return fail("the triangles have no boundary");
 
-    // Follow the one cycle; it must hold every boundary edge and go round exactly once.
+    if (boundary == TinBoundary::ConvexHull) {
+        // The hull is a polygon sorted by angle about its lowest-left point, so a boundary
+        // that is exactly this cycle is simple and goes round once.
+        if (!hull || hull->size() < 3) return fail("no convex hull to close to");
+        const size_t h = hull->size();
+        for (size_t e = 0; e < h; ++e) {
+            const int u = (*hull)[e], v = (*hull)[(e + 1) % h];
+            if (u < 0 || u >= np || next[static_cast<size_t>(u)] != v)
+                return fail("the triangles do not reach the hull edge " + name.Edge(u, v));
+        }
+        if (boundary_edges != h) return fail("the triangles leave a hole inside the hull");
+        return {};
+    }
+
+    // Follow the one cycle; it must hold every boundary edge and go round the frame once.
     size_t length = 0;
     long long frame_steps = 0;
-    int minima = 0;
     int u = first;
-    int prev = -1;
-    {
-        // predecessor of first, for the turn at first
-        for (int w = 0; w < np; ++w)
-            if (next[static_cast<size_t>(w)] == first) prev = w;
-    }
     do {
         const int v = next[static_cast<size_t>(u)];
-        if (v < 0) return fail("the boundary is not closed at point " + std::to_string(u));
+        if (v < 0) return fail("the boundary is not closed at point " + name(u));
         if (++length > boundary_edges) return fail("the boundary is not one cycle");
-        if (boundary == TinBoundary::PseudoFrame) {
-            // Frame points run clockwise, so the counter-clockwise boundary steps backwards.
-            frame_steps += ((u - real) - (v - real) + 12) % 12;
-        } else {
-            const Cp_dbl2& a = points[static_cast<size_t>(prev)];
-            const Cp_dbl2& b = points[static_cast<size_t>(u)];
-            const Cp_dbl2& c = points[static_cast<size_t>(v)];
-            const int o = orient(a, b, c);
-            if (o < 0 || (o == 0 && !forwards(a, b, c)))
-                return fail("the boundary is not convex at point " + std::to_string(u));
-            if (lex_less(b, a) && lex_less(b, c)) ++minima;
-        }
-        prev = u;
+        // Frame points run clockwise, so the counter-clockwise boundary steps backwards.
+        frame_steps += ((u - real) - (v - real) + 12) % 12;
         u = v;
     } while (u != first);
     if (length != boundary_edges) return fail("the boundary has more than one cycle");
-    if (boundary == TinBoundary::PseudoFrame && frame_steps != 12)
-        return fail("the boundary does not go once round the frame");
-    if (boundary == TinBoundary::ConvexHull && minima != 1)
-        return fail("the boundary winds more than once round the hull");
+    if (frame_steps != 12) return fail("the boundary does not go once round the frame");
     return {};
 }
 
