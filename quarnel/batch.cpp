@@ -19,6 +19,8 @@
 #include "quarnel_settings.h"
 #include "scene.h"
 
+namespace fs = std::filesystem;
+
 namespace {
 
 constexpr int kExitFailure = 1;
@@ -97,6 +99,20 @@ bool CheckReadable(const std::string& path, const char* what, std::string* reaso
     return true;
 }
 
+// The picture's folder must exist and be writable before any work is done.
+bool CheckPictureFolder(const std::string& picture, std::string* reason)
+{
+    if (picture.empty()) return true;
+    fs::path folder = fs::path(picture).parent_path();
+    if (folder.empty()) folder = ".";
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec) || access(folder.c_str(), W_OK) != 0) {
+        *reason = "cannot write picture '" + picture + "': folder '" + folder.string() + "' is missing or read-only";
+        return false;
+    }
+    return true;
+}
+
 bool SavePng(const QImage& image, const std::string& path, std::string* reason)
 {
     QImageWriter writer(QString::fromLocal8Bit(path.c_str()), "png");
@@ -134,6 +150,7 @@ int DoConstruct(const BatchCommand& cmd)
 {
     std::string reason;
     if (!CheckReadable(cmd.input, "node file", &reason)) return Fail(kExitFailure, reason);
+    if (!CheckPictureFolder(cmd.picture, &reason)) return Fail(kExitFailure, reason);
     const std::string tri = TrianglePathFor(cmd.input);
     TerminalSink sink;
     MonitorCanvas canvas;
@@ -157,6 +174,7 @@ int DoDraw(const BatchCommand& cmd)
 {
     std::string reason;
     if (!CheckReadable(cmd.input, "node file", &reason)) return Fail(kExitFailure, reason);
+    if (!CheckPictureFolder(cmd.picture, &reason)) return Fail(kExitFailure, reason);
     std::vector<Cp_dbl3> points;
     std::vector<Cp_dtri> triangles;
     if (!bLoadNodeFile_TRI(cmd.input.c_str(), &points)) return Fail(kExitFailure, "cannot read node file '" + cmd.input + "'");
@@ -200,8 +218,8 @@ int DoSample(const BatchCommand& cmd)
     // The generator does not report a failed write: look at the result.
     std::error_code ec;
     std::filesystem::remove(cmd.input, ec);
-    if (cmd.seed_given) return Fail(kExitUsage, "--seed is not supported by this library's random sample generator");
-    GenerateRandomSample_TRI(cmd.input.c_str());
+    if (cmd.seed_given) GenerateRandomSampleSeeded_TRI(cmd.input.c_str(), cmd.seed);
+    else GenerateRandomSample_TRI(cmd.input.c_str());
     std::vector<Cp_dbl3> check;
     if (!bLoadNodeFile_TRI(cmd.input.c_str(), &check) || check.empty())
         return Fail(kExitFailure, "cannot write '" + cmd.input + "'");

@@ -127,15 +127,14 @@ void CQuarnelView::paintGL()
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
         glViewport(0, 0, w, h);
-        const QImage& img = canvas_.Image();
-        if (!img.isNull()) {
-            // The picture's top-left corner at the window's top-left corner, rows going down.
-            const int rows = std::min(img.height(), h);
+        const CBitmap& bmp = canvas_.Bitmap();
+        if (bmp.Bits() && bmp.BitsPerPixel() == 32) {
+            // The bitmap's top-left corner at the window's top-left corner, rows going down.
             glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-            glPixelStorei(GL_UNPACK_ROW_LENGTH, img.bytesPerLine() / 4);
+            glPixelStorei(GL_UNPACK_ROW_LENGTH, bmp.Width());
             glRasterPos2f(-1.0f, 1.0f);
             glPixelZoom(1.0f, -1.0f);
-            glDrawPixels(std::min(img.width(), w), rows, GL_BGRA, GL_UNSIGNED_BYTE, img.constBits());
+            glDrawPixels(std::min(bmp.Width(), w), std::min(bmp.Height(), h), GL_BGRA, GL_UNSIGNED_BYTE, bmp.Bits());
             glPixelZoom(1.0f, 1.0f);
             glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
         }

@@ -3,19 +3,13 @@
 // below rely on every operation being rounded on its own.
 #include "tin/exact_predicates.h"
 
+#include <algorithm>
 #include <cmath>
-#include <vector>
 
 namespace zel_exact {
 namespace {
 
-constexpr double kEps = 1.1102230246251565e-16;  // 2^-53, half an ulp of 1
-constexpr double kSplitter = 134217729.0;        // 2^27 + 1
-constexpr double kOrientBound = (3.0 + 16.0 * kEps) * kEps;
-constexpr double kInCircleBound = (10.0 + 96.0 * kEps) * kEps;
-
-// An expansion: components of increasing magnitude, non-overlapping, no zeros.
-using Expansion = std::vector<double>;
+constexpr double kSplitter = 134217729.0;  // 2^27 + 1
 
 inline void two_sum(double a, double b, double& x, double& y)
 {
@@ -53,166 +47,142 @@ inline void two_product(double a, double b, double& x, double& y)
     y = alo * blo - err3;
 }
 
-// The exact difference a - b as an expansion.
-Expansion difference(double a, double b)
+// Expansions live in caller-provided arrays: components of increasing magnitude,
+// non-overlapping, zeros eliminated; the functions return the component count.
+
+// The exact difference a - b.
+int difference(double a, double b, double* h)
 {
     double x, y;
     two_diff(a, b, x, y);
-    Expansion e;
-    if (y != 0.0) e.push_back(y);
-    if (x != 0.0) e.push_back(x);
-    return e;
+    int n = 0;
+    if (y != 0.0) h[n++] = y;
+    if (x != 0.0) h[n++] = x;
+    return n;
 }
 
-// e * b exactly (scale_expansion with zero elimination).
-Expansion scale(const Expansion& e, double b)
+// e * b exactly (at most 2 * ne components).
+int scale(const double* e, int ne, double b, double* h)
 {
-    Expansion h;
-    if (e.empty() || b == 0.0) return h;
-    h.reserve(2 * e.size());
+    if (ne == 0 || b == 0.0) return 0;
+    int n = 0;
     double q, hh;
     two_product(e[0], b, q, hh);
-    if (hh != 0.0) h.push_back(hh);
-    for (size_t i = 1; i < e.size(); ++i) {
+    if (hh != 0.0) h[n++] = hh;
+    for (int i = 1; i < ne; ++i) {
         double p1, p0, sum;
         two_product(e[i], b, p1, p0);
         two_sum(q, p0, sum, hh);
-        if (hh != 0.0) h.push_back(hh);
+        if (hh != 0.0) h[n++] = hh;
         two_sum(p1, sum, q, hh);
-        if (hh != 0.0) h.push_back(hh);
+        if (hh != 0.0) h[n++] = hh;
     }
-    if (q != 0.0 || h.empty()) h.push_back(q);
-    if (h.size() == 1 && h[0] == 0.0) h.clear();
-    return h;
+    if (q != 0.0) h[n++] = q;
+    return n;
 }
 
-// e + f exactly (merge of two expansions, then a zero-eliminating sweep).
-Expansion add(const Expansion& e, const Expansion& f)
+// e + f exactly (at most ne + nf components): merge by magnitude, then sweep a running
+// sum through it keeping each exact rounding error as a component; with round-to-even
+// the result is again a strongly non-overlapping expansion of increasing magnitude.
+int add(const double* e, int ne, const double* f, int nf, double* h)
 {
-    if (e.empty()) return f;
-    if (f.empty()) return e;
-    // Merge by magnitude, then sweep a running sum through it, keeping each exact
-    // rounding error as a component: with round-to-even the result is again a
-    // strongly non-overlapping expansion of increasing magnitude.
-    Expansion g;
-    g.reserve(e.size() + f.size());
-    size_t i = 0, j = 0;
-    while (i < e.size() && j < f.size()) {
-        if (std::fabs(e[i]) < std::fabs(f[j]))
-            g.push_back(e[i++]);
-        else
-            g.push_back(f[j++]);
+    if (ne == 0) {
+        std::copy(f, f + nf, h);
+        return nf;
     }
-    while (i < e.size()) g.push_back(e[i++]);
-    while (j < f.size()) g.push_back(f[j++]);
-
-    Expansion h;
-    h.reserve(g.size());
-    double q = g[0];
-    for (size_t k = 1; k < g.size(); ++k) {
+    if (nf == 0) {
+        std::copy(e, e + ne, h);
+        return ne;
+    }
+    int i = 0, j = 0, n = 0;
+    auto next = [&]() { return (j >= nf || (i < ne && std::fabs(e[i]) < std::fabs(f[j]))) ? e[i++] : f[j++]; };
+    double q = next();
+    while (i < ne || j < nf) {
+        const double g = next();
         double qn, hh;
-        two_sum(q, g[k], qn, hh);
-        if (hh != 0.0) h.push_back(hh);
+        two_sum(q, g, qn, hh);
+        if (hh != 0.0) h[n++] = hh;
         q = qn;
     }
-    if (q != 0.0) h.push_back(q);
-    return h;
+    if (q != 0.0) h[n++] = q;
+    return n;
 }
 
-Expansion negate(Expansion e)
+int negate(double* e, int n)
 {
-    for (double& v : e) v = -v;
-    return e;
+    for (int i = 0; i < n; ++i) e[i] = -e[i];
+    return n;
 }
 
-Expansion multiply(const Expansion& e, const Expansion& f)
+// e * f exactly (at most 2 * ne * nf components); work needs 4 * ne * nf doubles.
+int multiply(const double* e, int ne, const double* f, int nf, double* h, double* work)
 {
-    Expansion r;
-    for (double c : f) r = add(r, scale(e, c));
-    return r;
+    int n = 0;
+    double* part = work;
+    double* sum = work + 2 * ne;
+    for (int k = 0; k < nf; ++k) {
+        const int np = scale(e, ne, f[k], part);
+        const int ns = add(h, n, part, np, sum);
+        std::copy(sum, sum + ns, h);
+        n = ns;
+    }
+    return n;
 }
 
 // The most significant component carries the sign of an expansion.
-double most_significant(const Expansion& e)
+double most_significant(const double* e, int n) { return n == 0 ? 0.0 : e[n - 1]; }
+
+// a * d - b * c for expansions of at most two components each (result at most 16).
+int cross(const double* a, int na, const double* b, int nb, const double* c, int nc, const double* d, int nd,
+          double* h)
 {
-    return e.empty() ? 0.0 : e.back();
+    double ad[8], bc[8], work[64];
+    const int n1 = multiply(a, na, d, nd, ad, work);
+    const int n2 = negate(bc, multiply(b, nb, c, nc, bc, work));
+    return add(ad, n1, bc, n2, h);
 }
+
+}  // namespace
+
+namespace detail {
 
 double orient2d_exact(double ax, double ay, double bx, double by, double cx, double cy)
 {
-    const Expansion acx = difference(ax, cx), bcy = difference(by, cy);
-    const Expansion acy = difference(ay, cy), bcx = difference(bx, cx);
-    return most_significant(add(multiply(acx, bcy), negate(multiply(acy, bcx))));
+    double acx[2], bcy[2], acy[2], bcx[2], det[16];
+    const int n1 = difference(ax, cx, acx), n2 = difference(by, cy, bcy);
+    const int n3 = difference(ay, cy, acy), n4 = difference(bx, cx, bcx);
+    return most_significant(det, cross(acx, n1, acy, n3, bcx, n4, bcy, n2, det));
 }
 
 double incircle_exact(double ax, double ay, double bx, double by, double cx, double cy, double dx,
                       double dy)
 {
-    const Expansion adx = difference(ax, dx), ady = difference(ay, dy);
-    const Expansion bdx = difference(bx, dx), bdy = difference(by, dy);
-    const Expansion cdx = difference(cx, dx), cdy = difference(cy, dy);
-    const Expansion alift = add(multiply(adx, adx), multiply(ady, ady));
-    const Expansion blift = add(multiply(bdx, bdx), multiply(bdy, bdy));
-    const Expansion clift = add(multiply(cdx, cdx), multiply(cdy, cdy));
-    const Expansion bc = add(multiply(bdx, cdy), negate(multiply(cdx, bdy)));
-    const Expansion ca = add(multiply(cdx, ady), negate(multiply(adx, cdy)));
-    const Expansion ab = add(multiply(adx, bdy), negate(multiply(bdx, ady)));
-    const Expansion det =
-        add(add(multiply(alift, bc), multiply(blift, ca)), multiply(clift, ab));
-    return most_significant(det);
+    double adx[2], ady[2], bdx[2], bdy[2], cdx[2], cdy[2];
+    const int nadx = difference(ax, dx, adx), nady = difference(ay, dy, ady);
+    const int nbdx = difference(bx, dx, bdx), nbdy = difference(by, dy, bdy);
+    const int ncdx = difference(cx, dx, cdx), ncdy = difference(cy, dy, cdy);
+    // lift = x^2 + y^2 (at most 16 components each).
+    auto lift = [](const double* x, int nx, const double* y, int ny, double* h) {
+        double xx[8], yy[8], work[64];
+        const int a = multiply(x, nx, x, nx, xx, work);
+        const int b = multiply(y, ny, y, ny, yy, work);
+        return add(xx, a, yy, b, h);
+    };
+    double alift[16], blift[16], clift[16], bc[16], ca[16], ab[16];
+    const int na = lift(adx, nadx, ady, nady, alift);
+    const int nb = lift(bdx, nbdx, bdy, nbdy, blift);
+    const int nc = lift(cdx, ncdx, cdy, ncdy, clift);
+    const int nbc = cross(bdx, nbdx, cdx, ncdx, bdy, nbdy, cdy, ncdy, bc);  // bdx*cdy - cdx*bdy
+    const int nca = cross(cdx, ncdx, adx, nadx, cdy, ncdy, ady, nady, ca);  // cdx*ady - adx*cdy
+    const int nab = cross(adx, nadx, bdx, nbdx, ady, nady, bdy, nbdy, ab);  // adx*bdy - bdx*ady
+    static thread_local double t1[512], t2[512], t3[512], s12[1024], det[1536], work[1024];
+    const int n1 = multiply(alift, na, bc, nbc, t1, work);
+    const int n2 = multiply(blift, nb, ca, nca, t2, work);
+    const int n3 = multiply(clift, nc, ab, nab, t3, work);
+    const int n12 = add(t1, n1, t2, n2, s12);
+    return most_significant(det, add(s12, n12, t3, n3, det));
 }
 
-}  // namespace
-
-double orient2d(double ax, double ay, double bx, double by, double cx, double cy)
-{
-    const double left = (ax - cx) * (by - cy);
-    const double right = (ay - cy) * (bx - cx);
-    const double det = left - right;
-    double sum;
-    if (left > 0.0) {
-        if (right <= 0.0) return det;
-        sum = left + right;
-    } else if (left < 0.0) {
-        if (right >= 0.0) return det;
-        sum = -left - right;
-    } else {
-        return det;
-    }
-    const double bound = kOrientBound * sum;
-    if (det >= bound || -det >= bound) return det;
-    return orient2d_exact(ax, ay, bx, by, cx, cy);
-}
-
-double orient2d(const double* a, const double* b, const double* c)
-{
-    return orient2d(a[0], a[1], b[0], b[1], c[0], c[1]);
-}
-
-double incircle(double ax, double ay, double bx, double by, double cx, double cy, double dx,
-                double dy)
-{
-    const double adx = ax - dx, bdx = bx - dx, cdx = cx - dx;
-    const double ady = ay - dy, bdy = by - dy, cdy = cy - dy;
-    const double bdxcdy = bdx * cdy, cdxbdy = cdx * bdy;
-    const double alift = adx * adx + ady * ady;
-    const double cdxady = cdx * ady, adxcdy = adx * cdy;
-    const double blift = bdx * bdx + bdy * bdy;
-    const double adxbdy = adx * bdy, bdxady = bdx * ady;
-    const double clift = cdx * cdx + cdy * cdy;
-    const double det = alift * (bdxcdy - cdxbdy) + blift * (cdxady - adxcdy) +
-                       clift * (adxbdy - bdxady);
-    const double permanent = (std::fabs(bdxcdy) + std::fabs(cdxbdy)) * alift +
-                             (std::fabs(cdxady) + std::fabs(adxcdy)) * blift +
-                             (std::fabs(adxbdy) + std::fabs(bdxady)) * clift;
-    const double bound = kInCircleBound * permanent;
-    if (det > bound || -det > bound) return det;
-    return incircle_exact(ax, ay, bx, by, cx, cy, dx, dy);
-}
-
-double incircle(const double* a, const double* b, const double* c, const double* d)
-{
-    return incircle(a[0], a[1], b[0], b[1], c[0], c[1], d[0], d[1]);
-}
+}  // namespace detail
 
 }  // namespace zel_exact

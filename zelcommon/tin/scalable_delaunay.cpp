@@ -1,7 +1,6 @@
 // Incremental Delaunay insertion: locate by a visibility walk from the previous point's
-// triangle, split, restore the empty-circle property by flips. Points arrive in Hilbert
-// order in rounds of growing size (a biased randomised order), so that walks stay short
-// and the expected work is O(N log N).
+// triangle, split, restore the empty-circle property by flips. The caller numbers the
+// points along a space-filling curve, so walks stay short and memory access local.
 #include "tin/scalable_delaunay.h"
 
 #include <algorithm>
@@ -12,73 +11,7 @@
 namespace zel_scalable {
 namespace {
 
-// Hilbert index of (x, y) on a 2^16 x 2^16 grid.
-uint32_t HilbertKey(uint32_t x, uint32_t y)
-{
-    uint32_t d = 0;
-    for (uint32_t s = 1u << 15; s > 0; s >>= 1) {
-        const uint32_t rx = (x & s) ? 1u : 0u;
-        const uint32_t ry = (y & s) ? 1u : 0u;
-        d += s * s * ((3u * rx) ^ ry);
-        if (ry == 0) {
-            if (rx == 1) {
-                x = (s - 1) - (x & (s - 1)) + (x & ~(s - 1));
-                y = (s - 1) - (y & (s - 1)) + (y & ~(s - 1));
-                x &= 0xFFFFu;
-                y &= 0xFFFFu;
-            }
-            std::swap(x, y);
-        }
-    }
-    return d;
-}
-
-// Sorts (key << 32 | index) values by key, keeping index order among equal keys.
-void RadixSortByHighWord(std::vector<uint64_t>& a)
-{
-    std::vector<uint64_t> tmp(a.size());
-    for (int shift = 32; shift < 64; shift += 16) {
-        std::vector<uint32_t> count(65537, 0u);
-        for (uint64_t e : a) ++count[((e >> shift) & 0xFFFFu) + 1];
-        for (size_t i = 1; i < count.size(); ++i) count[i] += count[i - 1];
-        for (uint64_t e : a) tmp[count[(e >> shift) & 0xFFFFu]++] = e;
-        a.swap(tmp);
-    }
-}
-
-// Insertion order: Hilbert order of the points not yet inserted.
-std::vector<int32_t> SpatialOrder(const std::vector<Xy>& pts, const std::vector<bool>& done)
-{
-    double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
-    bool any = false;
-    for (size_t i = 0; i < pts.size(); ++i) {
-        if (done[i]) continue;
-        if (!any) {
-            x0 = x1 = pts[i].x;
-            y0 = y1 = pts[i].y;
-            any = true;
-        }
-        x0 = std::min(x0, pts[i].x);
-        x1 = std::max(x1, pts[i].x);
-        y0 = std::min(y0, pts[i].y);
-        y1 = std::max(y1, pts[i].y);
-    }
-    const double span = std::max(x1 - x0, y1 - y0);
-    const double scale = span > 0 ? 65535.0 / span : 0.0;
-    std::vector<uint64_t> keyed;
-    keyed.reserve(pts.size());
-    for (size_t i = 0; i < pts.size(); ++i) {
-        if (done[i]) continue;
-        const Xy& p = pts[i];
-        const auto qx = static_cast<uint32_t>(std::min(65535.0, std::max(0.0, (p.x - x0) * scale)));
-        const auto qy = static_cast<uint32_t>(std::min(65535.0, std::max(0.0, (p.y - y0) * scale)));
-        keyed.push_back((uint64_t(HilbertKey(qx, qy)) << 32) | static_cast<uint32_t>(i));
-    }
-    RadixSortByHighWord(keyed);
-    std::vector<int32_t> order(keyed.size());
-    for (size_t i = 0; i < keyed.size(); ++i) order[i] = static_cast<int32_t>(keyed[i] & 0xFFFFFFFFu);
-    return order;
-}
+inline int32_t Link(int32_t t, int edge) { return (t << 2) | edge; }
 
 class Builder {
 public:
@@ -86,16 +19,13 @@ public:
 
     void Init(const int32_t* c)
     {
-        m_.v.clear();
-        m_.nb.clear();
-        m_.v.reserve(3 * (2 * p_.size() + 4));
-        m_.nb.reserve(3 * (2 * p_.size() + 4));
-        // Corners c[0] lower-left, c[1] upper-left, c[2] upper-right, c[3] lower-right.
-        const int32_t t0 = NewTri(c[0], c[3], c[2], -1, -1, -1);
-        const int32_t t1 = NewTri(c[0], c[2], c[1], -1, -1, -1);
-        nb(t0, 1) = t1;  // edge (2, 0) opposite 3
-        nb(t1, 2) = t0;  // edge (0, 2) opposite 1
-        last_ = t0;
+        m_.d.clear();
+        m_.d.reserve(6 * (2 * p_.size() + 4));
+        // Corners c[0] lower-left, c[1] upper-left, c[2] upper-right, c[3] lower-right;
+        // the diagonal c[0]-c[2] is edge 1 of t0 and edge 2 of t1.
+        NewTri(c[0], c[3], c[2], -1, Link(1, 2), -1);
+        NewTri(c[0], c[2], c[1], -1, -1, Link(0, 1));
+        last_ = 0;
     }
 
     void Insert(int32_t p)
@@ -111,34 +41,24 @@ public:
     }
 
 private:
-    int32_t& v(int32_t t, int i) { return m_.v[3 * static_cast<size_t>(t) + i]; }
-    int32_t& nb(int32_t t, int i) { return m_.nb[3 * static_cast<size_t>(t) + i]; }
+    int32_t V(int32_t t, int i) const { return m_.d[6 * static_cast<size_t>(t) + i]; }
+    int32_t L(int32_t t, int i) const { return m_.d[6 * static_cast<size_t>(t) + 3 + i]; }
 
-    int32_t NewTri(int32_t a, int32_t b, int32_t c, int32_t na, int32_t nb_, int32_t nc)
+    int32_t NewTri(int32_t a, int32_t b, int32_t c, int32_t la, int32_t lb, int32_t lc)
     {
-        const auto t = static_cast<int32_t>(m_.v.size() / 3);
-        m_.v.insert(m_.v.end(), {a, b, c});
-        m_.nb.insert(m_.nb.end(), {na, nb_, nc});
+        const auto t = static_cast<int32_t>(m_.d.size() / 6);
+        m_.d.insert(m_.d.end(), {a, b, c, la, lb, lc});
         return t;
     }
-    void SetTri(int32_t t, int32_t a, int32_t b, int32_t c, int32_t na, int32_t nb_, int32_t nc)
+    void SetTri(int32_t t, int32_t a, int32_t b, int32_t c, int32_t la, int32_t lb, int32_t lc)
     {
-        int32_t* tv = &m_.v[3 * static_cast<size_t>(t)];
-        int32_t* tn = &m_.nb[3 * static_cast<size_t>(t)];
-        tv[0] = a, tv[1] = b, tv[2] = c;
-        tn[0] = na, tn[1] = nb_, tn[2] = nc;
+        int32_t* r = &m_.d[6 * static_cast<size_t>(t)];
+        r[0] = a, r[1] = b, r[2] = c, r[3] = la, r[4] = lb, r[5] = lc;
     }
-    // In triangle u, replace the neighbour link to old by nw.
-    void Relink(int32_t u, int32_t old, int32_t nw)
+    // The triangle edge that link l names now faces nw.
+    void Relink(int32_t l, int32_t nw)
     {
-        if (u < 0) return;
-        int32_t* tn = &m_.nb[3 * static_cast<size_t>(u)];
-        if (tn[0] == old)
-            tn[0] = nw;
-        else if (tn[1] == old)
-            tn[1] = nw;
-        else
-            tn[2] = nw;
+        if (l >= 0) m_.d[6 * static_cast<size_t>(l >> 2) + 3 + (l & 3)] = nw;
     }
 
     double Orient(int32_t a, int32_t b, int32_t c) const
@@ -151,29 +71,30 @@ private:
     int32_t Locate(int32_t p, int* edge)
     {
         int32_t t = last_;
-        int32_t from = -1;
+        int entry = -1;  // the edge of t we came through: p is on its inner side
+        const double px = p_[p].x, py = p_[p].y;
         for (;;) {
-            double o[3];
-            int start = static_cast<int>(rng_ % 3);
-            rng_ = rng_ * 1103515245u + 12345u;
-            rng_ ^= rng_ >> 16;
-            int32_t next = -1;
+            const int32_t* r = &m_.d[6 * static_cast<size_t>(t)];
+            // A cheap generator varies the first edge tried, which rules out cycling on
+            // co-circular configurations; it is seeded the same way every run.
+            rng_ = rng_ * 1664525u + 1013904223u;
+            const int start = static_cast<int>((rng_ >> 30) % 3u);
+            double o[3] = {1.0, 1.0, 1.0};
+            int next = -1;
             for (int k = 0; k < 3; ++k) {
-                const int i = (start + k) % 3;
-                const int32_t u = nb(t, i);
-                if (u == from && u >= 0) {
-                    o[i] = 1.0;  // we came through this edge: p is on its inner side
-                    continue;
-                }
-                o[i] = Orient(v(t, (i + 1) % 3), v(t, (i + 2) % 3), p);
-                if (o[i] < 0 && u >= 0) {
-                    next = u;
+                const int i = start + k < 3 ? start + k : start + k - 3;
+                if (i == entry) continue;
+                const Xy& a = p_[r[i == 2 ? 0 : i + 1]];
+                const Xy& b = p_[r[i == 0 ? 2 : i - 1]];
+                o[i] = zel_exact::orient2d(a.x, a.y, b.x, b.y, px, py);
+                if (o[i] < 0 && r[3 + i] >= 0) {
+                    next = r[3 + i];
                     break;
                 }
             }
             if (next >= 0) {
-                from = t;
-                t = next;
+                t = next >> 2;
+                entry = next & 3;
                 continue;
             }
             int zeros = 0, zero_edge = -1;
@@ -192,15 +113,16 @@ private:
     // p strictly inside t = (a, b, c): three triangles with p first.
     void SplitTriangle(int32_t t, int32_t p)
     {
-        const int32_t a = v(t, 0), b = v(t, 1), c = v(t, 2);
-        const int32_t na = nb(t, 0), nb_ = nb(t, 1), nc = nb(t, 2);
-        const auto t1 = static_cast<int32_t>(m_.v.size() / 3);
+        const int32_t a = V(t, 0), b = V(t, 1), c = V(t, 2);
+        const int32_t la = L(t, 0), lb = L(t, 1), lc = L(t, 2);
+        const auto t1 = static_cast<int32_t>(m_.d.size() / 6);
         const int32_t t2 = t1 + 1;
-        SetTri(t, p, a, b, nc, t1, t2);
-        NewTri(p, b, c, na, t2, t);
-        NewTri(p, c, a, nb_, t, t1);
-        Relink(na, t, t1);
-        Relink(nb_, t, t2);
+        SetTri(t, p, a, b, lc, Link(t1, 2), Link(t2, 1));
+        NewTri(p, b, c, la, Link(t2, 2), Link(t, 1));
+        NewTri(p, c, a, lb, Link(t, 2), Link(t1, 1));
+        Relink(la, Link(t1, 0));
+        Relink(lb, Link(t2, 0));
+        Relink(lc, Link(t, 0));
         stack_.push_back(t);
         stack_.push_back(t1);
         stack_.push_back(t2);
@@ -210,40 +132,38 @@ private:
     // p on the edge opposite local vertex i of t.
     void SplitEdge(int32_t t, int i, int32_t p)
     {
-        const int32_t a = v(t, i), b = v(t, (i + 1) % 3), c = v(t, (i + 2) % 3);
-        const int32_t nt_b = nb(t, (i + 1) % 3), nt_c = nb(t, (i + 2) % 3);
-        const int32_t u = nb(t, i);
-        const auto tB = static_cast<int32_t>(m_.v.size() / 3);
-        if (u < 0) {
-            SetTri(t, p, a, b, nt_c, -1, tB);
-            NewTri(p, c, a, nt_b, t, -1);
-            Relink(nt_b, t, tB);
+        const int i1 = (i + 1) % 3, i2 = (i + 2) % 3;
+        const int32_t a = V(t, i), b = V(t, i1), c = V(t, i2);
+        const int32_t lt_b = L(t, i1), lt_c = L(t, i2), lu = L(t, i);
+        const auto tB = static_cast<int32_t>(m_.d.size() / 6);
+        if (lu < 0) {
+            SetTri(t, p, a, b, lt_c, -1, Link(tB, 1));
+            NewTri(p, c, a, lt_b, Link(t, 2), -1);
+            Relink(lt_c, Link(t, 0));
+            Relink(lt_b, Link(tB, 0));
             stack_.push_back(t);
             stack_.push_back(tB);
             last_ = t;
             return;
         }
-        const int j = Opposite(u, t);
-        const int32_t d = v(u, j);
-        const int32_t nu_b = nb(u, (j + 2) % 3), nu_c = nb(u, (j + 1) % 3);
+        const int32_t u = lu >> 2;
+        const int j = lu & 3;
+        const int32_t d = V(u, j);
+        const int32_t lu_b = L(u, (j + 2) % 3), lu_c = L(u, (j + 1) % 3);
         const int32_t uB = tB + 1;
-        SetTri(t, p, a, b, nt_c, uB, tB);
-        NewTri(p, c, a, nt_b, t, u);
-        SetTri(u, p, d, c, nu_b, tB, uB);
-        NewTri(p, b, d, nu_c, u, t);
-        Relink(nt_b, t, tB);
-        Relink(nu_c, u, uB);
+        SetTri(t, p, a, b, lt_c, Link(uB, 2), Link(tB, 1));
+        NewTri(p, c, a, lt_b, Link(t, 2), Link(u, 1));
+        SetTri(u, p, d, c, lu_b, Link(tB, 2), Link(uB, 1));
+        NewTri(p, b, d, lu_c, Link(u, 2), Link(t, 1));
+        Relink(lt_c, Link(t, 0));
+        Relink(lt_b, Link(tB, 0));
+        Relink(lu_b, Link(u, 0));
+        Relink(lu_c, Link(uB, 0));
         stack_.push_back(t);
         stack_.push_back(tB);
         stack_.push_back(u);
         stack_.push_back(uB);
         last_ = t;
-    }
-
-    int Opposite(int32_t u, int32_t t)
-    {
-        const int32_t* tn = &m_.nb[3 * static_cast<size_t>(u)];
-        return tn[0] == t ? 0 : tn[1] == t ? 1 : 2;
     }
 
     // Each stacked triangle has the new point first; its edge 0 may need a flip.
@@ -252,20 +172,22 @@ private:
         while (!stack_.empty()) {
             const int32_t t = stack_.back();
             stack_.pop_back();
-            const int32_t u = nb(t, 0);
-            if (u < 0) continue;
-            const int j = Opposite(u, t);
-            const int32_t p = v(t, 0), q = v(t, 1), r = v(t, 2), d = v(u, j);
+            const int32_t lu = L(t, 0);
+            if (lu < 0) continue;
+            const int32_t u = lu >> 2;
+            const int j = lu & 3;
+            const int32_t p = V(t, 0), q = V(t, 1), r = V(t, 2), d = V(u, j);
             const double ic = zel_exact::incircle(p_[p].x, p_[p].y, p_[q].x, p_[q].y, p_[r].x, p_[r].y,
                                                   p_[d].x, p_[d].y);
             if (ic <= 0) continue;
             // Flip q-r to p-d: t = (p, q, d), u = (p, d, r).
-            const int32_t nt_q = nb(t, 1), nt_r = nb(t, 2);
-            const int32_t nu_r = nb(u, (j + 1) % 3), nu_q = nb(u, (j + 2) % 3);
-            SetTri(t, p, q, d, nu_r, u, nt_r);
-            SetTri(u, p, d, r, nu_q, nt_q, t);
-            Relink(nu_r, u, t);
-            Relink(nt_q, t, u);
+            const int32_t lt_q = L(t, 1), lt_r = L(t, 2);
+            const int32_t lu_r = L(u, (j + 1) % 3), lu_q = L(u, (j + 2) % 3);
+            SetTri(t, p, q, d, lu_r, Link(u, 2), lt_r);
+            SetTri(u, p, d, r, lu_q, lt_q, Link(t, 1));
+            Relink(lu_r, Link(t, 0));
+            Relink(lu_q, Link(u, 0));
+            Relink(lt_q, Link(u, 1));
             stack_.push_back(t);
             stack_.push_back(u);
         }
@@ -291,9 +213,8 @@ void BuildDelaunay(const std::vector<Xy>& pts, const int32_t corners[4],
         b.Insert(p);
         done[p] = true;
     }
-    const std::vector<int32_t> order = SpatialOrder(pts, done);
-    done = std::vector<bool>();
-    for (int32_t p : order) b.Insert(p);
+    for (size_t p = 0; p < pts.size(); ++p)
+        if (!done[p]) b.Insert(static_cast<int32_t>(p));
 }
 
 std::vector<int32_t> VertexTriangles(const Mesh& m, size_t point_count)
@@ -301,8 +222,68 @@ std::vector<int32_t> VertexTriangles(const Mesh& m, size_t point_count)
     std::vector<int32_t> vt(point_count, -1);
     const size_t nt = m.triangle_count();
     for (size_t t = 0; t < nt; ++t)
-        for (int i = 0; i < 3; ++i) vt[m.v[3 * t + i]] = static_cast<int32_t>(t);
+        for (int i = 0; i < 3; ++i) vt[m.d[6 * t + i]] = static_cast<int32_t>(t);
     return vt;
+}
+
+}  // namespace zel_scalable
+
+namespace zel_scalable {
+
+bool FlipIfConvex(const std::vector<Xy>& pts, Mesh* mesh, std::vector<int32_t>* vt, int32_t t, int i)
+{
+    Mesh& m = *mesh;
+    const int32_t lu = m.link(t, i);
+    if (lu < 0) return false;
+    const int32_t u = lu >> 2;
+    const int j = lu & 3;
+    const int32_t p = m.v(t, i), q = m.v(t, (i + 1) % 3), r = m.v(t, (i + 2) % 3), d = m.v(u, j);
+    auto orient = [&](int32_t a, int32_t b, int32_t c) {
+        return zel_exact::orient2d(pts[a].x, pts[a].y, pts[b].x, pts[b].y, pts[c].x, pts[c].y);
+    };
+    if (!(orient(p, q, d) > 0 && orient(p, d, r) > 0)) return false;
+    const int32_t lt_q = m.link(t, (i + 1) % 3), lt_r = m.link(t, (i + 2) % 3);
+    const int32_t lu_r = m.link(u, (j + 1) % 3), lu_q = m.link(u, (j + 2) % 3);
+    auto set = [&](int32_t x, std::initializer_list<int32_t> r6) { std::copy(r6.begin(), r6.end(), &m.d[6 * static_cast<size_t>(x)]); };
+    set(t, {p, q, d, lu_r, Link(u, 2), lt_r});
+    set(u, {p, d, r, lu_q, lt_q, Link(t, 1)});
+    auto relink = [&](int32_t l, int32_t nw) {
+        if (l >= 0) m.d[6 * static_cast<size_t>(l >> 2) + 3 + (l & 3)] = nw;
+    };
+    relink(lu_r, Link(t, 0));
+    relink(lu_q, Link(u, 0));
+    relink(lt_q, Link(u, 1));
+    relink(lt_r, Link(t, 2));
+    (*vt)[p] = t, (*vt)[q] = t, (*vt)[d] = t, (*vt)[r] = u;
+    return true;
+}
+
+void SortTrianglesByVertex(Mesh* mesh, size_t point_count)
+{
+    Mesh& m = *mesh;
+    const size_t nt = m.triangle_count();
+    // Counting sort of the triangles by their smallest vertex number: triangles then lie
+    // in memory in the order of their points, so sweeps over the points read them in order.
+    std::vector<uint32_t> start(point_count + 1, 0u);
+    for (size_t t = 0; t < nt; ++t) {
+        const int32_t* v = m.vp(static_cast<int32_t>(t));
+        ++start[static_cast<size_t>(std::min(v[0], std::min(v[1], v[2]))) + 1];
+    }
+    for (size_t i = 1; i <= point_count; ++i) start[i] += start[i - 1];
+    std::vector<int32_t> where(nt);
+    for (size_t t = 0; t < nt; ++t) {
+        const int32_t* v = m.vp(static_cast<int32_t>(t));
+        where[t] = static_cast<int32_t>(start[static_cast<size_t>(std::min(v[0], std::min(v[1], v[2])))]++);
+    }
+    start = std::vector<uint32_t>();
+    std::vector<int32_t> d(m.d.size());
+    for (size_t t = 0; t < nt; ++t) {
+        const int32_t* src = &m.d[6 * t];
+        int32_t* dst = &d[6 * static_cast<size_t>(where[t])];
+        dst[0] = src[0], dst[1] = src[1], dst[2] = src[2];
+        for (int k = 3; k < 6; ++k) dst[k] = src[k] < 0 ? -1 : (where[src[k] >> 2] << 2) | (src[k] & 3);
+    }
+    m.d.swap(d);
 }
 
 }  // namespace zel_scalable

@@ -22,7 +22,7 @@ std::vector<Cp_dtri> AllTriangles(const zel_scalable::Mesh& m)
 {
     std::vector<Cp_dtri> t;
     for (size_t i = 0; i < m.triangle_count(); ++i)
-        t.emplace_back(static_cast<int32_t>(i), m.v[3 * i], m.v[3 * i + 1], m.v[3 * i + 2]);
+        t.emplace_back(static_cast<int32_t>(i), m.v(static_cast<int32_t>(i), 0), m.v(static_cast<int32_t>(i), 1), m.v(static_cast<int32_t>(i), 2));
     return t;
 }
 
@@ -36,11 +36,9 @@ std::string Check(const MeshCase& c)
     // Adjacency must be symmetric.
     for (size_t t = 0; t < m.triangle_count(); ++t)
         for (int i = 0; i < 3; ++i) {
-            const int32_t u = m.nb[3 * t + i];
-            if (u < 0) continue;
-            int back = 0;
-            for (int k = 0; k < 3; ++k) back += m.nb[3 * u + k] == static_cast<int32_t>(t);
-            if (back != 1) return "asymmetric adjacency";
+            const int32_t l = m.link(static_cast<int32_t>(t), i);
+            if (l < 0) continue;
+            if (m.link(l >> 2, l & 3) != static_cast<int32_t>(4 * t + i)) return "asymmetric adjacency";
         }
     std::vector<P> p;
     for (const Xy& q : pts) p.push_back({q.x, q.y});
@@ -110,8 +108,7 @@ TEST(ScalableDelaunay, RepeatedLocationsAreLeftOutAndRunsRepeat)
     zel_scalable::Mesh a, b;
     zel_scalable::BuildDelaunay(pts, corners, {}, &a);
     zel_scalable::BuildDelaunay(pts, corners, {}, &b);
-    EXPECT_EQ(a.v, b.v);
-    EXPECT_EQ(a.nb, b.nb);
+    EXPECT_EQ(a.d, b.d);
     const std::vector<int32_t> vt = zel_scalable::VertexTriangles(a, pts.size());
     EXPECT_EQ(a.triangle_count(), 2u * 7 - 4 - 2);
     EXPECT_GE(vt[4], 0);

@@ -11,8 +11,9 @@ using namespace zel_scalable;
 
 namespace {
 
-bool AllCollinear(const std::vector<Xy>& p, size_t n)
+bool AllCollinear(const std::vector<Cp_dbl2>& p)
 {
+    const size_t n = p.size();
     size_t second = 1;
     while (second < n && p[second].x == p[0].x && p[second].y == p[0].y) ++second;
     for (size_t i = second + 1; i < n; ++i)
@@ -33,31 +34,40 @@ int iScalableTriangulate_TRI(const std::vector<Cp_dbl2>& points, bool convex_hul
     };
     report(0);
     if (n < 3) return 1;
-    std::vector<Xy> pts(n + kPseudoCount);
-    for (size_t i = 0; i < n; ++i) pts[i] = {points[i].x, points[i].y};
-    out->order = BoxOrder(pts, n);
-    if (AllCollinear(pts, n)) return 1;
+    out->order = BoxOrder(points, n);
+    if (AllCollinear(points)) return 1;
 
-    const std::vector<Xy> frame = FramePoints(pts, n);
-    std::copy(frame.begin(), frame.end(), pts.begin() + static_cast<ptrdiff_t>(n));
+    const std::vector<Xy> frame = FramePoints(points, n);
     // The frame must enclose the data strictly; it cannot when the extent vanishes
     // against the coordinates' magnitude.
-    for (size_t i = 0; i < n; ++i)
-        if (!(pts[i].x > frame[0].x && pts[i].x < frame[6].x && pts[i].y > frame[0].y && pts[i].y < frame[6].y))
-            return -2;
+    for (const Cp_dbl2& p : points)
+        if (!(p.x > frame[0].x && p.x < frame[6].x && p.y > frame[0].y && p.y < frame[6].y)) return -2;
     const auto N = static_cast<int32_t>(n);
     for (int k = 0; k < kPseudoCount; ++k) out->pseudo_points.emplace_back(N + k, frame[k].x, frame[k].y);
+
+    // Mesh numbering: real points along a Hilbert curve, then the frame.
+    Numbering num;
+    num.to_caller = HilbertOrder(points);
+    num.to_mesh.resize(n);
+    std::vector<Xy> pts(n + kPseudoCount);
+    for (size_t k = 0; k < n; ++k) {
+        const Cp_dbl2& p = points[num.to_caller[k]];
+        pts[k] = {p.x, p.y};
+        num.to_mesh[num.to_caller[k]] = static_cast<int32_t>(k);
+    }
+    std::copy(frame.begin(), frame.end(), pts.begin() + static_cast<ptrdiff_t>(n));
 
     Mesh mesh;
     const int32_t corners[4] = {N, N + 3, N + 6, N + 9};
     BuildDelaunay(pts, corners, {N + 1, N + 2, N + 4, N + 5, N + 7, N + 8, N + 10, N + 11}, &mesh);
     report(2);
+    SortTrianglesByVertex(&mesh, pts.size());
     std::vector<int32_t> vt = VertexTriangles(mesh, pts.size());
     for (size_t i = 0; i < n; ++i)
         if (vt[i] < 0) return -3;  // a repeated location: the caller removes duplicates
 
     Stars stars(pts, mesh, vt);
-    int32_t next_id = EmitTriangles(stars, out->order, n, &out->triangles, &out->frame_triangles);
+    const int32_t next_id = EmitTriangles(stars, out->order, num, &out->triangles, &out->frame_triangles);
     out->pocket_start = out->triangles.size();
     report(3);
     if (convex_hull) {
@@ -72,6 +82,7 @@ int iScalableTriangulate_TRI(const std::vector<Cp_dbl2>& points, bool convex_hul
             id = next_id;
             FillPocketsByFlips(pts, &mesh, &vt, hull, n, &id, &pockets);
         }
+        for (Cp_dtri& t : pockets) t.Set(num.caller(t.node1), num.caller(t.node2), num.caller(t.node3));
         out->triangles.insert(out->triangles.end(), pockets.begin(), pockets.end());
     }
     report(4);

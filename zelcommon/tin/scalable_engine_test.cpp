@@ -328,7 +328,12 @@ TEST(ScalablePockets, FlipClosureCoversTheHullWhereverTheWalkWouldGo)
         std::vector<int32_t> vt = zel_scalable::VertexTriangles(mesh, xy.size());
         zel_scalable::Stars stars(xy, mesh, vt);
         std::vector<Cp_dtri> real, framed, pockets;
-        int32_t id = zel_scalable::EmitTriangles(stars, zel_scalable::BoxOrder(xy, n), n, &real, &framed);
+        zel_scalable::Numbering num;
+        for (size_t i = 0; i < n; ++i) {
+            num.to_mesh.push_back(static_cast<int32_t>(i));
+            num.to_caller.push_back(static_cast<int32_t>(i));
+        }
+        int32_t id = zel_scalable::EmitTriangles(stars, zel_scalable::BoxOrder(xy, n), num, &real, &framed);
         const std::vector<int32_t> hull = zel_scalable::HullWithCollinear(xy, n);
         zel_scalable::FillPocketsByFlips(xy, &mesh, &vt, hull, n, &id, &pockets);
         EXPECT_FALSE(pockets.empty()) << seed;

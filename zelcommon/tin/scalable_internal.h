@@ -14,34 +14,42 @@ constexpr int kPseudoCount = 12;
 // order (lower-left corner, up the left side, along the top, down the right side,
 // back along the bottom).
 std::vector<Xy> FramePoints(const std::vector<Xy>& pts, size_t n);
+std::vector<Xy> FramePoints(const std::vector<Cp_dbl2>& pts, size_t n);
 
 // The staged construction's processing order of the first n points: cells of a tenth
 // of the smaller extent, row by row from the bottom, left to right, by index in a cell.
 std::vector<int32_t> BoxOrder(const std::vector<Xy>& pts, size_t n);
+std::vector<int32_t> BoxOrder(const std::vector<Cp_dbl2>& pts, size_t n);
+
+// The points' indices along a Hilbert curve over their bounding box (2^16 cells a side;
+// index order within a cell). The engine numbers its points this way for locality.
+std::vector<int32_t> HilbertOrder(const std::vector<Cp_dbl2>& pts);
 
 // Walks the star of real point a (interior: its star is closed). For the staged
 // construction the star runs clockwise from a's nearest neighbour.
 class Stars {
 public:
+    // One triangle of a star seen from its centre a: clockwise (a, h, j), with t the
+    // triangle and i the local index of a in it.
+    struct Wedge {
+        int32_t t;
+        int32_t i;
+        int32_t h;
+        int32_t j;
+    };
+
     Stars(const std::vector<Xy>& pts, const Mesh& mesh, const std::vector<int32_t>& vt)
         : p_(pts), m_(mesh), vt_(vt)
     {
     }
-    // Nearest neighbour of a; equal distances go to the lower index.
-    int32_t FirstNeighbour(int32_t a) const;
-    // Triangle t and local index i of a such that the clockwise triangle (a, h, j) has
-    // h = the given neighbour (h = v[t][i+2], j = v[t][i+1]); t = -1 if h is no neighbour.
-    void FindWedge(int32_t a, int32_t h, int32_t* t, int* i) const;
-    // Neighbours of a clockwise from its nearest neighbour (the staged row order).
+    // The wedges of a clockwise, starting at the one whose h is a's nearest neighbour
+    // (equal distances: the lower number). An open star (a on the mesh boundary) starts
+    // where it starts.
+    void Collect(int32_t a, std::vector<Wedge>* out) const;
+    // a's neighbours clockwise from its nearest neighbour (the staged row order).
     void Ring(int32_t a, std::vector<int32_t>* ring) const;
-    // Advances (t, i) to the next triangle clockwise about the same vertex.
-    void Next(int32_t* t, int* i) const
-    {
-        const int32_t u = m_.nb[3 * static_cast<size_t>(*t) + (*i + 2) % 3];
-        const int32_t a = m_.v[3 * static_cast<size_t>(*t) + *i];
-        *t = u;
-        *i = u < 0 ? -1 : LocalIndex(m_, u, a);
-    }
+    // Whether b is a neighbour of a.
+    bool Adjacent(int32_t a, int32_t b) const;
     const Mesh& mesh() const { return m_; }
     const std::vector<Xy>* points() const { return &p_; }
 
@@ -51,10 +59,20 @@ private:
     const std::vector<int32_t>& vt_;
 };
 
-// Triangles in the staged listing order, clockwise as (centre, h, j). Real triangles go to
-// real (node indices < n), those touching a frame point to frame; ids count both, as the
-// staged working list does. Returns the next free id.
-int32_t EmitTriangles(const Stars& stars, const std::vector<int32_t>& order, size_t n,
+// The engine numbers the real points 0 .. n-1 in its own (Hilbert) order and the frame
+// points n .. n+11 as the staged construction does; to_mesh maps a point of the caller's
+// list to its mesh number, to_caller back (both of size n).
+struct Numbering {
+    std::vector<int32_t> to_mesh;
+    std::vector<int32_t> to_caller;
+    int32_t caller(int32_t v) const { return static_cast<size_t>(v) < to_caller.size() ? to_caller[v] : v; }
+};
+
+// Triangles in the staged listing order (order: the caller's numbering), clockwise as
+// (centre, h, j), nodes in the caller's numbering. Real triangles go to real (node indices
+// < n), those touching a frame point to frame; ids count both, as the staged working
+// list does. Returns the next free id.
+int32_t EmitTriangles(const Stars& stars, const std::vector<int32_t>& order, const Numbering& num,
                       std::vector<Cp_dtri>* real, std::vector<Cp_dtri>* frame);
 
 // Convex hull of the first n points: counter-clockwise from the lowest of the leftmost

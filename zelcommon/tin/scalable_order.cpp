@@ -1,5 +1,6 @@
 // The frame of pseudo points and the box-sort processing order, as the staged
-// construction computes them (same floating-point formulas, so the same points and order).
+// construction computes them (same floating-point formulas, so the same points and order),
+// and the Hilbert order in which the engine numbers and inserts the points.
 #include <algorithm>
 #include <cmath>
 
@@ -8,7 +9,8 @@
 namespace zel_scalable {
 namespace {
 
-void Box(const std::vector<Xy>& pts, size_t n, double* x0, double* y0, double* x1, double* y1)
+template <class Pt>
+void Box(const std::vector<Pt>& pts, size_t n, double* x0, double* y0, double* x1, double* y1)
 {
     *x0 = *x1 = pts[0].x;
     *y0 = *y1 = pts[0].y;
@@ -20,9 +22,92 @@ void Box(const std::vector<Xy>& pts, size_t n, double* x0, double* y0, double* x
     }
 }
 
+// Hilbert curve, two bits of x and y per step. The state is the transformation
+// (bit 0 transpose, bit 1 complement) that the curve applies to the remaining lower
+// bits; the table gives, per state and 2 x 2 bits, the 4-bit digit and the next state.
+struct HilbertStep {
+    uint8_t digit;
+    uint8_t next;
+};
+struct HilbertTable {
+    HilbertStep step[4][16];
+};
+constexpr HilbertTable MakeHilbertTable()
+{
+    HilbertTable t{};
+    for (uint32_t state = 0; state < 4; ++state)
+        for (uint32_t xy = 0; xy < 16; ++xy) {
+            uint32_t swap = state & 1u, inv = state >> 1, d = 0;
+            for (int b = 1; b >= 0; --b) {
+                const uint32_t bx = ((xy >> 2) >> b) & 1u, by = ((xy & 3u) >> b) & 1u;
+                const uint32_t rx = (swap ? by : bx) ^ inv, ry = (swap ? bx : by) ^ inv;
+                d = (d << 2) | ((3u * rx) ^ ry);
+                const uint32_t turn = ry ^ 1u;
+                inv ^= turn & rx;
+                swap ^= turn;
+            }
+            t.step[state][xy] = {static_cast<uint8_t>(d), static_cast<uint8_t>(swap | (inv << 1))};
+        }
+    return t;
+}
+constexpr HilbertTable kHilbert = MakeHilbertTable();
+
+// Hilbert index of (x, y) on a 2^16 x 2^16 grid.
+uint32_t HilbertKey(uint32_t x, uint32_t y)
+{
+    uint32_t state = 0, d = 0;
+    for (int b = 14; b >= 0; b -= 2) {
+        const HilbertStep& s = kHilbert.step[state][(((x >> b) & 3u) << 2) | ((y >> b) & 3u)];
+        d = (d << 4) | s.digit;
+        state = s.next;
+    }
+    return d;
+}
+
+// Sorts (key << 32 | index) values by key, keeping index order among equal keys: three
+// passes of 11 bits, so the counters stay in the first-level cache.
+void RadixSortByHighWord(std::vector<uint64_t>& a)
+{
+    std::vector<uint64_t> tmp(a.size());
+    for (int shift = 32; shift < 64; shift += 11) {
+        uint32_t count[2049] = {};
+        for (uint64_t e : a) ++count[((e >> shift) & 0x7FFu) + 1];
+        for (int i = 1; i <= 2048; ++i) count[i] += count[i - 1];
+        for (uint64_t e : a) tmp[count[(e >> shift) & 0x7FFu]++] = e;
+        a.swap(tmp);
+    }
+}
+
 }  // namespace
 
-std::vector<Xy> FramePoints(const std::vector<Xy>& pts, size_t n)
+std::vector<int32_t> HilbertOrder(const std::vector<Cp_dbl2>& pts)
+{
+    if (pts.empty()) return {};
+    double x0 = pts[0].x, x1 = x0, y0 = pts[0].y, y1 = y0;
+    for (const Cp_dbl2& p : pts) {
+        x0 = std::min(x0, p.x);
+        x1 = std::max(x1, p.x);
+        y0 = std::min(y0, p.y);
+        y1 = std::max(y1, p.y);
+    }
+    const double span = std::max(x1 - x0, y1 - y0);
+    const double scale = span > 0 ? 65535.0 / span : 0.0;
+    std::vector<uint64_t> keyed;
+    keyed.reserve(pts.size());
+    for (size_t i = 0; i < pts.size(); ++i) {
+        const Cp_dbl2& p = pts[i];
+        const auto qx = static_cast<uint32_t>(std::min(65535.0, std::max(0.0, (p.x - x0) * scale)));
+        const auto qy = static_cast<uint32_t>(std::min(65535.0, std::max(0.0, (p.y - y0) * scale)));
+        keyed.push_back((uint64_t(HilbertKey(qx, qy)) << 32) | static_cast<uint32_t>(i));
+    }
+    RadixSortByHighWord(keyed);
+    std::vector<int32_t> order(keyed.size());
+    for (size_t i = 0; i < keyed.size(); ++i) order[i] = static_cast<int32_t>(keyed[i] & 0xFFFFFFFFu);
+    return order;
+}
+
+template <class Pt>
+std::vector<Xy> FramePointsOf(const std::vector<Pt>& pts, size_t n)
 {
     double xmin, ymin, xmax, ymax;
     Box(pts, n, &xmin, &ymin, &xmax, &ymax);
@@ -35,7 +120,8 @@ std::vector<Xy> FramePoints(const std::vector<Xy>& pts, size_t n)
             {X1, Y0 + H / 3},   {X1, Y0},             {X0 + 2 * W / 3, Y0}, {X0 + W / 3, Y0}};
 }
 
-std::vector<int32_t> BoxOrder(const std::vector<Xy>& pts, size_t n)
+template <class Pt>
+std::vector<int32_t> BoxOrderOf(const std::vector<Pt>& pts, size_t n)
 {
     std::vector<int32_t> order(n);
     for (size_t i = 0; i < n; ++i) order[i] = static_cast<int32_t>(i);
@@ -73,5 +159,10 @@ std::vector<int32_t> BoxOrder(const std::vector<Xy>& pts, size_t n)
     });
     return order;
 }
+
+std::vector<Xy> FramePoints(const std::vector<Xy>& pts, size_t n) { return FramePointsOf(pts, n); }
+std::vector<Xy> FramePoints(const std::vector<Cp_dbl2>& pts, size_t n) { return FramePointsOf(pts, n); }
+std::vector<int32_t> BoxOrder(const std::vector<Xy>& pts, size_t n) { return BoxOrderOf(pts, n); }
+std::vector<int32_t> BoxOrder(const std::vector<Cp_dbl2>& pts, size_t n) { return BoxOrderOf(pts, n); }
 
 }  // namespace zel_scalable

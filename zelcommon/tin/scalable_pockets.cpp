@@ -125,13 +125,7 @@ public:
         return false;
     }
 
-    bool Adjacent(int32_t a, int32_t b)
-    {
-        int32_t t;
-        int i;
-        s_.FindWedge(a, b, &t, &i);
-        return t >= 0;
-    }
+    bool Adjacent(int32_t a, int32_t b) { return s_.Adjacent(a, b); }
 
 private:
     const Stars& s_;
@@ -222,101 +216,67 @@ void FillPocketsByFlips(const std::vector<Xy>& pts, Mesh* mesh, std::vector<int3
                         const std::vector<int32_t>& hull, size_t n, int32_t* next_id, std::vector<Cp_dtri>* out)
 {
     Mesh& m = *mesh;
-    auto V = [&](int32_t t, int i) -> int32_t& { return m.v[3 * static_cast<size_t>(t) + (i % 3)]; };
-    auto N = [&](int32_t t, int i) -> int32_t& { return m.nb[3 * static_cast<size_t>(t) + (i % 3)]; };
     auto real = [&](int32_t t) {
-        return static_cast<size_t>(V(t, 0)) < n && static_cast<size_t>(V(t, 1)) < n &&
-               static_cast<size_t>(V(t, 2)) < n;
+        return static_cast<size_t>(m.v(t, 0)) < n && static_cast<size_t>(m.v(t, 1)) < n &&
+               static_cast<size_t>(m.v(t, 2)) < n;
     };
+    // Flips only touch triangles with a frame node (an edge that crosses a hull edge has
+    // an end outside the hull), so the real triangles found here stay as they are.
     const size_t nt = m.triangle_count();
     std::vector<bool> was_real(nt);
     for (size_t t = 0; t < nt; ++t) was_real[t] = real(static_cast<int32_t>(t));
-
-    auto relink = [&](int32_t u, int32_t old, int32_t nw) {
-        if (u < 0) return;
-        for (int k = 0; k < 3; ++k)
-            if (N(u, k) == old) {
-                N(u, k) = nw;
-                return;
-            }
-    };
-    // Flips the edge opposite local vertex i of t when the quadrilateral is strictly convex.
-    auto flip = [&](int32_t t, int i) {
-        const int32_t u = N(t, i);
-        if (u < 0) return false;
-        int j = 0;
-        while (N(u, j) != t) ++j;
-        const int32_t p = V(t, i), q = V(t, i + 1), r = V(t, i + 2), d = V(u, j);
-        if (!(Orient(pts, p, q, d) > 0 && Orient(pts, p, d, r) > 0)) return false;
-        const int32_t nt_q = N(t, i + 1), nt_r = N(t, i + 2), nu_r = N(u, j + 1), nu_q = N(u, j + 2);
-        int32_t* tv = &m.v[3 * static_cast<size_t>(t)];
-        int32_t* tn = &m.nb[3 * static_cast<size_t>(t)];
-        int32_t* uv = &m.v[3 * static_cast<size_t>(u)];
-        int32_t* un = &m.nb[3 * static_cast<size_t>(u)];
-        tv[0] = p, tv[1] = q, tv[2] = d, tn[0] = nu_r, tn[1] = u, tn[2] = nt_r;
-        uv[0] = p, uv[1] = d, uv[2] = r, un[0] = nu_q, un[1] = nt_q, un[2] = t;
-        relink(nu_r, u, t);
-        relink(nt_q, t, u);
-        (*vt)[p] = t, (*vt)[q] = t, (*vt)[d] = t, (*vt)[r] = u;
-        return true;
+    auto opposite = [&](int32_t t, int32_t x, int32_t y) {
+        int k = 0;
+        while (m.v(t, k) == x || m.v(t, k) == y) ++k;
+        return k;
     };
     Stars stars(pts, m, *vt);
+    std::vector<Stars::Wedge> wedges;
+    std::vector<std::pair<int32_t, int>> crossing;
     for (size_t e = 0; e < hull.size(); ++e) {
         const int32_t a = hull[e], b = hull[(e + 1) % hull.size()];
         for (;;) {
-            // The triangles along segment a-b: crossing edges in order from a.
-            std::vector<std::pair<int32_t, int>> crossing;
-            int32_t t = (*vt)[a];
-            int i = LocalIndex(m, t, a);
-            const int32_t t0 = t;
-            bool is_edge = false, found = false;
-            do {
-                const int32_t c = V(t, i + 1), d = V(t, i + 2);
-                if (c == b || d == b) {
+            // The edges that segment a-b crosses, in order from a.
+            crossing.clear();
+            int32_t t = -1;
+            int i = -1;
+            bool is_edge = false;
+            stars.Collect(a, &wedges);
+            for (const Stars::Wedge& w : wedges) {
+                if (w.h == b || w.j == b) {
                     is_edge = true;
                     break;
                 }
-                if (Orient(pts, a, c, b) > 0 && Orient(pts, a, d, b) < 0) {
-                    found = true;
-                    break;
+                // Wedge (a, h, j) clockwise: segment a-b leaves through edge h-j.
+                if (Orient(pts, a, w.j, b) > 0 && Orient(pts, a, w.h, b) < 0) {
+                    t = w.t;
+                    i = w.i;
                 }
-                stars.Next(&t, &i);
-            } while (t != t0 && t >= 0);
-            if (is_edge || !found) break;
-            // Edge opposite a in t crosses; walk on until b.
-            int32_t right = V(t, i + 1), left = V(t, i + 2);
+            }
+            if (is_edge || t < 0) break;
+            int32_t right = m.v(t, (i + 1) % 3), left = m.v(t, (i + 2) % 3);
             crossing.push_back({t, i});
             for (;;) {
-                int k = 0;
-                while (V(t, k) == right || V(t, k) == left) ++k;  // local index opposite the edge
-                const int32_t nxt = N(t, k);
+                const int32_t nxt = m.n(t, opposite(t, right, left));
                 if (nxt < 0) break;
-                int w_i = 0;
-                while (V(nxt, w_i) == right || V(nxt, w_i) == left) ++w_i;
-                const int32_t w = V(nxt, w_i);
+                const int32_t w = m.v(nxt, opposite(nxt, right, left));
                 if (w == b) break;
                 t = nxt;
-                if (Orient(pts, a, b, w) > 0) {
-                    left = w;
-                } else {
-                    right = w;
-                }
-                int opp = 0;
-                while (V(t, opp) == right || V(t, opp) == left) ++opp;
-                crossing.push_back({t, opp});
+                (Orient(pts, a, b, w) > 0 ? left : right) = w;
+                crossing.push_back({t, opposite(t, right, left)});
             }
             bool flipped = false;
             for (auto [ct, ci] : crossing)
-                if (flip(ct, ci)) {
+                if (FlipIfConvex(pts, &m, vt, ct, ci)) {
                     flipped = true;
                     break;
                 }
-            if (!flipped) break;  // cannot happen for a proper triangulation
+            if (!flipped) break;  // cannot happen in a triangulation
         }
     }
     for (size_t t = 0; t < nt; ++t) {
         const auto ti = static_cast<int32_t>(t);
-        if (!was_real[t] && real(ti)) out->emplace_back((*next_id)++, V(ti, 0), V(ti, 2), V(ti, 1));
+        if (!was_real[t] && real(ti)) out->emplace_back((*next_id)++, m.v(ti, 0), m.v(ti, 2), m.v(ti, 1));
     }
 }
 

@@ -8,81 +8,108 @@
 
 namespace zel_scalable {
 
-int32_t Stars::FirstNeighbour(int32_t a) const
+void Stars::Collect(int32_t a, std::vector<Wedge>* out) const
 {
-    int32_t t = vt_[a];
-    int i = LocalIndex(m_, t, a);
-    const int32_t t0 = t;
-    int32_t best = -1;
+    out->clear();
+    const int32_t t0 = vt_[a];
+    if (t0 < 0) return;
+    const double ax = p_[a].x, ay = p_[a].y;
+    size_t best = 0;
     double best_d = 0;
-    do {
-        const int32_t h = m_.v[3 * static_cast<size_t>(t) + (i + 2) % 3];
-        const double dx = p_[h].x - p_[a].x, dy = p_[h].y - p_[a].y;
-        const double d = dx * dx + dy * dy;
-        if (best < 0 || d < best_d || (d == best_d && h < best)) {
-            best = h;
-            best_d = d;
-        }
-        Next(&t, &i);
-    } while (t != t0 && t >= 0);
-    return best;
-}
-
-void Stars::FindWedge(int32_t a, int32_t h, int32_t* t_out, int* i_out) const
-{
-    int32_t t = vt_[a];
-    int i = LocalIndex(m_, t, a);
-    const int32_t t0 = t;
-    do {
-        if (m_.v[3 * static_cast<size_t>(t) + (i + 2) % 3] == h) {
-            *t_out = t;
-            *i_out = i;
-            return;
-        }
-        Next(&t, &i);
-    } while (t != t0 && t >= 0);
-    *t_out = -1;
-    *i_out = -1;
+    auto sweep = [&](int32_t t) {
+        // Clockwise from t; true when the star closed.
+        int i = LocalIndex(m_, t, a);
+        const int32_t first = t;
+        do {
+            const int32_t* tv = m_.vp(t);
+            const int32_t h = tv[(i + 2) % 3], j = tv[(i + 1) % 3];
+            const double dx = p_[h].x - ax, dy = p_[h].y - ay;
+            const double d = dx * dx + dy * dy;
+            if (out->empty() || d < best_d || (d == best_d && h < (*out)[best].h)) {
+                best = out->size();
+                best_d = d;
+            }
+            out->push_back({t, i, h, j});
+            t = m_.n(t, (i + 2) % 3);
+            if (t < 0) return false;
+            i = LocalIndex(m_, t, a);
+        } while (t != first);
+        return true;
+    };
+    if (sweep(t0)) {
+        std::rotate(out->begin(), out->begin() + static_cast<std::ptrdiff_t>(best), out->end());
+        return;
+    }
+    // An open star (a on the mesh boundary): start at its counter-clockwise end.
+    int32_t t = t0;
+    for (int32_t back = m_.n(t, (LocalIndex(m_, t, a) + 1) % 3); back >= 0;
+         back = m_.n(t, (LocalIndex(m_, t, a) + 1) % 3))
+        t = back;
+    out->clear();
+    sweep(t);
 }
 
 void Stars::Ring(int32_t a, std::vector<int32_t>* ring) const
 {
+    std::vector<Wedge> w;
+    Collect(a, &w);
     ring->clear();
-    int32_t t;
-    int i;
-    FindWedge(a, FirstNeighbour(a), &t, &i);
-    const int32_t t0 = t;
-    do {
-        ring->push_back(m_.v[3 * static_cast<size_t>(t) + (i + 2) % 3]);
-        Next(&t, &i);
-    } while (t != t0 && t >= 0);
+    for (const Wedge& e : w) ring->push_back(e.h);
 }
 
-int32_t EmitTriangles(const Stars& stars, const std::vector<int32_t>& order, size_t n,
+bool Stars::Adjacent(int32_t a, int32_t b) const
+{
+    std::vector<Wedge> w;
+    Collect(a, &w);
+    for (const Wedge& e : w)
+        if (e.h == b || e.j == b) return true;
+    return false;
+}
+
+int32_t EmitTriangles(const Stars& stars, const std::vector<int32_t>& order, const Numbering& num,
                       std::vector<Cp_dtri>* real, std::vector<Cp_dtri>* frame)
 {
+    // A triangle is listed by the first of its real nodes in processing order, in that
+    // node's star order. Sweeping the stars in mesh order (memory order) and placing each
+    // triangle by its lister's rank gives the listing without visiting the points in the
+    // scattered processing order.
+    const size_t n = num.to_mesh.size();
+    std::vector<int32_t> rank(n + kPseudoCount, INT_MAX);
+    for (size_t k = 0; k < order.size(); ++k) rank[num.to_mesh[order[k]]] = static_cast<int32_t>(k);
+    std::vector<uint32_t> start(n + 1, 0u);
     const Mesh& m = stars.mesh();
-    const size_t total = m.v.size() ? static_cast<size_t>(*std::max_element(m.v.begin(), m.v.end())) + 1 : 0;
-    std::vector<int32_t> rank(std::max(total, n), INT_MAX);
-    for (size_t k = 0; k < order.size(); ++k) rank[order[k]] = static_cast<int32_t>(k);
-    int32_t id = 0;
-    for (int32_t a : order) {
-        int32_t t;
-        int i;
-        stars.FindWedge(a, stars.FirstNeighbour(a), &t, &i);
-        if (t < 0) continue;
-        const int32_t t0 = t, ra = rank[a];
-        do {
-            const int32_t h = m.v[3 * static_cast<size_t>(t) + (i + 2) % 3];
-            const int32_t j = m.v[3 * static_cast<size_t>(t) + (i + 1) % 3];
-            if (rank[h] > ra && rank[j] > ra) {
-                const bool is_real = static_cast<size_t>(h) < n && static_cast<size_t>(j) < n;
-                (is_real ? real : frame)->emplace_back(id, a, h, j);
-                ++id;
-            }
-            stars.Next(&t, &i);
-        } while (t != t0 && t >= 0);
+    for (size_t t = 0; t < m.triangle_count(); ++t) {
+        const int32_t* v = m.vp(static_cast<int32_t>(t));
+        const int32_t r = std::min(rank[v[0]], std::min(rank[v[1]], rank[v[2]]));
+        if (r != INT_MAX) ++start[static_cast<size_t>(r) + 1];
     }
+    std::vector<Stars::Wedge> star;
+    for (size_t r = 1; r <= n; ++r) start[r] += start[r - 1];
+    std::vector<Cp_dtri>& all = *real;
+    all.assign(start[n], Cp_dtri());
+    for (size_t a = 0; a < n; ++a) {
+        stars.Collect(static_cast<int32_t>(a), &star);
+        const int32_t ra = rank[a];
+        const int32_t w = num.to_caller[a];
+        uint32_t slot = start[ra];
+        for (const Stars::Wedge& e : star)
+            if (rank[e.h] > ra && rank[e.j] > ra) all[slot++] = Cp_dtri(0, w, num.caller(e.h), num.caller(e.j));
+    }
+    rank = std::vector<int32_t>();
+    start = std::vector<uint32_t>();
+    // Ids are positions in the whole list; the triangles touching the frame move out.
+    const auto nn = static_cast<int32_t>(n);
+    size_t kept = 0;
+    for (size_t k = 0; k < all.size(); ++k) {
+        Cp_dtri t = all[k];
+        t.id = static_cast<int32_t>(k);
+        if (t.node2 >= nn || t.node3 >= nn)
+            frame->push_back(t);
+        else
+            all[kept++] = t;
+    }
+    const auto id = static_cast<int32_t>(all.size());
+    all.resize(kept);
     return id;
 }
 

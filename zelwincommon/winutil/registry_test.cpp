@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "platform/settings_store.h"
+#include "zelcommon/files.h"
 
 namespace {
 
@@ -114,17 +115,17 @@ TEST_F(RegistryTest, StringsFitTheirBufferAndKeepTheirType)
 TEST_F(RegistryTest, TemporaryPathFromStoreOrDefault)
 {
     char drive[256], dir[256];
-    setenv("TMPDIR", "/var/tmp/zel", 1);
+    char want_drive[256], want_dir[256];
+    TmpFileLoc(want_drive, want_dir);
     EXPECT_EQ(sGetTepnorTempPath(drive, dir), 0);
-    EXPECT_STREQ(drive, "");
-    EXPECT_STREQ(dir, "/var/tmp/zel");
+    EXPECT_STREQ(drive, want_drive);
+    EXPECT_STREQ(dir, want_dir);
     const char* key = "Software\\Tepnor\\Tepnor";
     ASSERT_EQ(sSetRegValue(key, "Temporary Drive", ""), 1);
     EXPECT_EQ(sGetTepnorTempPath(drive, dir), 0);  // only one of the two
     ASSERT_EQ(sSetRegValue(key, "Temporary Dir", "/data/work"), 1);
     EXPECT_EQ(sGetTepnorTempPath(drive, dir), 1);
     EXPECT_STREQ(dir, "/data/work");
-    unsetenv("TMPDIR");
 }
 
 TEST_F(RegistryTest, DamagedLinesCostOnlyThemselves)
@@ -190,7 +191,7 @@ TEST_F(RegistryTest, ConcurrentWritersLoseNothingAndLeaveNoTemporaries)
         if (pid == 0) {
             int bad = 0;
             for (int i = 0; i < kValues; ++i) {
-                std::string name = "P" + std::to_string(p) + "_" + std::to_string(i);
+                std::string name = std::string("P").append(std::to_string(p)).append("_").append(std::to_string(i));
                 bad += sSetRegValue(kKey, name.c_str(), p * 1000 + i) != 1;
                 bad += sSetRegValue(kKey, "Shared", (std::string(200, 'a' + p) + std::to_string(i)).c_str()) != 1;
             }
@@ -205,7 +206,7 @@ TEST_F(RegistryTest, ConcurrentWritersLoseNothingAndLeaveNoTemporaries)
     }
     for (int p = 0; p < kProcs; ++p)
         for (int i = 0; i < kValues; ++i) {
-            std::string name = "P" + std::to_string(p) + "_" + std::to_string(i);
+            std::string name = std::string("P").append(std::to_string(p)).append("_").append(std::to_string(i));
             ASSERT_EQ(sGetRegValue(kKey, name.c_str(), &v), 1) << name;
             EXPECT_EQ(v, p * 1000 + i);
         }

@@ -7,3 +7,5 @@
 #include "zelwincommon/profile.h"
 #include "zelwincommon/window.h"
 #include "zelwincommon/symbols.h"
+#include "zelwincommon/message_box.h"
+#include "zelwincommon/winutil.h"

@@ -1,0 +1,149 @@
+// The scalable TIN engine against CGAL's Delaunay_triangulation_2 (exact predicates,
+// inexact constructions) on the same 1,000,000 random points and a 1000 x 1000 grid.
+// Prints both times, the ratio, and the peak heap use of ours per point.
+#include <benchmark/benchmark.h>
+
+#include <CGAL/Delaunay_triangulation_2.h>
+#include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <new>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "zelcommon/tin_scalable.h"
+
+// Heap accounting: current and peak bytes of everything allocated through operator new.
+namespace {
+std::atomic<long long> g_current{0}, g_peak{0};
+void Account(long long delta)
+{
+    const long long now = g_current.fetch_add(delta) + delta;
+    long long peak = g_peak.load();
+    while (now > peak && !g_peak.compare_exchange_weak(peak, now)) {
+    }
+}
+}  // namespace
+
+void* operator new(std::size_t size)
+{
+    void* p = std::malloc(size + 16);
+    if (!p) throw std::bad_alloc();
+    *static_cast<std::size_t*>(p) = size;
+    Account(static_cast<long long>(size));
+    return static_cast<char*>(p) + 16;
+}
+void operator delete(void* p) noexcept
+{
+    if (!p) return;
+    char* base = static_cast<char*>(p) - 16;
+    Account(-static_cast<long long>(*reinterpret_cast<std::size_t*>(base)));
+    std::free(base);
+}
+void operator delete(void* p, std::size_t) noexcept { operator delete(p); }
+void* operator new[](std::size_t size) { return operator new(size); }
+void operator delete[](void* p) noexcept { operator delete(p); }
+void operator delete[](void* p, std::size_t) noexcept { operator delete(p); }
+
+namespace {
+
+using K = CGAL::Exact_predicates_inexact_constructions_kernel;
+using Dt = CGAL::Delaunay_triangulation_2<K>;
+
+const std::vector<Cp_dbl2>& Points(const std::string& kind)
+{
+    static std::map<std::string, std::vector<Cp_dbl2>> sets;
+    auto& pts = sets[kind];
+    if (pts.empty()) {
+        if (kind == "random") {
+            std::mt19937_64 rng(20261221);
+            std::uniform_real_distribution<double> u(0.0, 1000.0);
+            for (int i = 0; i < 1000000; ++i) {
+                const double x = u(rng);
+                pts.emplace_back(i + 1, 500000.0 + x, 4000000.0 + u(rng));
+            }
+        } else {
+            for (int j = 0; j < 1000; ++j)
+                for (int i = 0; i < 1000; ++i) pts.emplace_back(j * 1000 + i + 1, 20000.0 + i * 0.5, 30000.0 + j * 0.5);
+        }
+    }
+    return pts;
+}
+
+std::map<std::string, double> g_best;  // best seconds per benchmark name
+std::map<std::string, double> g_peak_per_point;
+
+void Record(const std::string& name, double seconds)
+{
+    auto it = g_best.find(name);
+    if (it == g_best.end() || seconds < it->second) g_best[name] = seconds;
+}
+
+void BM_Ours(benchmark::State& state, const std::string& kind, bool hull)
+{
+    const std::vector<Cp_dbl2>& pts = Points(kind);
+    const std::string name = "ours/" + kind + (hull ? "/hull" : "");
+    for (auto _ : state) {
+        CDT_ScalableTin tin;
+        const long long before = g_current.load();
+        g_peak.store(before);
+        const auto t0 = std::chrono::steady_clock::now();
+        const int r = iScalableTriangulate_TRI(pts, hull, &tin, nullptr);
+        const auto t1 = std::chrono::steady_clock::now();
+        if (r != 1) state.SkipWithError("engine failed");
+        benchmark::DoNotOptimize(tin.triangles.data());
+        Record(name, std::chrono::duration<double>(t1 - t0).count());
+        g_peak_per_point[name] = static_cast<double>(g_peak.load() - before) / static_cast<double>(pts.size());
+        state.counters["triangles"] = static_cast<double>(tin.triangles.size());
+    }
+}
+
+void BM_Cgal(benchmark::State& state, const std::string& kind)
+{
+    const std::vector<Cp_dbl2>& pts = Points(kind);
+    std::vector<K::Point_2> cp;
+    cp.reserve(pts.size());
+    for (const Cp_dbl2& p : pts) cp.emplace_back(p.x, p.y);
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        Dt dt;
+        dt.insert(cp.begin(), cp.end());
+        const auto t1 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(dt.number_of_faces());
+        Record("cgal/" + kind, std::chrono::duration<double>(t1 - t0).count());
+        state.counters["faces"] = static_cast<double>(dt.number_of_faces());
+    }
+}
+
+BENCHMARK_CAPTURE(BM_Ours, random, std::string("random"), false)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_Cgal, random, std::string("random"))->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_Ours, grid, std::string("grid"), false)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_Cgal, grid, std::string("grid"))->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_Ours, random_hull, std::string("random"), true)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::printf("\nbest of runs (seconds)                 ours      CGAL   ours/CGAL   peak bytes/point (ours)\n");
+    for (const char* kind : {"random", "grid"}) {
+        const std::string o = std::string("ours/") + kind, c = std::string("cgal/") + kind;
+        if (!g_best.count(o) || !g_best.count(c)) continue;
+        std::printf("%-8s 1,000,000 points         %9.3f %9.3f %11.2f %14.1f\n", kind, g_best[o], g_best[c],
+                    g_best[o] / g_best[c], g_peak_per_point[o]);
+    }
+    if (g_best.count("ours/random/hull") && g_best.count("cgal/random"))
+        std::printf("random, convex-hull mode          %9.3f %9.3f %11.2f %14.1f\n", g_best["ours/random/hull"],
+                    g_best["cgal/random"], g_best["ours/random/hull"] / g_best["cgal/random"],
+                    g_peak_per_point["ours/random/hull"]);
+    return 0;
+}
