@@ -54,12 +54,16 @@ struct Working {
     }
 };
 
-// Messages the user must see go to the observer and to standard output.
-void tell(ZelTinObserver& ob, const char* text)
+// Messages the user must see go to the observer, which shows them (the workbench prints
+// them and puts up a box); without one they go to standard output.
+void tell(ZelTinObserver* observer, const char* text)
 {
+    if (observer) {
+        observer->Message(text);
+        return;
+    }
     std::printf("%s\n", text);
     std::fflush(stdout);
-    ob.Message(text);
 }
 
 // Notes about the engine go to standard error.
@@ -91,6 +95,7 @@ struct StagedRun {
     const std::vector<int>* index_map;
     bool convex;
     ZelTinObserver& ob;
+    ZelTinObserver* user;  // the caller's observer, null when none
     Working& w;
     std::string reason;  // why the result was refused
 
@@ -100,23 +105,23 @@ struct StagedRun {
         const uint64_t bytes = staged_table_bytes(count);
         if (bytes > budget) {
             reason = "its tables would take " + mib(bytes) + ", more than the memory budget of " + mib(budget);
-            tell(ob, kMemoryFailed);
+            tell(user, kMemoryFailed);
             return Outcome::NoMemory;
         }
         w.neighbour_counts = static_cast<int*>(std::calloc(static_cast<size_t>(N), sizeof(int)));
         if (!w.neighbour_counts) return Outcome::NoMemory;
         if (!w.neighbours.Alloc(N, N)) {
-            tell(ob, kMemoryFailed);
+            tell(user, kMemoryFailed);
             return Outcome::NoMemory;
         }
         bInitNeighbourList(N, &w.neighbours);
         if (!w.belongs.Alloc(N, N)) {
-            tell(ob, kMemoryFailed);
+            tell(user, kMemoryFailed);
             return Outcome::NoMemory;
         }
         w.belong_counts = static_cast<int*>(std::calloc(static_cast<size_t>(N), sizeof(int)));
         if (!w.belong_counts) {
-            tell(ob, kCountsFailed);
+            tell(user, kCountsFailed);
             return Outcome::NoMemory;
         }
         bInitBelongList_TRI(N, &w.belongs);
@@ -310,7 +315,7 @@ bool bConstructTin_TRI(std::vector<Cp_dbl2>* points, std::vector<Cp_dtri>* trian
         rep.note = "fewer than three distinct points: no triangulation";
     } else if (!all_finite(*points)) {
         rep.note = "points with coordinates that are not finite numbers: no triangulation";
-        tell(ob, rep.note.c_str());
+        tell(observer, rep.note.c_str());
     } else if (zel_tin_internal::AllCollinear(*points, count)) {
         rep.note = "all points lie on one line: no triangulation";
     } else {
@@ -321,7 +326,7 @@ bool bConstructTin_TRI(std::vector<Cp_dbl2>* points, std::vector<Cp_dtri>* trian
                        bytes <= options.memory_budget);
         bool run_scalable = !staged;
         if (staged) {
-            StagedRun run{points, count, m, &index_map, options.convex_hull, ob, w, {}};
+            StagedRun run{points, count, m, &index_map, options.convex_hull, ob, observer, w, {}};
             const Outcome got = run.Run(options.memory_budget, triangles);
             if (got == Outcome::Built) {
                 rep.engine = "staged";
@@ -334,7 +339,7 @@ bool bConstructTin_TRI(std::vector<Cp_dbl2>* points, std::vector<Cp_dtri>* trian
                 const std::string text = std::string(kInvalidTin) + ": " + run.reason;
                 ob.Status(kInvalidTin, run.reason.c_str());
                 note(text);
-                ob.Message(text.c_str());
+                tell(observer, text.c_str());
                 rep.note = text;
                 triangles->clear();
                 w.ReleaseAll();
@@ -360,13 +365,13 @@ bool bConstructTin_TRI(std::vector<Cp_dbl2>* points, std::vector<Cp_dtri>* trian
                     rep.note = "built by the scalable engine: " + why;
                     note(rep.note);
                     ob.Status("TIN built by the scalable engine", why.c_str());
-                    ob.Message(rep.note.c_str());
+                    tell(observer, rep.note.c_str());
                 }
             } else {
                 triangles->clear();
                 rep.note = why.empty() ? run.reason : why + "; " + run.reason;
                 note(rep.note);
-                ob.Message(rep.note.c_str());
+                tell(observer, rep.note.c_str());
             }
         }
     }
