@@ -87,7 +87,7 @@ std::string judge(const std::vector<Cp_dbl2>& input, const std::vector<Cp_dtri>&
 TEST(TinDriver, RandomPointsGiveADelaunayTin)
 {
     for (bool convex : {false, true}) {
-        std::vector<Cp_dbl2> pts = random_points(2000, convex ? 11 : 7);
+        std::vector<Cp_dbl2> pts = random_points(convex ? 2000 : 3000, convex ? 11 : 7);
         const std::vector<Cp_dbl2> input = pts;
         std::vector<Cp_dtri> tris;
         ZelTinReport rep;
@@ -96,7 +96,7 @@ TEST(TinDriver, RandomPointsGiveADelaunayTin)
         EXPECT_EQ(rep.triangles, static_cast<int>(tris.size()));
         EXPECT_EQ(pts.size(), input.size());  // the pseudo frame does not stay in the caller's list
         EXPECT_EQ(judge(input, tris, rep, convex), "");
-        EXPECT_GT(tris.size(), 3800u);
+        EXPECT_GT(tris.size(), convex ? 3900u : 5900u);
         if (convex) EXPECT_LT(rep.pocket_start, rep.triangles);
         else EXPECT_EQ(rep.pocket_start, rep.triangles);
     }
