@@ -15,6 +15,7 @@
 #include <QtTest>
 #include <memory>
 
+#include "about_dialog.h"
 #include "construct_job.h"
 #include "dev_commands.h"
 #include "library_deps.h"
@@ -83,9 +84,18 @@ private slots:
         sample_ = dir_.filePath("oskel.nod");
         QVERIFY(WriteOskelSample(sample_.toStdString()));
         QDesktopServices::setUrlHandler("file", this, "RecordUrl");
+        QDesktopServices::setUrlHandler("http", this, "RecordUrl");
+        // Message boxes are answered by script and logged.
+        box_log_ = dir_.filePath("boxes.log");
+        qputenv("ZEL_MESSAGE_BOX", "script:1");
+        qputenv("ZEL_MESSAGE_BOX_LOG", box_log_.toLocal8Bit());
     }
 
-    void cleanupTestCase() { QDesktopServices::unsetUrlHandler("file"); }
+    void cleanupTestCase()
+    {
+        QDesktopServices::unsetUrlHandler("file");
+        QDesktopServices::unsetUrlHandler("http");
+    }
 
     void init() { qputenv("LC_ALL", "C"); }
 
@@ -195,6 +205,19 @@ private slots:
         QVERIFY(frame.status()->PaneText(1).contains("triangles"));
     }
 
+    void aFailedTriangleWriteIsShownInAMessageBox()
+    {
+        const QString nod = dir_.filePath("locked.nod");
+        QVERIFY(WriteOskelSample(nod.toStdString()));
+        QVERIFY(QDir().mkpath(dir_.filePath("locked.tri")));  // a folder where the file should go
+        CMainFrame frame;
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        AnswerFileDialog(nod);
+        frame.Action(ID_CONSTRUCT_TIN)->trigger();
+        QVERIFY(QString::fromUtf8(ReadAll(box_log_)).contains(QString::fromUtf8("三角形ファイルの書き込みに失敗....")));
+    }
+
     void drawFacetsAndTurnTheCamera()
     {
         // A small surface and its triangles, clockwise as the builder writes them.
@@ -255,6 +278,60 @@ private slots:
         QTRY_COMPARE(bar->PaneText(2), QString("Field Angle:10.0(DEG)-F1/F2 Key"));
     }
 
+    void aboutBoxPaintsItsLinesAndOpensTheWebAddress()
+    {
+        CMainFrame frame;
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        opened_.clear();
+        bool checked = false;
+        QTimer::singleShot(100, [&] {
+            auto* about = qobject_cast<CDG_AboutDialog*>(QApplication::activeModalWidget());
+            QVERIFY(about);
+            const QImage img = about->grab().toImage();
+            int blue = 0, black = 0;
+            const QRect web = about->WebRect(), name = about->NameRect();
+            for (int y = web.top(); y <= web.bottom(); ++y)
+                for (int x = web.left(); x <= web.right(); ++x) blue += (img.pixel(x, y) & 0xFFFFFF) == 0x0000FFu;
+            for (int y = name.top(); y <= name.bottom(); ++y)
+                for (int x = name.left(); x <= name.right(); ++x) black += (img.pixel(x, y) & 0xFFFFFF) == 0u;
+            QVERIFY2(blue > 20, "the web line in blue");
+            QVERIFY2(black > 20, "the program name in black");
+            QTest::mouseClick(about, Qt::LeftButton, Qt::NoModifier, web.center());
+            QCOMPARE(opened_.size(), 1);
+            QCOMPARE(opened_.front(), QUrl(CDG_AboutDialog::WebUrl()));
+            checked = true;
+            about->accept();
+        });
+        frame.Action(ID_APP_ABOUT)->trigger();
+        QVERIFY(checked);
+    }
+
+    void developmentCommandsWriteIntoTheSampleFolderAndEscapeStopsTheSoak()
+    {
+        const QString folder = dir_.filePath("agent");
+        int32_t dummy;
+        sGetRegValue(quarnel_settings::kKey, "SampleFolder", &dummy);
+        QVERIFY(sSetRegValue(quarnel_settings::kKey, "SampleFolder", folder.toLocal8Bit().constData()));
+        QVERIFY(sSetRegValue(quarnel_settings::kKey, "SoakPasses", 40));
+        CMainFrame frame;
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+
+        frame.Action(ID_GENERATE_OSKEL_SAMPLE)->trigger();
+        QCOMPARE(ReadAll(folder + "/oskel.nod").count('\n'), 52);
+        frame.Action(ID_GENERATE_RANDOM_SAMPLE)->trigger();
+        QCOMPARE(ReadAll(folder + "/test3e.nod").count('\n'), 1350);
+
+        QTimer::singleShot(400, [&] { QTest::keyClick(frame.view(), Qt::Key_Escape); });
+        frame.Action(ID_DERURIRA_TEST)->trigger();
+        const QStringList tris = QDir(folder + "/DeruRira").entryList({"DeruRiraTest*.tri"});
+        QVERIFY(!tris.isEmpty());
+        QVERIFY2(tris.size() < 40, "Escape ended the soak test early");
+        QCOMPARE(tris.front(), QString("DeruRiraTest00000000.tri"));
+        QVERIFY(!frame.view()->busy());
+    }
+
     void helpOpensThePageBesideTheProgram_data()
     {
         QTest::addColumn<QByteArray>("locale");
@@ -282,6 +359,7 @@ private:
     QTemporaryDir dir_;
     QString settings_;
     QString sample_;
+    QString box_log_;
     QList<QUrl> opened_;
 };
 

@@ -9,7 +9,8 @@ CProgStatusBar::CProgStatusBar(QWidget* parent) : QStatusBar(parent)
     area_ = new QWidget(this);
     for (int i = 0; i < kPanes; ++i) {
         panes_[i] = new QLabel(area_);
-        panes_[i]->setObjectName(QString("pane%1").arg(i));
+        // The name the display library's status-bar message looks for in pane 0.
+        panes_[i]->setObjectName(QString("zel_pane_%1").arg(i));
         panes_[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         panes_[i]->setTextFormat(Qt::PlainText);
     }

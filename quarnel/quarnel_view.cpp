@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QKeyEvent>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <cstdio>
 
@@ -34,22 +33,26 @@ public:
     void ProgressPos(int pos) override { bar_->SetPos(pos); }
     void Flush(bool force) override
     {
-        if (!force && timer_.elapsed() < kFrameMillis) return;
-        timer_.restart();
+        if (!force && timer_.elapsed() < std::max<qint64>(kFrameMillis, 3 * cost_)) return;
+        QElapsedTimer cost;
+        cost.start();
         bar_->UpdateNow();
         // Keeps the window painted while the construction holds the event loop.
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        cost_ = cost.elapsed();
+        timer_.restart();
     }
     void Message(const std::string& text) override
     {
         StatusSink::Message(text);
-        QMessageBox::warning(owner_, "Quarnel", QString::fromStdString(text));
+        ZelMessageBox(owner_, text.c_str(), "Quarnel", MB_OK | MB_ICONEXCLAMATION);
     }
 
 private:
     CProgStatusBar* bar_;
     QWidget* owner_;
     QElapsedTimer timer_;
+    qint64 cost_ = 0;
 };
 
 struct BusyScope {
@@ -187,10 +190,15 @@ void CQuarnelView::mousePressEvent(QMouseEvent* event)
 
 void CQuarnelView::PresentMonitor(bool force)
 {
-    if (!force && last_present_.elapsed() < kFrameMillis) return;
-    last_present_.restart();
+    // At most about 30 pictures a second, and never more than a quarter of the time: on a
+    // slow (software) OpenGL a picture can take longer than a frame.
+    if (!force && last_present_.elapsed() < std::max<qint64>(kFrameMillis, 3 * present_cost_)) return;
+    QElapsedTimer cost;
+    cost.start();
     repaint();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    present_cost_ = cost.elapsed();
+    last_present_.restart();
 }
 
 void CQuarnelView::OnToggleMonitor()
