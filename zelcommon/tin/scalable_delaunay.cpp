@@ -213,8 +213,18 @@ void BuildDelaunay(const std::vector<Xy>& pts, const int32_t corners[4],
         b.Insert(p);
         done[p] = true;
     }
-    for (size_t p = 0; p < pts.size(); ++p)
-        if (!done[p]) b.Insert(static_cast<int32_t>(p));
+    // Two rounds along the curve: first about one point in 64 (picked by a hash of its
+    // number, the same on every run), then the rest. The sparse first round spreads
+    // well-shaped triangles over the whole area, so the second round flips less.
+    for (const uint32_t stride : {64u, 1u})
+        for (size_t p = 0; p < pts.size(); ++p) {
+            if (done[p]) continue;
+            uint32_t h = static_cast<uint32_t>(p) * 0x9E3779B1u;
+            h ^= h >> 15;
+            if (stride > 1 && h % stride != 0) continue;
+            b.Insert(static_cast<int32_t>(p));
+            done[p] = true;
+        }
 }
 
 std::vector<int32_t> VertexTriangles(const Mesh& m, size_t point_count)

@@ -5,6 +5,7 @@
 #include <climits>
 
 #include "tin/scalable_internal.h"
+#include "tin/scalable_parallel.h"
 
 namespace zel_scalable {
 
@@ -78,23 +79,60 @@ int32_t EmitTriangles(const Stars& stars, const std::vector<int32_t>& order, con
     for (size_t k = 0; k < order.size(); ++k) rank[num.to_mesh[order[k]]] = static_cast<int32_t>(k);
     std::vector<uint32_t> start(n + 1, 0u);
     const Mesh& m = stars.mesh();
-    for (size_t t = 0; t < m.triangle_count(); ++t) {
-        const int32_t* v = m.vp(static_cast<int32_t>(t));
+    const std::vector<Xy>& p = *stars.points();
+    // One sweep over the triangles: how many each point lists (a triangle goes to its
+    // first real node in processing order), and each point's nearest neighbour with the
+    // triangle where the star starts (the wedge whose h is that neighbour).
+    struct Nearest {
+        double d;
+        int32_t g;
+        int32_t t;
+    };
+    std::vector<Nearest> near(n, Nearest{0, -1, -1});
+    const auto nt = static_cast<int32_t>(m.triangle_count());
+    for (int32_t t = 0; t < nt; ++t) {
+        const int32_t* v = m.vp(t);
         const int32_t r = std::min(rank[v[0]], std::min(rank[v[1]], rank[v[2]]));
         if (r != INT_MAX) ++start[static_cast<size_t>(r) + 1];
+        for (int i = 0; i < 3; ++i) {
+            const int32_t a = v[i];
+            if (static_cast<size_t>(a) >= n) continue;
+            Nearest& best = near[a];
+            const int32_t cand[2] = {v[(i + 2) % 3], v[(i + 1) % 3]};
+            for (int c = 0; c < 2; ++c) {
+                const int32_t h = cand[c];
+                const double dx = p[h].x - p[a].x, dy = p[h].y - p[a].y;
+                const double d = dx * dx + dy * dy;
+                if (best.g < 0 || d < best.d || (d == best.d && h < best.g))
+                    best = {d, h, c == 0 ? t : m.n(t, (i + 2) % 3)};
+            }
+        }
     }
-    std::vector<Stars::Wedge> star;
     for (size_t r = 1; r <= n; ++r) start[r] += start[r - 1];
     std::vector<Cp_dtri>& all = *real;
-    all.assign(start[n], Cp_dtri());
-    for (size_t a = 0; a < n; ++a) {
-        stars.Collect(static_cast<int32_t>(a), &star);
-        const int32_t ra = rank[a];
-        const int32_t w = num.to_caller[a];
-        uint32_t slot = start[ra];
-        for (const Stars::Wedge& e : star)
-            if (rank[e.h] > ra && rank[e.j] > ra) all[slot++] = Cp_dtri(0, w, num.caller(e.h), num.caller(e.j));
-    }
+    all.resize(start[n]);
+    ParallelRanges(n, ThreadsFor(n), [&](size_t b, size_t e, int) {
+        for (size_t a = b; a < e; ++a) {
+            const auto ai = static_cast<int32_t>(a);
+            int32_t t = near[a].t;
+            if (t < 0) continue;
+            int i = LocalIndex(m, t, ai);
+            const int32_t t0 = t, ra = rank[a], w = num.to_caller[a];
+            uint32_t slot = start[ra];
+            do {
+                const int32_t* v = m.vp(t);
+                const int32_t h = v[(i + 2) % 3], j = v[(i + 1) % 3];
+                if (rank[h] > ra && rank[j] > ra) all[slot++] = Cp_dtri(0, w, num.caller(h), num.caller(j));
+                // Clockwise on across edge (a, j); there it is the next triangle's edge l & 3,
+                // which runs from j to a, so a sits two places after it.
+                const int32_t l = m.link(t, (i + 2) % 3);
+                if (l < 0) break;
+                t = l >> 2;
+                i = ((l & 3) + 2) % 3;
+            } while (t != t0);
+        }
+    });
+    near = std::vector<Nearest>();
     rank = std::vector<int32_t>();
     start = std::vector<uint32_t>();
     // Ids are positions in the whole list; the triangles touching the frame move out.

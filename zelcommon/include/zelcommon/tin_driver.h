@@ -35,6 +35,9 @@ public:
     // Triangles that closing a pocket along the convex hull appended (working numbering).
     virtual void PocketTriangles(const std::vector<Cp_dbl2>& /*points*/, const Cp_dtri* /*tris*/, size_t /*n*/) {}
     // A message the user must see ("Memory allocation Failed!", engine notes, refusals).
+    // Without an observer the driver writes these to standard output itself; an observer
+    // shows them where its user looks (the workbench: standard output and a message box).
+    // Notes on the engine and refusals also go to standard error in either case.
     virtual void Message(const char* /*text*/) {}
 };
 
