@@ -4,7 +4,6 @@
 #include <QImageWriter>
 #include <QDir>
 #include <cerrno>
-#include <clocale>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
