@@ -700,3 +700,19 @@ TEST(GdiPolygons, VastPolygonsFillQuicklyAndStillCoverTheBitmap)
     cv.dc.Polygon(tri, 3);
     EXPECT_EQ(cv.Count('r'), 16 * 12);
 }
+
+TEST(GdiDevice, BitmapMadeAnewWhileSelectedStaysSelected)
+{
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    CBitmap bm;
+    bm.CreateBitmap(4, 4, 1, 32, nullptr);
+    dc.SelectObject(&bm);
+    ASSERT_EQ(bm.CreateBitmap(30, 20, 1, 16, nullptr), 1);
+    EXPECT_EQ(dc.GetCurrentBitmap(), &bm);
+    EXPECT_EQ(dc.GetDeviceCaps(BITSPIXEL), 16);
+    dc.PatBlt(0, 0, 30, 20, WHITENESS);
+    EXPECT_EQ(dc.GetPixel(29, 19), kWhite);
+    EXPECT_EQ(bm.DeleteObject(), 1);
+    EXPECT_EQ(dc.GetCurrentBitmap(), nullptr);
+}
