@@ -229,7 +229,8 @@ struct ScalableRun {
         const size_t pocket = std::min(tin.pocket_start, tin.triangles.size());
         std::vector<int> hull;
         if (convex) CreateConvexHull(count, &real, &hull);
-        const TinVerdict v = zel_tin_internal::CheckTin(real, count, tin.triangles, convex ? pocket : tin.triangles.size(),
+        const size_t clockwise = convex ? pocket : tin.triangles.size();
+        const TinVerdict v = zel_tin_internal::CheckTin(real, count, tin.triangles, clockwise,
                                                         convex ? TinBoundary::ConvexHull : TinBoundary::Any, &hull,
                                                         index_map);
         if (!v.ok) {
@@ -337,7 +338,8 @@ bool bConstructTin_TRI(std::vector<Cp_dbl2>* points, std::vector<Cp_dtri>* trian
                     rep.note = "staged construction (tables " + mib(bytes) + ")";
                     result = true;
                 } else if (got == Outcome::NoMemory) {
-                    rep.note = run.reason.empty() ? std::string(kMemoryFailed) : std::string(kMemoryFailed) + " " + run.reason;
+                    rep.note = kMemoryFailed;
+                    if (!run.reason.empty()) rep.note += " " + run.reason;
                 } else {
                     const std::string text = std::string(kInvalidTin) + ": " + run.reason;
                     ob.Status(kInvalidTin, run.reason.c_str());

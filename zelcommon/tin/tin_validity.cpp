@@ -27,7 +27,8 @@ struct Names {
     std::string operator()(int v) const
     {
         if (v >= real && real >= 0 && v < real + 12) return "pseudo point " + std::to_string(v - real);
-        if (map && v >= 0 && static_cast<size_t>(v) < map->size()) return std::to_string((*map)[static_cast<size_t>(v)]);
+        if (map && v >= 0 && static_cast<size_t>(v) < map->size())
+            return std::to_string((*map)[static_cast<size_t>(v)]);
         return std::to_string(v);
     }
     std::string Triangle(const Cp_dtri& t) const
