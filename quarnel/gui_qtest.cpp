@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
@@ -57,6 +58,21 @@ void AnswerFileDialog(const QString& path)
         edit->setText(path);
         QTest::keyClick(edit, Qt::Key_Return);
     });
+}
+
+// With QUARNEL_TEST_SHOTS=FOLDER the test keeps pictures of the window for a person to look at.
+void KeepShot(QWidget* w, const char* name)
+{
+    const QByteArray folder = qgetenv("QUARNEL_TEST_SHOTS");
+    if (folder.isEmpty()) return;
+    QApplication::processEvents();
+    QImage shot = w->grab().toImage();
+    // A widget grab leaves the OpenGL view out: paint its frame buffer in.
+    if (auto* frame = qobject_cast<CMainFrame*>(w)) {
+        QPainter p(&shot);
+        p.drawImage(frame->view()->geometry().topLeft(), frame->view()->grabFramebuffer());
+    }
+    shot.save(QString::fromLocal8Bit(folder) + "/" + name + ".png");
 }
 
 int CountColour(const QImage& img, QRgb colour)
@@ -202,7 +218,9 @@ private slots:
         QTRY_VERIFY(frame.view()->bitmap_mode());
         const QImage shown = frame.view()->grabFramebuffer();
         QVERIFY(CountColour(shown, qRgb(155, 155, 0)) > 52 * 16);
-        QVERIFY(frame.status()->PaneText(1).contains("triangles"));
+        QCOMPARE(frame.status()->PaneText(1), QString("52 points, 0 duplicates"));
+        QCOMPARE(frame.status()->PaneText(2), QString("%1 triangles (%2)").arg(expected.size()).arg(QString::fromStdString(report.engine)));
+        KeepShot(&frame, "window-monitor");
     }
 
     void aFailedTriangleWriteIsShownInAMessageBox()
@@ -260,6 +278,7 @@ private slots:
             }
         QVERIFY(coloured > img.width() * img.height() / 40);
         QVERIFY(palette_like > coloured * 9 / 10);
+        KeepShot(&frame, "window-facets");
 
         QWidget* view = frame.view();
         view->setFocus();
@@ -297,6 +316,7 @@ private slots:
                 for (int x = name.left(); x <= name.right(); ++x) black += (img.pixel(x, y) & 0xFFFFFF) == 0u;
             QVERIFY2(blue > 20, "the web line in blue");
             QVERIFY2(black > 20, "the program name in black");
+            KeepShot(about, "about-box");
             QTest::mouseClick(about, Qt::LeftButton, Qt::NoModifier, web.center());
             QCOMPARE(opened_.size(), 1);
             QCOMPARE(opened_.front(), QUrl(CDG_AboutDialog::WebUrl()));

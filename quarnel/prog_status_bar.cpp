@@ -55,7 +55,9 @@ int CProgStatusBar::SetProgressPane(int pane)
 
 void CProgStatusBar::SetPaneText(int pane, const QString& text)
 {
-    if (pane >= 0 && pane < kPanes) panes_[pane]->setText(text);
+    if (pane < 0 || pane >= kPanes) return;
+    panes_[pane]->setText(text);
+    panes_[pane]->setToolTip(text);  // a quarter of the bar may not hold the whole text
 }
 
 QString CProgStatusBar::PaneText(int pane) const

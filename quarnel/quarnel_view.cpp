@@ -223,11 +223,14 @@ std::string CQuarnelView::ConstructFile(const std::string& node_path, bool conve
     const ConstructOutcome out = RunConstruct(node_path, TrianglePathFor(node_path), options, &observer, &sink);
     QApplication::restoreOverrideCursor();
 
-    char summary[160];
-    std::snprintf(summary, sizeof summary, "%d points, %d duplicates, %d triangles%s%s", out.points_read,
-                  out.report.duplicates_removed, out.triangles_written, out.report.engine.empty() ? "" : " - ",
-                  out.report.engine.c_str());
-    status_->SetPaneText(1, QString::fromStdString(summary));
+    // What was built, in the two panes the construction leaves empty.
+    char points[96], triangles[96];
+    std::snprintf(points, sizeof points, "%d points, %d duplicates", out.points_read, out.report.duplicates_removed);
+    std::snprintf(triangles, sizeof triangles, "%d triangles%s%s%s", out.triangles_written,
+                  out.report.engine.empty() ? "" : " (", out.report.engine.c_str(), out.report.engine.empty() ? "" : ")");
+    status_->SetPaneText(1, points);
+    status_->SetPaneText(2, triangles);
+    const std::string summary = std::string(points) + ", " + triangles;
     if (!out.report.engine.empty())
         std::fprintf(stderr, "quarnel: %s: %s engine%s%s\n", node_path.c_str(), out.report.engine.c_str(),
                      out.report.note.empty() ? "" : " - ", out.report.note.c_str());
