@@ -87,7 +87,7 @@ std::string judge(const std::vector<Cp_dbl2>& input, const std::vector<Cp_dtri>&
 TEST(TinDriver, RandomPointsGiveADelaunayTin)
 {
     for (bool convex : {false, true}) {
-        std::vector<Cp_dbl2> pts = random_points(2000, convex ? 11 : 7);
+        std::vector<Cp_dbl2> pts = random_points(convex ? 2000 : 3000, convex ? 11 : 7);
         const std::vector<Cp_dbl2> input = pts;
         std::vector<Cp_dtri> tris;
         ZelTinReport rep;
@@ -96,7 +96,7 @@ TEST(TinDriver, RandomPointsGiveADelaunayTin)
         EXPECT_EQ(rep.triangles, static_cast<int>(tris.size()));
         EXPECT_EQ(pts.size(), input.size());  // the pseudo frame does not stay in the caller's list
         EXPECT_EQ(judge(input, tris, rep, convex), "");
-        EXPECT_GT(tris.size(), 3800u);
+        EXPECT_GT(tris.size(), convex ? 3900u : 5900u);
         if (convex) EXPECT_LT(rep.pocket_start, rep.triangles);
         else EXPECT_EQ(rep.pocket_start, rep.triangles);
     }
@@ -214,15 +214,17 @@ TEST(TinDriver, MemoryBudgetRefusesBeforeAllocating)
     ZelTinReport rep;
     ZelTinOptions o = staged_options();
     o.memory_budget = 8 * 112 * 112 - 1;  // one byte short of the two tables
-    testing::internal::CaptureStdout();
     EXPECT_FALSE(bConstructTin_TRI(&pts, &tris, o, &rec, &rep));
-    const std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_NE(out.find("Memory allocation Failed!"), std::string::npos);
     ASSERT_EQ(rec.messages.size(), 1u);
     EXPECT_EQ(rec.messages[0], "Memory allocation Failed!");
     EXPECT_EQ(rec.status.back(), "");
     EXPECT_TRUE(tris.empty());
     EXPECT_EQ(pts.size(), 100u);
+
+    // Without an observer the message goes to standard output.
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(bConstructTin_TRI(&pts, &tris, o, nullptr, nullptr));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Memory allocation Failed!\n");
 
     o.memory_budget = 8 * 112 * 112;
     EXPECT_TRUE(bConstructTin_TRI(&pts, &tris, o, nullptr, nullptr));
@@ -257,9 +259,7 @@ TEST(TinDriver, CoordinatesThatAreNoNumbersAreRefused)
     std::vector<Cp_dtri> tris;
     Recorder rec;
     ZelTinReport rep;
-    testing::internal::CaptureStdout();
     EXPECT_FALSE(bConstructTin_TRI(&pts, &tris, staged_options(), &rec, &rep));
-    testing::internal::GetCapturedStdout();
     EXPECT_EQ(rec.messages.size(), 1u);
     EXPECT_TRUE(tris.empty());
 }
