@@ -16,6 +16,7 @@ namespace {
 class Recorder : public ZelTinObserver {
 public:
     bool monitor = false;
+    bool wants_stars = true;
     std::vector<std::string> status;
     std::vector<std::string> messages;
     std::vector<std::pair<int, int>> ranges;
@@ -27,6 +28,7 @@ public:
     void Status(const char* a, const char*) override { status.emplace_back(a); }
     void ProgressRange(int lo, int hi) override { ranges.emplace_back(lo, hi); }
     bool MonitorOn() override { return monitor; }
+    bool WantsStars() override { return wants_stars; }
     void PrepareMonitor(const std::vector<Cp_dbl2>&, int) override { ++prepared; }
     void Star(const std::vector<Cp_dbl2>&, int, const int* ring, int k) override
     {
@@ -191,6 +193,21 @@ TEST(TinDriver, StarsAsFoundWithTheMonitorOnAllAtTheEndWithItOff)
         }
         for (const std::vector<int>& ring : rec.star_rings) EXPECT_GE(ring.size(), 4u);
     }
+    // An observer that draws nothing gets no stars, from either engine.
+    for (ZelTinEngine engine : {ZelTinEngine::Staged, ZelTinEngine::Scalable})
+        for (bool monitor : {true, false}) {
+            std::vector<Cp_dbl2> pts = random_points(60, 9);
+            std::vector<Cp_dtri> tris;
+            Recorder rec;
+            rec.monitor = monitor;
+            rec.wants_stars = false;
+            ZelTinOptions o = staged_options(true);
+            o.engine = engine;
+            ASSERT_TRUE(bConstructTin_TRI(&pts, &tris, o, &rec, nullptr));
+            EXPECT_TRUE(rec.star_centres.empty());
+            EXPECT_EQ(rec.pocket_calls, 0u);
+            EXPECT_FALSE(tris.empty());
+        }
 }
 
 TEST(TinDriver, ConvexModeChangesNothingWhenTheBoundaryIsConvex)
