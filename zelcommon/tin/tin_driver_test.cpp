@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <numeric>
 #include <random>
 #include <set>
 #include <string>
@@ -192,6 +193,25 @@ TEST(TinDriver, StarsAsFoundWithTheMonitorOnAllAtTheEndWithItOff)
             EXPECT_EQ(rec.pocket_calls, 1u);
         }
         for (const std::vector<int>& ring : rec.star_rings) EXPECT_GE(ring.size(), 4u);
+    }
+    // The scalable engine's stars come from its finished TIN, in the same two orders.
+    for (bool monitor : {true, false}) {
+        std::vector<Cp_dbl2> pts = random_points(60, 9);
+        std::vector<Cp_dtri> tris;
+        Recorder rec;
+        rec.monitor = monitor;
+        ZelTinOptions o = staged_options(true);
+        o.engine = ZelTinEngine::Scalable;
+        ASSERT_TRUE(bConstructTin_TRI(&pts, &tris, o, &rec, nullptr));
+        ASSERT_EQ(rec.star_centres.size(), 60u);
+        std::vector<int> order(60);
+        std::vector<Cp_dbl2> copy = pts;
+        bBoxSortPoint_TRI(60, &copy, order.data());
+        std::vector<int> index(60);
+        std::iota(index.begin(), index.end(), 0);
+        EXPECT_EQ(rec.star_centres, monitor ? order : index);
+        EXPECT_EQ(rec.pocket_calls, 1u);
+        EXPECT_EQ(rec.prepared, 1);
     }
     // An observer that draws nothing gets no stars, from either engine.
     for (ZelTinEngine engine : {ZelTinEngine::Staged, ZelTinEngine::Scalable})
