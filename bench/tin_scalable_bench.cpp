@@ -17,6 +17,10 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
+#include "zelcommon/node_files.h"
+#include "zelcommon/tin_driver.h"
 #include "zelcommon/tin_scalable.h"
 
 // Heap accounting: current and peak bytes of everything allocated through operator new.
@@ -121,11 +125,42 @@ void BM_Cgal(benchmark::State& state, const std::string& kind)
     }
 }
 
+// The whole construct job of the batch mode on a 1,000,000-point node file: read the file,
+// remove duplicates, triangulate (scalable engine), check, renumber, write the triangle file.
+void BM_EndToEnd(benchmark::State& state)
+{
+    char dir[] = "/tmp/tin_scalable_bench_XXXXXX";
+    if (!mkdtemp(dir)) {
+        state.SkipWithError("no temporary directory");
+        return;
+    }
+    const std::string nod = std::string(dir) + "/points.nod", tri = std::string(dir) + "/points.tri";
+    if (!bSaveNodeFile_TRI(nod.c_str(), Points("random"))) state.SkipWithError("cannot write the node file");
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        std::vector<Cp_dbl2> pts;
+        std::vector<Cp_dtri> tris;
+        ZelTinOptions o;
+        o.engine = ZelTinEngine::Scalable;
+        ZelTinReport rep;
+        const bool ok = bLoadNodeFile_TRI(nod.c_str(), &pts) && bConstructTin_TRI(&pts, &tris, o, nullptr, &rep) &&
+                        bSaveTriFile_TRI(tri.c_str(), &tris);
+        const auto t1 = std::chrono::steady_clock::now();
+        if (!ok) state.SkipWithError("construct failed");
+        Record("end-to-end", std::chrono::duration<double>(t1 - t0).count());
+        state.counters["triangles"] = static_cast<double>(tris.size());
+    }
+    std::remove(nod.c_str());
+    std::remove(tri.c_str());
+    rmdir(dir);
+}
+
 BENCHMARK_CAPTURE(BM_Ours, random, std::string("random"), false)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_Cgal, random, std::string("random"))->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_Ours, grid, std::string("grid"), false)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_Cgal, grid, std::string("grid"))->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_Ours, random_hull, std::string("random"), true)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_EndToEnd)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace
 
@@ -145,5 +180,8 @@ int main(int argc, char** argv)
         std::printf("random, convex-hull mode          %9.3f %9.3f %11.2f %14.1f\n", g_best["ours/random/hull"],
                     g_best["cgal/random"], g_best["ours/random/hull"] / g_best["cgal/random"],
                     g_peak_per_point["ours/random/hull"]);
+    if (g_best.count("end-to-end") && g_best.count("cgal/random"))
+        std::printf("construct job, 1,000,000-point node file %9.3f %9.3f %11.2f   (read, duplicates, triangulate, check, write)\n",
+                    g_best["end-to-end"], g_best["cgal/random"], g_best["end-to-end"] / g_best["cgal/random"]);
     return 0;
 }

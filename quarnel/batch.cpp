@@ -155,7 +155,8 @@ int DoConstruct(const BatchCommand& cmd)
     TerminalSink sink;
     MonitorCanvas canvas;
     canvas.Reset(cmd.width, cmd.height);
-    ConstructObserver observer(&sink, &canvas, cmd.width, cmd.height);
+    // The monitor is drawn only for a picture.
+    ConstructObserver observer(&sink, cmd.picture.empty() ? nullptr : &canvas, cmd.width, cmd.height);
     const ConstructOutcome out = RunConstruct(cmd.input, tri, OptionsFor(cmd), &observer, &sink);
     sink.EndLine();
     if (!out.node_file_read) return Fail(kExitFailure, "cannot read node file '" + cmd.input + "'");
@@ -232,8 +233,7 @@ int DoSoak(const BatchCommand& cmd)
     if (!QDir().mkpath(QString::fromLocal8Bit(cmd.input.c_str())))
         return Fail(kExitFailure, "cannot create folder '" + cmd.input + "'");
     TerminalSink sink;
-    MonitorCanvas canvas;
-    ConstructObserver observer(&sink, &canvas, 600, 600);
+    ConstructObserver observer(&sink, nullptr, 600, 600);
     int failures = 0;
     const int done = RunSoak(cmd.input, cmd.passes, OptionsFor(cmd), &observer, &sink, nullptr,
                              [&](const SoakPass& p) {

@@ -9,12 +9,14 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
 #include <QtTest>
 #include <memory>
 
+#include "about_dialog.h"
 #include "construct_job.h"
 #include "dev_commands.h"
 #include "library_deps.h"
@@ -58,6 +60,21 @@ void AnswerFileDialog(const QString& path)
     });
 }
 
+// With QUARNEL_TEST_SHOTS=FOLDER the test keeps pictures of the window for a person to look at.
+void KeepShot(QWidget* w, const char* name)
+{
+    const QByteArray folder = qgetenv("QUARNEL_TEST_SHOTS");
+    if (folder.isEmpty()) return;
+    QApplication::processEvents();
+    QImage shot = w->grab().toImage();
+    // A widget grab leaves the OpenGL view out: paint its frame buffer in.
+    if (auto* frame = qobject_cast<CMainFrame*>(w)) {
+        QPainter p(&shot);
+        p.drawImage(frame->view()->geometry().topLeft(), frame->view()->grabFramebuffer());
+    }
+    shot.save(QString::fromLocal8Bit(folder) + "/" + name + ".png");
+}
+
 int CountColour(const QImage& img, QRgb colour)
 {
     int n = 0;
@@ -83,9 +100,18 @@ private slots:
         sample_ = dir_.filePath("oskel.nod");
         QVERIFY(WriteOskelSample(sample_.toStdString()));
         QDesktopServices::setUrlHandler("file", this, "RecordUrl");
+        QDesktopServices::setUrlHandler("http", this, "RecordUrl");
+        // Message boxes are answered by script and logged.
+        box_log_ = dir_.filePath("boxes.log");
+        qputenv("ZEL_MESSAGE_BOX", "script:1");
+        qputenv("ZEL_MESSAGE_BOX_LOG", box_log_.toLocal8Bit());
     }
 
-    void cleanupTestCase() { QDesktopServices::unsetUrlHandler("file"); }
+    void cleanupTestCase()
+    {
+        QDesktopServices::unsetUrlHandler("file");
+        QDesktopServices::unsetUrlHandler("http");
+    }
 
     void init() { qputenv("LC_ALL", "C"); }
 
@@ -192,7 +218,22 @@ private slots:
         QTRY_VERIFY(frame.view()->bitmap_mode());
         const QImage shown = frame.view()->grabFramebuffer();
         QVERIFY(CountColour(shown, qRgb(155, 155, 0)) > 52 * 16);
-        QVERIFY(frame.status()->PaneText(1).contains("triangles"));
+        QCOMPARE(frame.status()->PaneText(1), QString("52 points, 0 duplicates"));
+        QCOMPARE(frame.status()->PaneText(2), QString("%1 triangles (%2)").arg(expected.size()).arg(QString::fromStdString(report.engine)));
+        KeepShot(&frame, "window-monitor");
+    }
+
+    void aFailedTriangleWriteIsShownInAMessageBox()
+    {
+        const QString nod = dir_.filePath("locked.nod");
+        QVERIFY(WriteOskelSample(nod.toStdString()));
+        QVERIFY(QDir().mkpath(dir_.filePath("locked.tri")));  // a folder where the file should go
+        CMainFrame frame;
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        AnswerFileDialog(nod);
+        frame.Action(ID_CONSTRUCT_TIN)->trigger();
+        QVERIFY(QString::fromUtf8(ReadAll(box_log_)).contains(QString::fromUtf8("三角形ファイルの書き込みに失敗....")));
     }
 
     void drawFacetsAndTurnTheCamera()
@@ -237,6 +278,7 @@ private slots:
             }
         QVERIFY(coloured > img.width() * img.height() / 40);
         QVERIFY(palette_like > coloured * 9 / 10);
+        KeepShot(&frame, "window-facets");
 
         QWidget* view = frame.view();
         view->setFocus();
@@ -253,6 +295,61 @@ private slots:
         QTRY_COMPARE(bar->PaneText(2), QString("Field Angle:150.0(DEG)-F1/F2 Key"));
         for (int i = 0; i < 150; ++i) QTest::keyClick(view, Qt::Key_F2);
         QTRY_COMPARE(bar->PaneText(2), QString("Field Angle:10.0(DEG)-F1/F2 Key"));
+    }
+
+    void aboutBoxPaintsItsLinesAndOpensTheWebAddress()
+    {
+        CMainFrame frame;
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        opened_.clear();
+        bool checked = false;
+        QTimer::singleShot(100, [&] {
+            auto* about = qobject_cast<CDG_AboutDialog*>(QApplication::activeModalWidget());
+            QVERIFY(about);
+            const QImage img = about->grab().toImage();
+            int blue = 0, black = 0;
+            const QRect web = about->WebRect(), name = about->NameRect();
+            for (int y = web.top(); y <= web.bottom(); ++y)
+                for (int x = web.left(); x <= web.right(); ++x) blue += (img.pixel(x, y) & 0xFFFFFF) == 0x0000FFu;
+            for (int y = name.top(); y <= name.bottom(); ++y)
+                for (int x = name.left(); x <= name.right(); ++x) black += (img.pixel(x, y) & 0xFFFFFF) == 0u;
+            QVERIFY2(blue > 20, "the web line in blue");
+            QVERIFY2(black > 20, "the program name in black");
+            KeepShot(about, "about-box");
+            QTest::mouseClick(about, Qt::LeftButton, Qt::NoModifier, web.center());
+            QCOMPARE(opened_.size(), 1);
+            QCOMPARE(opened_.front(), QUrl(CDG_AboutDialog::WebUrl()));
+            checked = true;
+            about->accept();
+        });
+        frame.Action(ID_APP_ABOUT)->trigger();
+        QVERIFY(checked);
+    }
+
+    void developmentCommandsWriteIntoTheSampleFolderAndEscapeStopsTheSoak()
+    {
+        const QString folder = dir_.filePath("agent");
+        int32_t dummy;
+        sGetRegValue(quarnel_settings::kKey, "SampleFolder", &dummy);
+        QVERIFY(sSetRegValue(quarnel_settings::kKey, "SampleFolder", folder.toLocal8Bit().constData()));
+        QVERIFY(sSetRegValue(quarnel_settings::kKey, "SoakPasses", 40));
+        CMainFrame frame;
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+
+        frame.Action(ID_GENERATE_OSKEL_SAMPLE)->trigger();
+        QCOMPARE(ReadAll(folder + "/oskel.nod").count('\n'), 52);
+        frame.Action(ID_GENERATE_RANDOM_SAMPLE)->trigger();
+        QCOMPARE(ReadAll(folder + "/test3e.nod").count('\n'), 1350);
+
+        QTimer::singleShot(400, [&] { QTest::keyClick(frame.view(), Qt::Key_Escape); });
+        frame.Action(ID_DERURIRA_TEST)->trigger();
+        const QStringList tris = QDir(folder + "/DeruRira").entryList({"DeruRiraTest*.tri"});
+        QVERIFY(!tris.isEmpty());
+        QVERIFY2(tris.size() < 40, "Escape ended the soak test early");
+        QCOMPARE(tris.front(), QString("DeruRiraTest00000000.tri"));
+        QVERIFY(!frame.view()->busy());
     }
 
     void helpOpensThePageBesideTheProgram_data()
@@ -282,6 +379,7 @@ private:
     QTemporaryDir dir_;
     QString settings_;
     QString sample_;
+    QString box_log_;
     QList<QUrl> opened_;
 };
 

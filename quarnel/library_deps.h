@@ -6,6 +6,8 @@
 #include "zelcommon/tin_construction.h"
 #include "zelcommon/tin_driver.h"
 #include "zelwincommon/color_map.h"
+#include "zelwincommon/message_box.h"
 #include "zelwincommon/registry.h"
 #include "zelwincommon/symbols.h"
+#include "zelwincommon/winutil.h"
 

@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QKeyEvent>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <cstdio>
 
@@ -34,22 +33,26 @@ public:
     void ProgressPos(int pos) override { bar_->SetPos(pos); }
     void Flush(bool force) override
     {
-        if (!force && timer_.elapsed() < kFrameMillis) return;
-        timer_.restart();
+        if (!force && timer_.elapsed() < std::max<qint64>(kFrameMillis, 3 * cost_)) return;
+        QElapsedTimer cost;
+        cost.start();
         bar_->UpdateNow();
         // Keeps the window painted while the construction holds the event loop.
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        cost_ = cost.elapsed();
+        timer_.restart();
     }
     void Message(const std::string& text) override
     {
         StatusSink::Message(text);
-        QMessageBox::warning(owner_, "Quarnel", QString::fromStdString(text));
+        ZelMessageBox(owner_, text.c_str(), "Quarnel", MB_OK | MB_ICONEXCLAMATION);
     }
 
 private:
     CProgStatusBar* bar_;
     QWidget* owner_;
     QElapsedTimer timer_;
+    qint64 cost_ = 0;
 };
 
 struct BusyScope {
@@ -187,10 +190,15 @@ void CQuarnelView::mousePressEvent(QMouseEvent* event)
 
 void CQuarnelView::PresentMonitor(bool force)
 {
-    if (!force && last_present_.elapsed() < kFrameMillis) return;
-    last_present_.restart();
+    // At most about 30 pictures a second, and never more than a quarter of the time: on a
+    // slow (software) OpenGL a picture can take longer than a frame.
+    if (!force && last_present_.elapsed() < std::max<qint64>(kFrameMillis, 3 * present_cost_)) return;
+    QElapsedTimer cost;
+    cost.start();
     repaint();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    present_cost_ = cost.elapsed();
+    last_present_.restart();
 }
 
 void CQuarnelView::OnToggleMonitor()
@@ -215,11 +223,14 @@ std::string CQuarnelView::ConstructFile(const std::string& node_path, bool conve
     const ConstructOutcome out = RunConstruct(node_path, TrianglePathFor(node_path), options, &observer, &sink);
     QApplication::restoreOverrideCursor();
 
-    char summary[160];
-    std::snprintf(summary, sizeof summary, "%d points, %d duplicates, %d triangles%s%s", out.points_read,
-                  out.report.duplicates_removed, out.triangles_written, out.report.engine.empty() ? "" : " - ",
-                  out.report.engine.c_str());
-    status_->SetPaneText(1, QString::fromStdString(summary));
+    // What was built, in the two panes the construction leaves empty.
+    char points[96], triangles[96];
+    std::snprintf(points, sizeof points, "%d points, %d duplicates", out.points_read, out.report.duplicates_removed);
+    std::snprintf(triangles, sizeof triangles, "%d triangles%s%s%s", out.triangles_written,
+                  out.report.engine.empty() ? "" : " (", out.report.engine.c_str(), out.report.engine.empty() ? "" : ")");
+    status_->SetPaneText(1, points);
+    status_->SetPaneText(2, triangles);
+    const std::string summary = std::string(points) + ", " + triangles;
     if (!out.report.engine.empty())
         std::fprintf(stderr, "quarnel: %s: %s engine%s%s\n", node_path.c_str(), out.report.engine.c_str(),
                      out.report.note.empty() ? "" : " - ", out.report.note.c_str());

@@ -213,8 +213,18 @@ void BuildDelaunay(const std::vector<Xy>& pts, const int32_t corners[4],
         b.Insert(p);
         done[p] = true;
     }
-    for (size_t p = 0; p < pts.size(); ++p)
-        if (!done[p]) b.Insert(static_cast<int32_t>(p));
+    // Two rounds along the curve: first about one point in 64 (picked by a hash of its
+    // number, the same on every run), then the rest. The sparse first round spreads
+    // well-shaped triangles over the whole area, so the second round flips less.
+    for (const uint32_t stride : {64u, 1u})
+        for (size_t p = 0; p < pts.size(); ++p) {
+            if (done[p]) continue;
+            uint32_t h = static_cast<uint32_t>(p) * 0x9E3779B1u;
+            h ^= h >> 15;
+            if (stride > 1 && h % stride != 0) continue;
+            b.Insert(static_cast<int32_t>(p));
+            done[p] = true;
+        }
 }
 
 std::vector<int32_t> VertexTriangles(const Mesh& m, size_t point_count)
@@ -256,34 +266,6 @@ bool FlipIfConvex(const std::vector<Xy>& pts, Mesh* mesh, std::vector<int32_t>* 
     relink(lt_r, Link(t, 2));
     (*vt)[p] = t, (*vt)[q] = t, (*vt)[d] = t, (*vt)[r] = u;
     return true;
-}
-
-void SortTrianglesByVertex(Mesh* mesh, size_t point_count)
-{
-    Mesh& m = *mesh;
-    const size_t nt = m.triangle_count();
-    // Counting sort of the triangles by their smallest vertex number: triangles then lie
-    // in memory in the order of their points, so sweeps over the points read them in order.
-    std::vector<uint32_t> start(point_count + 1, 0u);
-    for (size_t t = 0; t < nt; ++t) {
-        const int32_t* v = m.vp(static_cast<int32_t>(t));
-        ++start[static_cast<size_t>(std::min(v[0], std::min(v[1], v[2]))) + 1];
-    }
-    for (size_t i = 1; i <= point_count; ++i) start[i] += start[i - 1];
-    std::vector<int32_t> where(nt);
-    for (size_t t = 0; t < nt; ++t) {
-        const int32_t* v = m.vp(static_cast<int32_t>(t));
-        where[t] = static_cast<int32_t>(start[static_cast<size_t>(std::min(v[0], std::min(v[1], v[2])))]++);
-    }
-    start = std::vector<uint32_t>();
-    std::vector<int32_t> d(m.d.size());
-    for (size_t t = 0; t < nt; ++t) {
-        const int32_t* src = &m.d[6 * t];
-        int32_t* dst = &d[6 * static_cast<size_t>(where[t])];
-        dst[0] = src[0], dst[1] = src[1], dst[2] = src[2];
-        for (int k = 3; k < 6; ++k) dst[k] = src[k] < 0 ? -1 : (where[src[k] >> 2] << 2) | (src[k] & 3);
-    }
-    m.d.swap(d);
 }
 
 }  // namespace zel_scalable

@@ -5,6 +5,7 @@
 
 #include "tin/exact_predicates.h"
 #include "tin/scalable_internal.h"
+#include "tin/scalable_parallel.h"
 #include "zelcommon/tin_scalable.h"
 
 using namespace zel_scalable;
@@ -50,41 +51,52 @@ int iScalableTriangulate_TRI(const std::vector<Cp_dbl2>& points, bool convex_hul
     num.to_caller = HilbertOrder(points);
     num.to_mesh.resize(n);
     std::vector<Xy> pts(n + kPseudoCount);
-    for (size_t k = 0; k < n; ++k) {
-        const Cp_dbl2& p = points[num.to_caller[k]];
-        pts[k] = {p.x, p.y};
-        num.to_mesh[num.to_caller[k]] = static_cast<int32_t>(k);
-    }
+    ParallelRanges(n, ThreadsFor(n), [&](size_t b, size_t e, int) {
+        for (size_t k = b; k < e; ++k) {
+            const Cp_dbl2& p = points[num.to_caller[k]];
+            pts[k] = {p.x, p.y};
+            num.to_mesh[num.to_caller[k]] = static_cast<int32_t>(k);
+        }
+    });
     std::copy(frame.begin(), frame.end(), pts.begin() + static_cast<ptrdiff_t>(n));
 
     Mesh mesh;
     const int32_t corners[4] = {N, N + 3, N + 6, N + 9};
     BuildDelaunay(pts, corners, {N + 1, N + 2, N + 4, N + 5, N + 7, N + 8, N + 10, N + 11}, &mesh);
     report(2);
-    SortTrianglesByVertex(&mesh, pts.size());
     std::vector<int32_t> vt = VertexTriangles(mesh, pts.size());
     for (size_t i = 0; i < n; ++i)
         if (vt[i] < 0) return -3;  // a repeated location: the caller removes duplicates
 
     Stars stars(pts, mesh, vt);
-    const int32_t next_id = EmitTriangles(stars, out->order, num, &out->triangles, &out->frame_triangles);
-    out->pocket_start = out->triangles.size();
+    Listing listing;
+    ListStars(stars, out->order, num, &listing);
+    const auto next_id = static_cast<int32_t>(listing.size());
     report(3);
+    std::vector<Cp_dtri> pockets;
     if (convex_hull) {
         const std::vector<int32_t> hull = HullWithCollinear(pts, n);
-        std::vector<Cp_dtri> pockets;
         int32_t id = next_id;
         bool ok = FillPocketsStaged(stars, hull, n, &id, &pockets);
-        // A triangulation of the hull with every point as a node has 2n - h - 2 triangles.
-        ok = ok && out->triangles.size() + pockets.size() == 2 * n - hull.size() - 2;
+        // A triangulation of the hull with every point as a node has 2n - h - 2 triangles:
+        // the real ones of the listing plus the pockets.
+        size_t real_count = 0;
+        for (const Cp_dtri& t : listing.by_mesh) real_count += t.node2 < N && t.node3 < N;
+        ok = ok && real_count + pockets.size() == 2 * n - hull.size() - 2;
         if (!ok) {
             pockets.clear();
             id = next_id;
             FillPocketsByFlips(pts, &mesh, &vt, hull, n, &id, &pockets);
         }
         for (Cp_dtri& t : pockets) t.Set(num.caller(t.node1), num.caller(t.node2), num.caller(t.node3));
-        out->triangles.insert(out->triangles.end(), pockets.begin(), pockets.end());
     }
+    // The mesh is done with: release it before the list is arranged.
+    mesh = Mesh();
+    vt = std::vector<int32_t>();
+    pts = std::vector<Xy>();
+    ArrangeListing(&listing, out->order, num, &out->triangles, &out->frame_triangles);
+    out->pocket_start = out->triangles.size();
+    out->triangles.insert(out->triangles.end(), pockets.begin(), pockets.end());
     report(4);
     return 1;
 }
@@ -93,39 +105,48 @@ void ScalableStars_TRI(const std::vector<Cp_dbl2>& points, const CDT_ScalableTin
                        const std::function<void(const int* ring, int k)>& star)
 {
     const size_t n = points.size();
-    if (tin.order.empty() || tin.pseudo_points.size() != static_cast<size_t>(kPseudoCount)) return;
+    if (tin.order.size() != n || tin.pseudo_points.size() != static_cast<size_t>(kPseudoCount)) return;
     auto coord = [&](int32_t v) -> const Cp_dbl2& {
         return static_cast<size_t>(v) < n ? points[v] : tin.pseudo_points[v - n];
     };
-    // Every triangle about each real node as (h, j): j follows h clockwise about the node.
+    // Rows by processing rank: the triangle list runs in that order, so the rows filled
+    // together lie together.
+    std::vector<int32_t> rank(n);
+    for (size_t r = 0; r < n; ++r) rank[tin.order[r]] = static_cast<int32_t>(r);
     std::vector<uint32_t> start(n + 1, 0u);
     auto each = [&](auto&& f) {
-        for (size_t t = 0; t < tin.pocket_start && t < tin.triangles.size(); ++t) f(tin.triangles[t]);
+        const size_t tin_end = std::min(tin.pocket_start, tin.triangles.size());
+        for (size_t t = 0; t < tin_end; ++t) f(tin.triangles[t]);
         for (const Cp_dtri& t : tin.frame_triangles) f(t);
     };
     each([&](const Cp_dtri& t) {
         for (int32_t v : {t.node1, t.node2, t.node3})
-            if (static_cast<size_t>(v) < n) ++start[v + 1];
+            if (static_cast<size_t>(v) < n) ++start[static_cast<size_t>(rank[v]) + 1];
     });
     for (size_t i = 1; i <= n; ++i) start[i] += start[i - 1];
+    // Wedge (h, j): j follows h clockwise about the row's point.
     std::vector<std::pair<int32_t, int32_t>> wedge(start[n]);
-    std::vector<uint32_t> fill(start.begin(), start.end() - 1);
-    each([&](const Cp_dtri& t) {
-        const int32_t v[3] = {t.node1, t.node2, t.node3};
-        for (int k = 0; k < 3; ++k)
-            if (static_cast<size_t>(v[k]) < n) wedge[fill[v[k]]++] = {v[(k + 1) % 3], v[(k + 2) % 3]};
-    });
-    fill = std::vector<uint32_t>();
+    {
+        std::vector<uint32_t> fill(start.begin(), start.end() - 1);
+        each([&](const Cp_dtri& t) {
+            const int32_t v[3] = {t.node1, t.node2, t.node3};
+            for (int k = 0; k < 3; ++k)
+                if (static_cast<size_t>(v[k]) < n) wedge[fill[rank[v[k]]]++] = {v[(k + 1) % 3], v[(k + 2) % 3]};
+        });
+    }
+    rank = std::vector<int32_t>();
     std::vector<int> ring;
-    for (int a : tin.order) {
-        auto* begin = wedge.data() + start[a];
-        auto* end = wedge.data() + start[a + 1];
+    std::vector<std::pair<int32_t, int32_t>> sorted;
+    for (size_t r = 0; r < n; ++r) {
+        const int a = tin.order[r];
+        const auto* begin = wedge.data() + start[r];
+        const auto* end = wedge.data() + start[r + 1];
         if (begin == end) continue;
-        std::sort(begin, end);
         int32_t g = -1;
         double best = 0;
         for (auto* w = begin; w != end; ++w) {
-            const double dx = coord(w->first).x - points[a].x, dy = coord(w->first).y - points[a].y;
+            const Cp_dbl2& q = coord(w->first);
+            const double dx = q.x - points[a].x, dy = q.y - points[a].y;
             const double d = dx * dx + dy * dy;
             if (g < 0 || d < best || (d == best && w->first < g)) {
                 g = w->first;
@@ -133,13 +154,30 @@ void ScalableStars_TRI(const std::vector<Cp_dbl2>& points, const CDT_ScalableTin
             }
         }
         ring.assign(1, a);
-        int32_t h = g;
-        do {
+        const auto k = static_cast<size_t>(end - begin);
+        // Few wedges: look the next one up directly; many (a fan): sort them first.
+        if (k > 32) {
+            sorted.assign(begin, end);
+            std::sort(sorted.begin(), sorted.end());
+            begin = sorted.data();
+            end = begin + k;
+        }
+        auto find = [&](int32_t h) {
+            if (k <= 32) {
+                const auto* w = begin;
+                while (w != end && w->first != h) ++w;
+                return w;
+            }
+            const auto* w = std::lower_bound(begin, end, std::make_pair(h, INT32_MIN));
+            return (w != end && w->first == h) ? w : end;
+        };
+        for (int32_t h = g; ring.size() <= k;) {
             ring.push_back(h);
-            auto* w = std::lower_bound(begin, end, std::make_pair(h, INT32_MIN));
-            if (w == end || w->first != h) break;  // an open star (cannot happen inside the frame)
+            const auto* w = find(h);
+            if (w == end) break;  // an open star (cannot happen inside the frame)
             h = w->second;
-        } while (h != g && ring.size() <= static_cast<size_t>(end - begin) + 1);
+            if (h == g) break;
+        }
         star(ring.data(), static_cast<int>(ring.size()) - 1);
     }
 }

@@ -277,6 +277,23 @@ TEST(ScalableEngine, StarsRunClockwiseFromTheNearestNeighbour)
     EXPECT_EQ(ring_total, corners);
 }
 
+TEST(ScalableEngine, StarOfAWideFanIsComplete)
+{
+    // The centre of 90 points on a circle has all of them as neighbours.
+    std::vector<Cp_dbl2> pts = {{0, 0.01, -0.02}};
+    for (int i = 0; i < 90; ++i) pts.emplace_back(i + 1, 100 * std::cos(i * 0.0698131700797732), 100 * std::sin(i * 0.0698131700797732));
+    const CDT_ScalableTin tin = Triangulate(pts, false);
+    const std::vector<P> p = WithFrame(pts, tin);
+    bool seen = false;
+    ScalableStars_TRI(pts, tin, [&](const int* ring, int k) {
+        if (ring[0] != 0) return;
+        seen = true;
+        ASSERT_EQ(k, 90);
+        for (int i = 1; i <= k; ++i) EXPECT_LT(Orient(p, 0, ring[i], ring[i % k + 1]), 0);
+    });
+    EXPECT_TRUE(seen);
+}
+
 TEST(ScalableEngine, CheckerRejectsANonDelaunayDiagonal)
 {
     // Guards the checker: a thin rhombus split along its long diagonal is not Delaunay.

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "tin/scalable_internal.h"
+#include "tin/scalable_parallel.h"
 
 namespace zel_scalable {
 namespace {
@@ -92,14 +93,15 @@ std::vector<int32_t> HilbertOrder(const std::vector<Cp_dbl2>& pts)
     }
     const double span = std::max(x1 - x0, y1 - y0);
     const double scale = span > 0 ? 65535.0 / span : 0.0;
-    std::vector<uint64_t> keyed;
-    keyed.reserve(pts.size());
-    for (size_t i = 0; i < pts.size(); ++i) {
-        const Cp_dbl2& p = pts[i];
-        const auto qx = static_cast<uint32_t>(std::min(65535.0, std::max(0.0, (p.x - x0) * scale)));
-        const auto qy = static_cast<uint32_t>(std::min(65535.0, std::max(0.0, (p.y - y0) * scale)));
-        keyed.push_back((uint64_t(HilbertKey(qx, qy)) << 32) | static_cast<uint32_t>(i));
-    }
+    std::vector<uint64_t> keyed(pts.size());
+    ParallelRanges(pts.size(), ThreadsFor(pts.size()), [&](size_t b, size_t e, int) {
+        for (size_t i = b; i < e; ++i) {
+            const Cp_dbl2& p = pts[i];
+            const auto qx = static_cast<uint32_t>(std::min(65535.0, std::max(0.0, (p.x - x0) * scale)));
+            const auto qy = static_cast<uint32_t>(std::min(65535.0, std::max(0.0, (p.y - y0) * scale)));
+            keyed[i] = (uint64_t(HilbertKey(qx, qy)) << 32) | static_cast<uint32_t>(i);
+        }
+    });
     RadixSortByHighWord(keyed);
     std::vector<int32_t> order(keyed.size());
     for (size_t i = 0; i < keyed.size(); ++i) order[i] = static_cast<int32_t>(keyed[i] & 0xFFFFFFFFu);

@@ -8,6 +8,8 @@
 
 #include <cstring>
 #include <random>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -610,4 +612,107 @@ TEST(GdiText, TextOutDrawsInTextColourAndAlignsToTheReferencePoint)
     EXPECT_LE(box[3], 24);
     EXPECT_GT(bottom.Count('b'), 20);
     EXPECT_GT(bottom.Count('#'), 20);
+}
+
+TEST(GdiBitmaps, SavedPicturesAreReadByImageMagick)
+{
+    Canvas cv(9, 5, 16);
+    cv.dc.SetPixel(2, 3, kRed);
+    for (const char* fmt : {"BMP", "PNG", "JPEG"}) {
+        std::string path = std::string(testing::TempDir()) + "/save_" + std::to_string(getpid()) + "." + fmt;
+        ASSERT_EQ(ZelSaveBitmapImage(&cv.bm, path.c_str(), fmt, 100), 1) << fmt;
+        FILE* p = popen(("identify -format '%m %w %h' '" + path + "'").c_str(), "r");
+        ASSERT_NE(p, nullptr);
+        char buf[128] = {0};
+        std::fgets(buf, sizeof buf, p);
+        EXPECT_EQ(pclose(p), 0);
+        std::string want = std::string(fmt == std::string("BMP") ? "BMP3" : fmt) + " 9 5";
+        EXPECT_EQ(std::string(buf), want);
+        if (std::string(fmt) != "JPEG") {
+            QImage back(QString::fromStdString(path));
+            EXPECT_EQ(back.pixel(2, 3) & 0xFFFFFF, 0xFF0000u);
+            EXPECT_EQ(back.pixel(0, 0) & 0xFFFFFF, 0xFFFFFFu);
+        }
+        std::remove(path.c_str());
+    }
+    EXPECT_EQ(ZelSaveBitmapImage(&cv.bm, "/nonexistent-dir/x.png", "PNG"), 0);
+    CBitmap empty;
+    EXPECT_EQ(ZelSaveBitmapImage(&empty, "/tmp/never.png", "PNG"), 0);
+}
+
+TEST(GdiDevice, ScreenDepthFromTheEnvironment)
+{
+    if (const char* want = std::getenv("ZEL_DEPTH_CHILD")) {
+        std::exit(ZelGetScreenBitsPerPixel() == std::atoi(want) ? 0 : 3);
+    }
+    for (const char* depth : {"16", "24"}) {
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            setenv("ZEL_DEPTH_CHILD", depth, 1);
+            setenv("ZEL_SCREEN_DEPTH", depth, 1);
+            execl("/proc/self/exe", "child", "--gtest_filter=GdiDevice.ScreenDepthFromTheEnvironment", nullptr);
+            _exit(127);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << depth;
+    }
+}
+
+TEST(GdiLines, FarAwayEndPointsAreClippedQuickly)
+{
+    // A line from far outside to far outside crosses the bitmap on the same pixels as the
+    // part of it that a short line through the same points draws.
+    Canvas far(40, 30), near(40, 30);
+    far.dc.MoveTo(-2000000000, 15);
+    far.dc.LineTo(2000000000, 15);
+    EXPECT_EQ(far.Row(15), std::string(40, '#'));
+    far.dc.MoveTo(-1000000, -1000000 + 10);
+    far.dc.LineTo(1000000, 1000000 + 10);
+    near.dc.MoveTo(-100, -90);
+    near.dc.LineTo(100, 110);
+    for (int y = 0; y < 30; ++y)
+        if (y != 15) {
+            EXPECT_EQ(far.Row(y), near.Row(y)) << y;
+        }
+    // A dotted line keeps its pattern phase across the part outside the bitmap.
+    Canvas dots(30, 3), ref(60, 3);
+    CPen dot(PS_DOT, 1, kBlack);
+    dots.dc.SelectObject(&dot);
+    ref.dc.SelectObject(&dot);
+    dots.dc.SetBkMode(TRANSPARENT);
+    ref.dc.SetBkMode(TRANSPARENT);
+    dots.dc.MoveTo(-31, 1);
+    dots.dc.LineTo(29, 1);
+    ref.dc.MoveTo(0, 1);
+    ref.dc.LineTo(60, 1);
+    EXPECT_EQ(dots.Row(1), ref.Row(1).substr(31, 29) + ".");
+}
+
+TEST(GdiPolygons, VastPolygonsFillQuicklyAndStillCoverTheBitmap)
+{
+    Canvas cv;
+    CBrush red(kRed);
+    cv.dc.SelectObject(&red);
+    cv.dc.SelectStockObject(NULL_PEN);
+    const POINT tri[3] = {{-1000000000, -1000000000}, {1000000000, -1000000000}, {0, 1000000000}};
+    cv.dc.Polygon(tri, 3);
+    EXPECT_EQ(cv.Count('r'), 16 * 12);
+}
+
+TEST(GdiDevice, BitmapMadeAnewWhileSelectedStaysSelected)
+{
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    CBitmap bm;
+    bm.CreateBitmap(4, 4, 1, 32, nullptr);
+    dc.SelectObject(&bm);
+    ASSERT_EQ(bm.CreateBitmap(30, 20, 1, 16, nullptr), 1);
+    EXPECT_EQ(dc.GetCurrentBitmap(), &bm);
+    EXPECT_EQ(dc.GetDeviceCaps(BITSPIXEL), 16);
+    dc.PatBlt(0, 0, 30, 20, WHITENESS);
+    EXPECT_EQ(dc.GetPixel(29, 19), kWhite);
+    EXPECT_EQ(bm.DeleteObject(), 1);
+    EXPECT_EQ(dc.GetCurrentBitmap(), nullptr);
 }

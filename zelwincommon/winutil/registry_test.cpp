@@ -23,6 +23,8 @@ class RegistryTest : public testing::Test {
 protected:
     void SetUp() override
     {
+        if (std::getenv("ZEL_REG_ROLE"))
+            return;  // a child of ValuesSurviveARestartOfTheProcess works on its parent's store
         dir_ = std::string(testing::TempDir()) + "/reg_" + std::to_string(getpid()) + "_" +
                testing::UnitTest::GetInstance()->current_test_info()->name();
         std::system(("rm -rf '" + dir_ + "'").c_str());
@@ -154,29 +156,49 @@ TEST_F(RegistryTest, DefaultLocationFollowsXdgConfigHome)
     EXPECT_EQ(internal::SettingsStore::DefaultPath(), "/home/someone/.config/Tepnor/registry.txt");
 }
 
-TEST_F(RegistryTest, ValuesSurviveARestartOfTheProcess)
+namespace {
+
+// Runs this test program again as a new process in the given role.
+int run_role(const char* role)
 {
     pid_t pid = fork();
-    ASSERT_GE(pid, 0);
     if (pid == 0) {
+        setenv("ZEL_REG_ROLE", role, 1);
+        execl("/proc/self/exe", "child", "--gtest_filter=RegistryTest.ValuesSurviveARestartOfTheProcess", nullptr);
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
+TEST_F(RegistryTest, ValuesSurviveARestartOfTheProcess)
+{
+    const char* role = std::getenv("ZEL_REG_ROLE");
+    if (role && std::string(role) == "write") {
         int32_t v;
         sGetRegValue(kKey, "Left", &v);
         int ok = sSetRegValue(kKey, "Left", 321) + sSetRegValue(kKey, "Title", "from the first run") +
                  sSetRegValue(kKey, "Scale", 0.125);
-        _exit(ok == 3 ? 0 : 1);
+        std::exit(ok == 3 ? 0 : 1);
     }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    if (role && std::string(role) == "read") {
+        int32_t v = 0;
+        char text[64];
+        double d = 0;
+        bool ok = sGetRegValue(kKey, "Left", &v) == 1 && v == 321 &&
+                  sGetRegValue(kKey, "Title", text, sizeof text) == 1 && std::string(text) == "from the first run" &&
+                  sGetRegValue(kKey, "Scale", &d) == 1 && d == 0.125;
+        std::exit(ok ? 0 : 1);
+    }
+    // The settings file is the parent's (the children inherit ZEL_SETTINGS_FILE).
+    ASSERT_EQ(run_role("write"), 0);
+    ASSERT_EQ(run_role("read"), 0);
     int32_t v = 0;
-    char text[64];
-    double d = 0;
     EXPECT_EQ(sGetRegValue(kKey, "Left", &v), 1);
     EXPECT_EQ(v, 321);
-    EXPECT_EQ(sGetRegValue(kKey, "Title", text, sizeof text), 1);
-    EXPECT_STREQ(text, "from the first run");
-    EXPECT_EQ(sGetRegValue(kKey, "Scale", &d), 1);
-    EXPECT_EQ(d, 0.125);
 }
 
 TEST_F(RegistryTest, ConcurrentWritersLoseNothingAndLeaveNoTemporaries)

@@ -9,3 +9,5 @@
 #include "zelwincommon/symbols.h"
 #include "zelwincommon/message_box.h"
 #include "zelwincommon/winutil.h"
+#include "zelwincommon/progress.h"
+#include "zelwincommon/printer_dc.h"

@@ -1,0 +1,43 @@
+#pragma once
+// Splitting the scalable engine's linear passes over threads. Every pass writes disjoint
+// places, so the result does not depend on the number of threads.
+#include <algorithm>
+#include <cstddef>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+namespace zel_scalable {
+
+// Threads for n items: ZEL_TIN_THREADS when set (1 = single-threaded), else the
+// machine's cores up to 8; one for small inputs, where starting threads costs more.
+inline int ThreadsFor(size_t n)
+{
+    if (n < 50000) return 1;
+    if (const char* env = std::getenv("ZEL_TIN_THREADS")) {
+        const int t = std::atoi(env);
+        if (t >= 1) return std::min(t, 64);
+    }
+    const unsigned hw = std::thread::hardware_concurrency();
+    return static_cast<int>(std::clamp(hw, 1u, 8u));
+}
+
+// Calls body(begin, end, part) on `threads` consecutive ranges covering [0, n).
+template <class Body>
+void ParallelRanges(size_t n, int threads, Body&& body)
+{
+    if (threads <= 1 || n < 2) {
+        body(size_t(0), n, 0);
+        return;
+    }
+    std::vector<std::thread> pool;
+    const size_t chunk = (n + static_cast<size_t>(threads) - 1) / static_cast<size_t>(threads);
+    for (int t = 0; t < threads; ++t) {
+        const size_t b = std::min(n, chunk * static_cast<size_t>(t)), e = std::min(n, b + chunk);
+        if (b >= e) break;
+        pool.emplace_back([&body, b, e, t] { body(b, e, t); });
+    }
+    for (std::thread& th : pool) th.join();
+}
+
+}  // namespace zel_scalable
