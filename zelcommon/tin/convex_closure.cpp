@@ -114,6 +114,7 @@ bool bResetTriangleList_TRI(int m, std::vector<int>* index_map, std::vector<Cp_d
                             std::vector<Cp_dtri>* final_list)
 {
     final_list->clear();
+    final_list->reserve(triangles->size());
     for (const Cp_dtri& t : *triangles) {
         const int n1 = index_map->at(static_cast<size_t>(t.node1));
         const int n2 = index_map->at(static_cast<size_t>(t.node2));

@@ -154,9 +154,46 @@ double orient2d_exact(double ax, double ay, double bx, double by, double cx, dou
     return most_significant(det, cross(acx, n1, acy, n3, bcx, n4, bcy, n2, det));
 }
 
+// The in-circle determinant when every coordinate difference is itself exact (points on a
+// common grid, the usual degenerate case): each lift term is an exact 2 x 2 cross product
+// scaled twice by a single double, all in short fixed expansions.
+double incircle_exact_differences(double adx, double ady, double bdx, double bdy, double cdx, double cdy)
+{
+    auto lifted = [](double x, double y, const double* cr, int ncr, double* h) {
+        double t1[8], t2[16], u1[8], u2[16];
+        const int n1 = scale(t1, scale(cr, ncr, x, t1), x, t2);
+        const int n2 = scale(u1, scale(cr, ncr, y, u1), y, u2);
+        return add(t2, n1, u2, n2, h);
+    };
+    double a1[1] = {adx}, a2[1] = {ady}, b1[1] = {bdx}, b2[1] = {bdy}, c1[1] = {cdx}, c2[1] = {cdy};
+    double bc[4], ca[4], ab[4];
+    const int nbc = cross(b1, bdx != 0, c1, cdx != 0, b2, bdy != 0, c2, cdy != 0, bc);
+    const int nca = cross(c1, cdx != 0, a1, adx != 0, c2, cdy != 0, a2, ady != 0, ca);
+    const int nab = cross(a1, adx != 0, b1, bdx != 0, a2, ady != 0, b2, bdy != 0, ab);
+    double da[32], db[32], dc[32], dab[64], det[96];
+    const int na = lifted(adx, ady, bc, nbc, da);
+    const int nb = lifted(bdx, bdy, ca, nca, db);
+    const int nc = lifted(cdx, cdy, ab, nab, dc);
+    const int nab2 = add(da, na, db, nb, dab);
+    return most_significant(det, add(dab, nab2, dc, nc, det));
+}
+
 double incircle_exact(double ax, double ay, double bx, double by, double cx, double cy, double dx,
                       double dy)
 {
+    {
+        double t;
+        const double adx = ax - dx, ady = ay - dy, bdx = bx - dx, bdy = by - dy, cdx = cx - dx, cdy = cy - dy;
+        bool exact = true;
+        double x, y;
+        two_diff(ax, dx, x, t), exact &= t == 0;
+        two_diff(ay, dy, y, t), exact &= t == 0;
+        two_diff(bx, dx, x, t), exact &= t == 0;
+        two_diff(by, dy, y, t), exact &= t == 0;
+        two_diff(cx, dx, x, t), exact &= t == 0;
+        two_diff(cy, dy, y, t), exact &= t == 0;
+        if (exact) return incircle_exact_differences(adx, ady, bdx, bdy, cdx, cdy);
+    }
     double adx[2], ady[2], bdx[2], bdy[2], cdx[2], cdy[2];
     const int nadx = difference(ax, dx, adx), nady = difference(ay, dy, ady);
     const int nbdx = difference(bx, dx, bdx), nbdy = difference(by, dy, bdy);

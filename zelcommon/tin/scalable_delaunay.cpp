@@ -268,32 +268,4 @@ bool FlipIfConvex(const std::vector<Xy>& pts, Mesh* mesh, std::vector<int32_t>* 
     return true;
 }
 
-void SortTrianglesByVertex(Mesh* mesh, size_t point_count)
-{
-    Mesh& m = *mesh;
-    const size_t nt = m.triangle_count();
-    // Counting sort of the triangles by their smallest vertex number: triangles then lie
-    // in memory in the order of their points, so sweeps over the points read them in order.
-    std::vector<uint32_t> start(point_count + 1, 0u);
-    for (size_t t = 0; t < nt; ++t) {
-        const int32_t* v = m.vp(static_cast<int32_t>(t));
-        ++start[static_cast<size_t>(std::min(v[0], std::min(v[1], v[2]))) + 1];
-    }
-    for (size_t i = 1; i <= point_count; ++i) start[i] += start[i - 1];
-    std::vector<int32_t> where(nt);
-    for (size_t t = 0; t < nt; ++t) {
-        const int32_t* v = m.vp(static_cast<int32_t>(t));
-        where[t] = static_cast<int32_t>(start[static_cast<size_t>(std::min(v[0], std::min(v[1], v[2])))]++);
-    }
-    start = std::vector<uint32_t>();
-    std::vector<int32_t> d(m.d.size());
-    for (size_t t = 0; t < nt; ++t) {
-        const int32_t* src = &m.d[6 * t];
-        int32_t* dst = &d[6 * static_cast<size_t>(where[t])];
-        dst[0] = src[0], dst[1] = src[1], dst[2] = src[2];
-        for (int k = 3; k < 6; ++k) dst[k] = src[k] < 0 ? -1 : (where[src[k] >> 2] << 2) | (src[k] & 3);
-    }
-    m.d.swap(d);
-}
-
 }  // namespace zel_scalable

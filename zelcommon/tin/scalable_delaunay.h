@@ -52,10 +52,6 @@ inline int LocalIndex(const Mesh& m, int32_t t, int32_t p)
 // convex quadrilateral; keeps vt (one triangle per vertex) valid. False: not flippable.
 bool FlipIfConvex(const std::vector<Xy>& pts, Mesh* mesh, std::vector<int32_t>* vt, int32_t t, int i);
 
-// Renumbers the triangles in the order of their smallest vertex (memory locality for
-// sweeps over the points).
-void SortTrianglesByVertex(Mesh* mesh, size_t point_count);
-
 // One triangle incident to each vertex (-1 for a vertex not in the mesh).
 std::vector<int32_t> VertexTriangles(const Mesh& m, size_t point_count);
 

@@ -69,24 +69,34 @@ int iScalableTriangulate_TRI(const std::vector<Cp_dbl2>& points, bool convex_hul
         if (vt[i] < 0) return -3;  // a repeated location: the caller removes duplicates
 
     Stars stars(pts, mesh, vt);
-    const int32_t next_id = EmitTriangles(stars, out->order, num, &out->triangles, &out->frame_triangles);
-    out->pocket_start = out->triangles.size();
+    Listing listing;
+    ListStars(stars, out->order, num, &listing);
+    const auto next_id = static_cast<int32_t>(listing.size());
     report(3);
+    std::vector<Cp_dtri> pockets;
     if (convex_hull) {
         const std::vector<int32_t> hull = HullWithCollinear(pts, n);
-        std::vector<Cp_dtri> pockets;
         int32_t id = next_id;
         bool ok = FillPocketsStaged(stars, hull, n, &id, &pockets);
-        // A triangulation of the hull with every point as a node has 2n - h - 2 triangles.
-        ok = ok && out->triangles.size() + pockets.size() == 2 * n - hull.size() - 2;
+        // A triangulation of the hull with every point as a node has 2n - h - 2 triangles:
+        // the real ones of the listing plus the pockets.
+        size_t real_count = 0;
+        for (const Cp_dtri& t : listing.by_mesh) real_count += t.node2 < N && t.node3 < N;
+        ok = ok && real_count + pockets.size() == 2 * n - hull.size() - 2;
         if (!ok) {
             pockets.clear();
             id = next_id;
             FillPocketsByFlips(pts, &mesh, &vt, hull, n, &id, &pockets);
         }
         for (Cp_dtri& t : pockets) t.Set(num.caller(t.node1), num.caller(t.node2), num.caller(t.node3));
-        out->triangles.insert(out->triangles.end(), pockets.begin(), pockets.end());
     }
+    // The mesh is done with: release it before the list is arranged.
+    mesh = Mesh();
+    vt = std::vector<int32_t>();
+    pts = std::vector<Xy>();
+    ArrangeListing(&listing, out->order, num, &out->triangles, &out->frame_triangles);
+    out->pocket_start = out->triangles.size();
+    out->triangles.insert(out->triangles.end(), pockets.begin(), pockets.end());
     report(4);
     return 1;
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cmath>
 #include <numeric>
 #include <random>
@@ -292,6 +293,25 @@ TEST(ScalableEngine, StarOfAWideFanIsComplete)
         for (int i = 1; i <= k; ++i) EXPECT_LT(Orient(p, 0, ring[i], ring[i % k + 1]), 0);
     });
     EXPECT_TRUE(seen);
+}
+
+TEST(ScalableEngine, ThreadCountDoesNotChangeTheResult)
+{
+    // Large enough for the linear passes to run on several threads.
+    const std::vector<Cp_dbl2> pts = RandomPoints(60000, 41, 2.5e5, 4.0e6, 5000, 3000);
+    auto run = [&](const char* threads) {
+        setenv("ZEL_TIN_THREADS", threads, 1);
+        CDT_ScalableTin tin;
+        EXPECT_EQ(iScalableTriangulate_TRI(pts, true, &tin, nullptr), 1);
+        unsetenv("ZEL_TIN_THREADS");
+        return tin;
+    };
+    const CDT_ScalableTin one = run("1"), many = run("5");
+    EXPECT_TRUE(SameTriangles(one.triangles, many.triangles));
+    EXPECT_TRUE(SameTriangles(one.frame_triangles, many.frame_triangles));
+    EXPECT_EQ(one.pocket_start, many.pocket_start);
+    EXPECT_EQ(one.triangles.size(), 2 * pts.size() - 2 - zel_scalable::HullWithCollinear(
+        [&] { std::vector<zel_scalable::Xy> xy; for (auto& q : pts) xy.push_back({q.x, q.y}); return xy; }(), pts.size()).size());
 }
 
 TEST(ScalableEngine, CheckerRejectsANonDelaunayDiagonal)

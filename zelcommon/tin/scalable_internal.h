@@ -52,6 +52,7 @@ public:
     bool Adjacent(int32_t a, int32_t b) const;
     const Mesh& mesh() const { return m_; }
     const std::vector<Xy>* points() const { return &p_; }
+    const std::vector<int32_t>& vertex_triangles() const { return vt_; }
 
 private:
     const std::vector<Xy>& p_;
@@ -67,6 +68,19 @@ struct Numbering {
     std::vector<int32_t> to_caller;
     int32_t caller(int32_t v) const { return static_cast<size_t>(v) < to_caller.size() ? to_caller[v] : v; }
 };
+
+// The staged listing in two steps. ListStars: every point's listed triangles (clockwise
+// (centre, h, j), nodes in the caller's numbering), grouped by the point's mesh number;
+// ArrangeListing: the groups in processing order, ids set, frame triangles split off as
+// in EmitTriangles (it releases the listing). The mesh is not needed for the second step.
+struct Listing {
+    std::vector<Cp_dtri> by_mesh;
+    std::vector<uint32_t> offset;  // group of mesh point a: [offset[a], offset[a+1])
+    size_t size() const { return by_mesh.size(); }
+};
+void ListStars(const Stars& stars, const std::vector<int32_t>& order, const Numbering& num, Listing* out);
+int32_t ArrangeListing(Listing* listing, const std::vector<int32_t>& order, const Numbering& num,
+                       std::vector<Cp_dtri>* real, std::vector<Cp_dtri>* frame);
 
 // Triangles in the staged listing order (order: the caller's numbering), clockwise as
 // (centre, h, j), nodes in the caller's numbering. Real triangles go to real (node indices

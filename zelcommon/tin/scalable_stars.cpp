@@ -67,62 +67,56 @@ bool Stars::Adjacent(int32_t a, int32_t b) const
     return false;
 }
 
-int32_t EmitTriangles(const Stars& stars, const std::vector<int32_t>& order, const Numbering& num,
-                      std::vector<Cp_dtri>* real, std::vector<Cp_dtri>* frame)
+void ListStars(const Stars& stars, const std::vector<int32_t>& order, const Numbering& num, Listing* out)
 {
     // A triangle is listed by the first of its real nodes in processing order, in that
-    // node's star order. Sweeping the stars in mesh order (memory order) and placing each
-    // triangle by its lister's rank gives the listing without visiting the points in the
-    // scattered processing order.
+    // node's star order. The stars are walked in mesh order (memory order) and their
+    // triangles written in that order too; ArrangeListing puts them in processing order.
     const size_t n = num.to_mesh.size();
     std::vector<int32_t> rank(n + kPseudoCount, INT_MAX);
     for (size_t k = 0; k < order.size(); ++k) rank[num.to_mesh[order[k]]] = static_cast<int32_t>(k);
-    std::vector<uint32_t> start(n + 1, 0u);
     const Mesh& m = stars.mesh();
     const std::vector<Xy>& p = *stars.points();
-    // One sweep over the triangles: how many each point lists (a triangle goes to its
-    // first real node in processing order), and each point's nearest neighbour with the
-    // triangle where the star starts (the wedge whose h is that neighbour).
-    struct Nearest {
-        double d;
-        int32_t g;
-        int32_t t;
-    };
-    std::vector<Nearest> near(n, Nearest{0, -1, -1});
+    // One sweep over the triangles: how many each point lists.
+    std::vector<uint32_t>& offset = out->offset;
+    offset.assign(n + 1, 0u);
     const auto nt = static_cast<int32_t>(m.triangle_count());
     for (int32_t t = 0; t < nt; ++t) {
         const int32_t* v = m.vp(t);
-        const int32_t r = std::min(rank[v[0]], std::min(rank[v[1]], rank[v[2]]));
-        if (r != INT_MAX) ++start[static_cast<size_t>(r) + 1];
-        for (int i = 0; i < 3; ++i) {
-            const int32_t a = v[i];
-            if (static_cast<size_t>(a) >= n) continue;
-            Nearest& best = near[a];
-            const int32_t cand[2] = {v[(i + 2) % 3], v[(i + 1) % 3]};
-            for (int c = 0; c < 2; ++c) {
-                const int32_t h = cand[c];
-                const double dx = p[h].x - p[a].x, dy = p[h].y - p[a].y;
-                const double d = dx * dx + dy * dy;
-                if (best.g < 0 || d < best.d || (d == best.d && h < best.g))
-                    best = {d, h, c == 0 ? t : m.n(t, (i + 2) % 3)};
-            }
-        }
+        const int32_t r0 = rank[v[0]], r1 = rank[v[1]], r2 = rank[v[2]];
+        const int k = r0 < r1 ? (r0 < r2 ? 0 : 2) : (r1 < r2 ? 1 : 2);
+        if (std::min(r0, std::min(r1, r2)) != INT_MAX) ++offset[static_cast<size_t>(v[k]) + 1];
     }
-    for (size_t r = 1; r <= n; ++r) start[r] += start[r - 1];
-    std::vector<Cp_dtri>& all = *real;
-    all.resize(start[n]);
+    for (size_t a = 0; a < n; ++a) offset[a + 1] += offset[a];
+    std::vector<Cp_dtri>& all = out->by_mesh;
+    all.resize(offset[n]);
+    const std::vector<int32_t>& vt = stars.vertex_triangles();
+    // Each star once: its wedges into a small buffer with the nearest neighbour marked,
+    // then the listed ones from there on.
     ParallelRanges(n, ThreadsFor(n), [&](size_t b, size_t e, int) {
+        std::vector<std::pair<int32_t, int32_t>> wedge(64);
         for (size_t a = b; a < e; ++a) {
             const auto ai = static_cast<int32_t>(a);
-            int32_t t = near[a].t;
+            int32_t t = vt[a];
             if (t < 0) continue;
             int i = LocalIndex(m, t, ai);
-            const int32_t t0 = t, ra = rank[a], w = num.to_caller[a];
-            uint32_t slot = start[ra];
+            const int32_t t0 = t;
+            const double ax = p[a].x, ay = p[a].y;
+            size_t k = 0, best = 0;
+            double best_d = 0;
+            int32_t best_h = -1;
             do {
                 const int32_t* v = m.vp(t);
                 const int32_t h = v[(i + 2) % 3], j = v[(i + 1) % 3];
-                if (rank[h] > ra && rank[j] > ra) all[slot++] = Cp_dtri(0, w, num.caller(h), num.caller(j));
+                const double dx = p[h].x - ax, dy = p[h].y - ay;
+                const double d = dx * dx + dy * dy;
+                // Equal distances: the lower number.
+                const bool nearer = k == 0 || d < best_d || (d == best_d && h < best_h);
+                best = nearer ? k : best;
+                best_d = nearer ? d : best_d;
+                best_h = nearer ? h : best_h;
+                if (k == wedge.size()) wedge.resize(2 * k);
+                wedge[k++] = {h, j};
                 // Clockwise on across edge (a, j); there it is the next triangle's edge l & 3,
                 // which runs from j to a, so a sits two places after it.
                 const int32_t l = m.link(t, (i + 2) % 3);
@@ -130,11 +124,38 @@ int32_t EmitTriangles(const Stars& stars, const std::vector<int32_t>& order, con
                 t = l >> 2;
                 i = ((l & 3) + 2) % 3;
             } while (t != t0);
+            const int32_t ra = rank[a], w = num.to_caller[a];
+            uint32_t slot = offset[a];
+            for (size_t q = 0, x = best; q < k; ++q, x = x + 1 == k ? 0 : x + 1) {
+                const auto& [h, j] = wedge[x];
+                if (rank[h] > ra && rank[j] > ra) all[slot++] = Cp_dtri(0, w, num.caller(h), num.caller(j));
+            }
         }
     });
-    near = std::vector<Nearest>();
-    rank = std::vector<int32_t>();
-    start = std::vector<uint32_t>();
+}
+
+int32_t ArrangeListing(Listing* listing, const std::vector<int32_t>& order, const Numbering& num,
+                       std::vector<Cp_dtri>* real, std::vector<Cp_dtri>* frame)
+{
+    const size_t n = num.to_mesh.size();
+    const std::vector<uint32_t>& offset = listing->offset;
+    const std::vector<Cp_dtri>& by_mesh = listing->by_mesh;
+    // Where each point's triangles go: reads scattered, writes in order.
+    std::vector<uint32_t> start(n + 1, 0u);
+    for (size_t r = 0; r < n; ++r) {
+        const int32_t a = num.to_mesh[order[r]];
+        start[r + 1] = start[r] + (offset[a + 1] - offset[a]);
+    }
+    std::vector<Cp_dtri>& all = *real;
+    all.resize(by_mesh.size());
+    ParallelRanges(n, ThreadsFor(n), [&](size_t b, size_t e, int) {
+        for (size_t r = b; r < e; ++r) {
+            if (r + 8 < e) __builtin_prefetch(&by_mesh[offset[num.to_mesh[order[r + 8]]]]);
+            const int32_t a = num.to_mesh[order[r]];
+            std::copy(by_mesh.begin() + offset[a], by_mesh.begin() + offset[a + 1], all.begin() + start[r]);
+        }
+    });
+    *listing = Listing();
     // Ids are positions in the whole list; the triangles touching the frame move out.
     const auto nn = static_cast<int32_t>(n);
     size_t kept = 0;
@@ -149,6 +170,14 @@ int32_t EmitTriangles(const Stars& stars, const std::vector<int32_t>& order, con
     const auto id = static_cast<int32_t>(all.size());
     all.resize(kept);
     return id;
+}
+
+int32_t EmitTriangles(const Stars& stars, const std::vector<int32_t>& order, const Numbering& num,
+                      std::vector<Cp_dtri>* real, std::vector<Cp_dtri>* frame)
+{
+    Listing listing;
+    ListStars(stars, order, num, &listing);
+    return ArrangeListing(&listing, order, num, real, frame);
 }
 
 }  // namespace zel_scalable

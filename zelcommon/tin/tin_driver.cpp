@@ -152,7 +152,7 @@ struct StagedRun {
                 reason = "the star of point " + std::to_string((*index_map)[static_cast<size_t>(p)]) + " did not close";
                 return Outcome::Failed;
             }
-            if (ob.MonitorOn()) ob.Star(*points, count, w.neighbours.data[p], r - 1);
+            if (ob.MonitorOn() && ob.WantsStars()) ob.Star(*points, count, w.neighbours.data[p], r - 1);
             ob.ProgressPos(i);
         }
         TinVerdict v = zel_tin_internal::CheckTin(*points, count, w.triangles, w.triangles.size(),
@@ -170,7 +170,7 @@ struct StagedRun {
                 const size_t before = w.triangles.size();
                 iListConvex_TRI(e, count, points, &w.hull, w.neighbour_counts, &w.neighbours, w.belong_counts,
                                 &w.belongs, &w.triangles);
-                if (ob.MonitorOn())
+                if (ob.MonitorOn() && ob.WantsStars())
                     ob.PocketTriangles(*points, w.triangles.data() + before, w.triangles.size() - before);
             }
         }
@@ -190,7 +190,7 @@ struct StagedRun {
         }
 
         ob.ProgressPos(0);
-        if (!ob.MonitorOn()) {
+        if (ob.WantsStars() && !ob.MonitorOn()) {
             for (int p = 0; p < count; ++p)
                 if (w.neighbour_counts[p] > 0) ob.Star(*points, count, w.neighbours.data[p], w.neighbour_counts[p] - 1);
             if (convex) ob.PocketTriangles(*points, w.triangles.data() + k0, w.triangles.size() - k0);
@@ -217,7 +217,8 @@ struct ScalableRun {
         ob.Status("Construction....", "");
         ob.ProgressRange(0, count);
         ob.ProgressPos(0);
-        const std::vector<Cp_dbl2> real(points->begin(), points->begin() + count);
+        points->resize(static_cast<size_t>(count));  // no pseudo frame here
+        const std::vector<Cp_dbl2>& real = *points;
         CDT_ScalableTin tin;
         const int r = iScalableTriangulate_TRI(real, convex, &tin, [&](size_t done, size_t total) {
             if (total > 0) ob.ProgressPos(static_cast<int>(static_cast<double>(done) / total * count));
@@ -227,16 +228,17 @@ struct ScalableRun {
             return Outcome::Failed;
         }
         const size_t pocket = std::min(tin.pocket_start, tin.triangles.size());
-        std::vector<int> hull;
-        if (convex) CreateConvexHull(count, &real, &hull);
-        const TinVerdict v = zel_tin_internal::CheckTin(real, count, tin.triangles, convex ? pocket : tin.triangles.size(),
-                                                        convex ? TinBoundary::ConvexHull : TinBoundary::Any, &hull,
+        // The scalable engine closes to the exact hull: its boundary must be exactly convex.
+        const size_t clockwise = convex ? pocket : tin.triangles.size();
+        const TinVerdict v = zel_tin_internal::CheckTin(real, count, tin.triangles, clockwise,
+                                                        convex ? TinBoundary::Convex : TinBoundary::Any, nullptr,
                                                         index_map);
         if (!v.ok) {
             reason = "the scalable engine produced an invalid TIN: " + v.reason;
             return Outcome::Failed;
         }
-        if (ob.MonitorOn()) {
+        const bool draw = ob.WantsStars();
+        if (draw && ob.MonitorOn()) {
             int i = 0;
             ScalableStars_TRI(real, tin, [&](const int* ring, int k) {
                 ob.Star(*points, count, ring, k);
@@ -245,7 +247,7 @@ struct ScalableRun {
             if (convex) ob.PocketTriangles(*points, tin.triangles.data() + pocket, tin.triangles.size() - pocket);
         }
         ob.ProgressPos(0);
-        if (!ob.MonitorOn()) {
+        if (draw && !ob.MonitorOn()) {
             // All at once at the end, in index order, as the staged construction shows them.
             std::vector<std::vector<int>> rings(static_cast<size_t>(count));
             ScalableStars_TRI(real, tin, [&](const int* ring, int k) {
@@ -294,7 +296,10 @@ void post_processing(ZelTinObserver& ob, Working& w)
 bool bConstructTin_TRI(std::vector<Cp_dbl2>* points, std::vector<Cp_dtri>* triangles, const ZelTinOptions& options,
                        ZelTinObserver* observer, ZelTinReport* report)
 {
-    ZelTinObserver quiet;
+    // Without an observer nothing is shown, so nothing is drawn either.
+    class Quiet : public ZelTinObserver {
+        bool WantsStars() override { return false; }
+    } quiet;
     ZelTinObserver& ob = observer ? *observer : quiet;
     ZelTinReport rep;
     triangles->clear();
@@ -337,7 +342,8 @@ bool bConstructTin_TRI(std::vector<Cp_dbl2>* points, std::vector<Cp_dtri>* trian
                     rep.note = "staged construction (tables " + mib(bytes) + ")";
                     result = true;
                 } else if (got == Outcome::NoMemory) {
-                    rep.note = run.reason.empty() ? std::string(kMemoryFailed) : std::string(kMemoryFailed) + " " + run.reason;
+                    rep.note = kMemoryFailed;
+                    if (!run.reason.empty()) rep.note += " " + run.reason;
                 } else {
                     const std::string text = std::string(kInvalidTin) + ": " + run.reason;
                     ob.Status(kInvalidTin, run.reason.c_str());

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <numeric>
 #include <random>
 #include <set>
 #include <string>
@@ -16,6 +17,7 @@ namespace {
 class Recorder : public ZelTinObserver {
 public:
     bool monitor = false;
+    bool wants_stars = true;
     std::vector<std::string> status;
     std::vector<std::string> messages;
     std::vector<std::pair<int, int>> ranges;
@@ -27,6 +29,7 @@ public:
     void Status(const char* a, const char*) override { status.emplace_back(a); }
     void ProgressRange(int lo, int hi) override { ranges.emplace_back(lo, hi); }
     bool MonitorOn() override { return monitor; }
+    bool WantsStars() override { return wants_stars; }
     void PrepareMonitor(const std::vector<Cp_dbl2>&, int) override { ++prepared; }
     void Star(const std::vector<Cp_dbl2>&, int, const int* ring, int k) override
     {
@@ -191,6 +194,40 @@ TEST(TinDriver, StarsAsFoundWithTheMonitorOnAllAtTheEndWithItOff)
         }
         for (const std::vector<int>& ring : rec.star_rings) EXPECT_GE(ring.size(), 4u);
     }
+    // The scalable engine's stars come from its finished TIN, in the same two orders.
+    for (bool monitor : {true, false}) {
+        std::vector<Cp_dbl2> pts = random_points(60, 9);
+        std::vector<Cp_dtri> tris;
+        Recorder rec;
+        rec.monitor = monitor;
+        ZelTinOptions o = staged_options(true);
+        o.engine = ZelTinEngine::Scalable;
+        ASSERT_TRUE(bConstructTin_TRI(&pts, &tris, o, &rec, nullptr));
+        ASSERT_EQ(rec.star_centres.size(), 60u);
+        std::vector<int> order(60);
+        std::vector<Cp_dbl2> copy = pts;
+        bBoxSortPoint_TRI(60, &copy, order.data());
+        std::vector<int> index(60);
+        std::iota(index.begin(), index.end(), 0);
+        EXPECT_EQ(rec.star_centres, monitor ? order : index);
+        EXPECT_EQ(rec.pocket_calls, 1u);
+        EXPECT_EQ(rec.prepared, 1);
+    }
+    // An observer that draws nothing gets no stars, from either engine.
+    for (ZelTinEngine engine : {ZelTinEngine::Staged, ZelTinEngine::Scalable})
+        for (bool monitor : {true, false}) {
+            std::vector<Cp_dbl2> pts = random_points(60, 9);
+            std::vector<Cp_dtri> tris;
+            Recorder rec;
+            rec.monitor = monitor;
+            rec.wants_stars = false;
+            ZelTinOptions o = staged_options(true);
+            o.engine = engine;
+            ASSERT_TRUE(bConstructTin_TRI(&pts, &tris, o, &rec, nullptr));
+            EXPECT_TRUE(rec.star_centres.empty());
+            EXPECT_EQ(rec.pocket_calls, 0u);
+            EXPECT_FALSE(tris.empty());
+        }
 }
 
 TEST(TinDriver, ConvexModeChangesNothingWhenTheBoundaryIsConvex)

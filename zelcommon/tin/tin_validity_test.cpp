@@ -28,6 +28,7 @@ std::string verdict(const std::vector<Cp_dtri>& tris, TinBoundary b = TinBoundar
 TEST(TinValidity, AcceptsATriangulationOfTheHull)
 {
     EXPECT_EQ(verdict(kFan), "");
+    EXPECT_EQ(verdict(kFan, TinBoundary::Convex), "");
     // Pocket triangles may be counter-clockwise.
     std::vector<Cp_dtri> mixed = kFan;
     std::swap(mixed[3].node2, mixed[3].node3);
@@ -57,6 +58,9 @@ TEST(TinValidity, RefusesBrokenLists)
         const std::string why = verdict(c.tris, c.boundary);
         EXPECT_NE(why.find(c.why), std::string::npos) << why;
     }
+    // The bite out of the hull, judged by exact convexity instead of the hull's cycle.
+    const std::string bite = verdict({{0, 0, 4, 1}, {1, 1, 4, 2}, {2, 2, 4, 3}}, TinBoundary::Convex);
+    EXPECT_NE(bite.find("not convex"), std::string::npos) << bite;
 }
 
 TEST(TinValidity, LostPointAndDoubleCover)
@@ -76,9 +80,12 @@ TEST(TinValidity, LostPointAndDoubleCover)
     std::vector<Cp_dtri> twice;
     for (int k = 0; k < 5; ++k) twice.push_back(Cp_dtri(k, 5, (2 * k + 2) % 5, (2 * k) % 5));
     EXPECT_NE(verdict(twice, TinBoundary::ConvexHull, star, static_cast<size_t>(-1), {0, 1, 2, 3, 4}), "");
+    const std::string winds = verdict(twice, TinBoundary::Convex, star);
+    EXPECT_NE(winds.find("winds more than once"), std::string::npos) << winds;
     std::vector<Cp_dtri> once;
     for (int k = 0; k < 5; ++k) once.push_back(Cp_dtri(k, 5, (k + 1) % 5, k));
     EXPECT_EQ(verdict(once, TinBoundary::ConvexHull, star, static_cast<size_t>(-1), {0, 1, 2, 3, 4}), "");
+    EXPECT_EQ(verdict(once, TinBoundary::Convex, star), "");
     // A hole: one triangle of the fan missing inside a closed ring is no cover.
     once.erase(once.begin() + 2);
     EXPECT_NE(verdict(once, TinBoundary::ConvexHull, star, static_cast<size_t>(-1), {0, 1, 2, 3, 4}), "");

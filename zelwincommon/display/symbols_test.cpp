@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/qt_test_environment.h"
+#include "platform/test_canvas.h"
 
 #include <QApplication>
 #include <QWidget>
@@ -19,39 +20,10 @@ const testing::Environment* const kQt = internal::add_qt_test_environment(true);
 
 const COLORREF kWhite = RGB(255, 255, 255), kRed = RGB(255, 0, 0), kBlue = RGB(0, 0, 255);
 
-struct Canvas {
-    CBitmap bm;
-    CDC dc;
-    Canvas(int w = 200, int h = 200)
-    {
-        bm.CreateBitmap(w, h, 1, 24, nullptr);
-        dc.CreateCompatibleDC(nullptr);
-        dc.SelectObject(&bm);
-        pw_white_out_bitmap(&dc, &bm);
-    }
-    COLORREF At(int x, int y) const { return bm.GetPixelColor(x, y); }
-    // Inclusive box of the pixels that are not white.
-    std::vector<int> InkBox() const
-    {
-        int l = 1 << 30, t = 1 << 30, r = -1, b = -1;
-        for (int y = 0; y < bm.Height(); ++y)
-            for (int x = 0; x < bm.Width(); ++x)
-                if (At(x, y) != kWhite) {
-                    l = std::min(l, x);
-                    t = std::min(t, y);
-                    r = std::max(r, x);
-                    b = std::max(b, y);
-                }
-        return {l, t, r, b};
-    }
-    int Count(COLORREF c) const
-    {
-        int n = 0;
-        for (int y = 0; y < bm.Height(); ++y)
-            for (int x = 0; x < bm.Width(); ++x)
-                n += At(x, y) == c;
-        return n;
-    }
+struct Canvas : internal::TestCanvas {
+    explicit Canvas(int w = 200, int h = 200) : TestCanvas(w, h, 24) {}
+    COLORREF At(int x, int y) const { return Colour(x, y); }
+    int Count(COLORREF c) const { return CountColour(c); }
 };
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/qt_test_environment.h"
+#include "platform/test_canvas.h"
+#include "run_command.h"
 
 #include <QGuiApplication>
 
@@ -19,59 +21,10 @@ const testing::Environment* const kQt = internal::add_qt_test_environment(false)
 
 const COLORREF kWhite = RGB(255, 255, 255), kBlack = RGB(0, 0, 0), kRed = RGB(255, 0, 0), kBlue = RGB(0, 0, 255);
 
-// A white bitmap selected into a memory device, shown as text: '.' white, '#' black,
-// 'r' red, 'b' blue, '?' anything else.
-struct Canvas {
-    CBitmap bm;
-    CDC dc;
-    explicit Canvas(int w = 16, int h = 12, int bpp = 32)
-    {
-        bm.CreateBitmap(w, h, 1, (unsigned)bpp, nullptr);
-        dc.CreateCompatibleDC(nullptr);
-        dc.SelectObject(&bm);
-        dc.PatBlt(0, 0, w, h, WHITENESS);
-    }
-    char At(int x, int y) const
-    {
-        COLORREF c = bm.GetPixelColor(x, y);
-        return c == kWhite ? '.' : c == kBlack ? '#' : c == kRed ? 'r' : c == kBlue ? 'b' : '?';
-    }
-    std::string Row(int y) const
-    {
-        std::string s;
-        for (int x = 0; x < bm.Width(); ++x)
-            s += At(x, y);
-        return s;
-    }
-    std::vector<std::string> Art() const
-    {
-        std::vector<std::string> rows;
-        for (int y = 0; y < bm.Height(); ++y)
-            rows.push_back(Row(y));
-        return rows;
-    }
-    // The smallest box holding every pixel that is not white: {left, top, right, bottom} inclusive.
-    std::vector<int> InkBox() const
-    {
-        int l = 1 << 30, t = 1 << 30, r = -1, b = -1;
-        for (int y = 0; y < bm.Height(); ++y)
-            for (int x = 0; x < bm.Width(); ++x)
-                if (At(x, y) != '.') {
-                    l = std::min(l, x);
-                    t = std::min(t, y);
-                    r = std::max(r, x);
-                    b = std::max(b, y);
-                }
-        return {l, t, r, b};
-    }
-    int Count(char c) const
-    {
-        int n = 0;
-        for (int y = 0; y < bm.Height(); ++y)
-            for (int x = 0; x < bm.Width(); ++x)
-                n += At(x, y) == c;
-        return n;
-    }
+struct Canvas : internal::TestCanvas {
+    explicit Canvas(int w = 16, int h = 12, int bpp = 32) : TestCanvas(w, h, bpp) {}
+    char At(int x, int y) const { return Symbol(x, y); }
+    int Count(char c) const { return CountSymbol(c); }
 };
 
 std::string Join(const std::vector<std::string>& rows)
@@ -621,13 +574,9 @@ TEST(GdiBitmaps, SavedPicturesAreReadByImageMagick)
     for (const char* fmt : {"BMP", "PNG", "JPEG"}) {
         std::string path = std::string(testing::TempDir()) + "/save_" + std::to_string(getpid()) + "." + fmt;
         ASSERT_EQ(ZelSaveBitmapImage(&cv.bm, path.c_str(), fmt, 100), 1) << fmt;
-        FILE* p = popen(("identify -format '%m %w %h' '" + path + "'").c_str(), "r");
-        ASSERT_NE(p, nullptr);
-        char buf[128] = {0};
-        std::fgets(buf, sizeof buf, p);
-        EXPECT_EQ(pclose(p), 0);
+        std::string got = run_command("identify -format '%m %w %h' '" + path + "'");
         std::string want = std::string(fmt == std::string("BMP") ? "BMP3" : fmt) + " 9 5";
-        EXPECT_EQ(std::string(buf), want);
+        EXPECT_EQ(got, want);
         if (std::string(fmt) != "JPEG") {
             QImage back(QString::fromStdString(path));
             EXPECT_EQ(back.pixel(2, 3) & 0xFFFFFF, 0xFF0000u);
@@ -699,4 +648,20 @@ TEST(GdiPolygons, VastPolygonsFillQuicklyAndStillCoverTheBitmap)
     const POINT tri[3] = {{-1000000000, -1000000000}, {1000000000, -1000000000}, {0, 1000000000}};
     cv.dc.Polygon(tri, 3);
     EXPECT_EQ(cv.Count('r'), 16 * 12);
+}
+
+TEST(GdiDevice, BitmapMadeAnewWhileSelectedStaysSelected)
+{
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    CBitmap bm;
+    bm.CreateBitmap(4, 4, 1, 32, nullptr);
+    dc.SelectObject(&bm);
+    ASSERT_EQ(bm.CreateBitmap(30, 20, 1, 16, nullptr), 1);
+    EXPECT_EQ(dc.GetCurrentBitmap(), &bm);
+    EXPECT_EQ(dc.GetDeviceCaps(BITSPIXEL), 16);
+    dc.PatBlt(0, 0, 30, 20, WHITENESS);
+    EXPECT_EQ(dc.GetPixel(29, 19), kWhite);
+    EXPECT_EQ(bm.DeleteObject(), 1);
+    EXPECT_EQ(dc.GetCurrentBitmap(), nullptr);
 }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "run_command.h"
+
 #include <QImage>
 #include <QPrinter>
 
@@ -17,18 +19,6 @@ std::string temp_path(const std::string& name)
     return std::string(testing::TempDir()) + "/pp_" + std::to_string(getpid()) + "_" + name;
 }
 
-std::string run(const std::string& cmd)
-{
-    std::string out;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p)
-        return out;
-    char buf[512];
-    while (std::fgets(buf, sizeof buf, p))
-        out += buf;
-    EXPECT_EQ(pclose(p), 0) << cmd << "\n" << out;
-    return out;
-}
 
 }  // namespace
 
@@ -64,12 +54,12 @@ TEST(PrinterDC, PagesGoToAPdfThatPopplerReads)
     ASSERT_GT(dc.StartPage(), 0);
     ASSERT_GT(dc.EndPage(), 0);
     ASSERT_GT(dc.EndDoc(), 0);
-    std::string info = run("pdfinfo '" + pdf + "'");
+    std::string info = run_command("pdfinfo '" + pdf + "'");
     EXPECT_NE(info.find("Pages:           2"), std::string::npos) << info;
     EXPECT_NE(info.find("(A4)"), std::string::npos) << info;
     // The first page shows the stretched bitmap: dark in the middle, white near the corner.
     std::string png = temp_path("page");
-    run("pdftoppm -r 20 -f 1 -l 1 -png '" + pdf + "' '" + png + "'");
+    run_command("pdftoppm -r 20 -f 1 -l 1 -png '" + pdf + "' '" + png + "'");
     QImage page(QString::fromStdString(png + "-1.png"));
     ASSERT_FALSE(page.isNull());
     EXPECT_LT(qGray(page.pixel(page.width() / 2, page.height() / 2)), 64);

@@ -23,7 +23,11 @@ struct CDT_ScalableTin {
 };
 
 // points: distinct locations (no duplicates). Returns 1 on success (an empty list when all
-// points are collinear or fewer than three), a negative value when it could not run.
+// points are collinear or fewer than three), a negative value when it could not run:
+// -1 too many points, -2 the frame cannot enclose the data (an extent that vanishes
+// against the coordinates' magnitude), -3 a repeated location. Large inputs use several
+// threads for the linear passes (ZEL_TIN_THREADS=n sets how many, 1 = none); the result
+// is the same whatever the count.
 ZELCOMMON_API int iScalableTriangulate_TRI(const std::vector<Cp_dbl2>& points, bool convex_hull,
                                            CDT_ScalableTin* out,
                                            const std::function<void(size_t done, size_t total)>& progress);
