@@ -295,6 +295,14 @@ private slots:
         QTRY_COMPARE(bar->PaneText(2), QString("Field Angle:150.0(DEG)-F1/F2 Key"));
         for (int i = 0; i < 150; ++i) QTest::keyClick(view, Qt::Key_F2);
         QTRY_COMPARE(bar->PaneText(2), QString("Field Angle:10.0(DEG)-F1/F2 Key"));
+
+        // A triangle file that names a node the node file lacks: drawn without it, and said so.
+        t.emplace_back(0, 0, 1, n * n);
+        QVERIFY(bSaveTriFile_TRI(tri.toLocal8Bit().constData(), &t));
+        AnswerFileDialog(nod);
+        frame.Action(ID_DRAW_2D_LINES)->trigger();
+        QCOMPARE(frame.view()->scene().style, 2);
+        QTRY_COMPARE(bar->PaneText(2), QString("Field Angle:45.0(DEG)-F1/F2 Key - 1 triangle skipped"));
     }
 
     void aboutBoxPaintsItsLinesAndOpensTheWebAddress()

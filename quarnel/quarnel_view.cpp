@@ -154,7 +154,9 @@ void CQuarnelView::ShowStatusTexts()
     status_->SetPaneText(1, QString::fromStdString(scene_.camera.ElevationText()));
     QString pane2 = QString::fromStdString(scene_.camera.FieldAngleText());
     if (scene_.skipped_triangles > 0)
-        pane2 += QString(" - %1 triangles skipped").arg(scene_.skipped_triangles);
+        pane2 += QString(" - %1 %2 skipped")
+                     .arg(scene_.skipped_triangles)
+                     .arg(scene_.skipped_triangles == 1 ? "triangle" : "triangles");
     status_->SetPaneText(2, pane2);
 }
 
