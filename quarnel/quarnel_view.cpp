@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -245,7 +246,7 @@ void CQuarnelView::OnConstruct(bool convex_hull)
     if (busy_) return;
     const QString path = ask_node_file();
     if (path.isEmpty()) return;
-    ConstructFile(path.toStdString(), convex_hull);
+    ConstructFile(QFile::encodeName(path).toStdString(), convex_hull);
 }
 
 void CQuarnelView::DrawFile(const std::string& node_path, int style)
@@ -269,7 +270,7 @@ void CQuarnelView::OnDraw(int style)
     if (busy_) return;
     const QString path = ask_node_file();
     if (path.isEmpty()) return;
-    DrawFile(path.toStdString(), style);
+    DrawFile(QFile::encodeName(path).toStdString(), style);
 }
 
 void CQuarnelView::OnGenerateRandomSample()
