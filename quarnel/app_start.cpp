@@ -1,14 +1,12 @@
 #include "app_start.h"
 
 #include <QApplication>
-#include <QSurfaceFormat>
 #include <clocale>
 
 #include "main_frame.h"
 
 int RunWindow(int argc, char** argv)
 {
-    QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     QApplication::setApplicationName("Quarnel");
     // Qt takes the locale from the environment; our texts never use decimal commas.

@@ -4,7 +4,6 @@
 #include <QImageWriter>
 #include <QDir>
 #include <cerrno>
-#include <clocale>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -18,6 +17,8 @@
 #include "offscreen_gl.h"
 #include "quarnel_settings.h"
 #include "scene.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -97,6 +98,20 @@ bool CheckReadable(const std::string& path, const char* what, std::string* reaso
     return true;
 }
 
+// The picture's folder must exist and be writable before any work is done.
+bool CheckPictureFolder(const std::string& picture, std::string* reason)
+{
+    if (picture.empty()) return true;
+    fs::path folder = fs::path(picture).parent_path();
+    if (folder.empty()) folder = ".";
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec) || access(folder.c_str(), W_OK) != 0) {
+        *reason = "cannot write picture '" + picture + "': folder '" + folder.string() + "' is missing or read-only";
+        return false;
+    }
+    return true;
+}
+
 bool SavePng(const QImage& image, const std::string& path, std::string* reason)
 {
     QImageWriter writer(QString::fromLocal8Bit(path.c_str()), "png");
@@ -134,11 +149,13 @@ int DoConstruct(const BatchCommand& cmd)
 {
     std::string reason;
     if (!CheckReadable(cmd.input, "node file", &reason)) return Fail(kExitFailure, reason);
+    if (!CheckPictureFolder(cmd.picture, &reason)) return Fail(kExitFailure, reason);
     const std::string tri = TrianglePathFor(cmd.input);
     TerminalSink sink;
     MonitorCanvas canvas;
     canvas.Reset(cmd.width, cmd.height);
-    ConstructObserver observer(&sink, &canvas, cmd.width, cmd.height);
+    // The monitor is drawn only for a picture.
+    ConstructObserver observer(&sink, cmd.picture.empty() ? nullptr : &canvas, cmd.width, cmd.height);
     const ConstructOutcome out = RunConstruct(cmd.input, tri, OptionsFor(cmd), &observer, &sink);
     sink.EndLine();
     if (!out.node_file_read) return Fail(kExitFailure, "cannot read node file '" + cmd.input + "'");
@@ -157,6 +174,7 @@ int DoDraw(const BatchCommand& cmd)
 {
     std::string reason;
     if (!CheckReadable(cmd.input, "node file", &reason)) return Fail(kExitFailure, reason);
+    if (!CheckPictureFolder(cmd.picture, &reason)) return Fail(kExitFailure, reason);
     std::vector<Cp_dbl3> points;
     std::vector<Cp_dtri> triangles;
     if (!bLoadNodeFile_TRI(cmd.input.c_str(), &points)) return Fail(kExitFailure, "cannot read node file '" + cmd.input + "'");
@@ -200,8 +218,8 @@ int DoSample(const BatchCommand& cmd)
     // The generator does not report a failed write: look at the result.
     std::error_code ec;
     std::filesystem::remove(cmd.input, ec);
-    if (cmd.seed_given) return Fail(kExitUsage, "--seed is not supported by this library's random sample generator");
-    GenerateRandomSample_TRI(cmd.input.c_str());
+    if (cmd.seed_given) GenerateRandomSampleSeeded_TRI(cmd.input.c_str(), cmd.seed);
+    else GenerateRandomSample_TRI(cmd.input.c_str());
     std::vector<Cp_dbl3> check;
     if (!bLoadNodeFile_TRI(cmd.input.c_str(), &check) || check.empty())
         return Fail(kExitFailure, "cannot write '" + cmd.input + "'");
@@ -214,8 +232,7 @@ int DoSoak(const BatchCommand& cmd)
     if (!QDir().mkpath(QString::fromLocal8Bit(cmd.input.c_str())))
         return Fail(kExitFailure, "cannot create folder '" + cmd.input + "'");
     TerminalSink sink;
-    MonitorCanvas canvas;
-    ConstructObserver observer(&sink, &canvas, 600, 600);
+    ConstructObserver observer(&sink, nullptr, 600, 600);
     int failures = 0;
     const int done = RunSoak(cmd.input, cmd.passes, OptionsFor(cmd), &observer, &sink, nullptr,
                              [&](const SoakPass& p) {

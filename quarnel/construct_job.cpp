@@ -36,6 +36,7 @@ void ConstructObserver::Present(bool force)
 
 void ConstructObserver::PrepareMonitor(const std::vector<Cp_dbl2>& points, int count)
 {
+    if (!canvas_) return;
     canvas_->Reset(width_, height_);
     canvas_->Prepare(points, count);
     Present(true);
@@ -43,12 +44,14 @@ void ConstructObserver::PrepareMonitor(const std::vector<Cp_dbl2>& points, int c
 
 void ConstructObserver::Star(const std::vector<Cp_dbl2>& points, int count, const int* ring, int k)
 {
+    if (!canvas_) return;
     canvas_->DrawStar(points, count, ring, k);
     Present(false);
 }
 
 void ConstructObserver::PocketTriangles(const std::vector<Cp_dbl2>& points, const Cp_dtri* tris, size_t n)
 {
+    if (!canvas_) return;
     canvas_->DrawPocketTriangles(points, tris, n);
     Present(false);
 }

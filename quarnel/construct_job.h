@@ -21,7 +21,7 @@ public:
     virtual void Message(const std::string& text);
 };
 
-// Feeds the driver's reports to a status sink and a monitor canvas.
+// Feeds the driver's reports to a status sink and a monitor canvas (none: nothing is drawn).
 class ConstructObserver : public ZelTinObserver {
 public:
     ConstructObserver(StatusSink* sink, MonitorCanvas* canvas, int width, int height)

@@ -42,7 +42,6 @@ CMainFrame::~CMainFrame()
 
 void CMainFrame::BuildMenu()
 {
-    const bool japanese = iJapaneseWindows() == 1;
     QMenu* popups[3];
     for (int i = 0; i < 3; ++i) popups[i] = menuBar()->addMenu(kPopupTitles[i]);
     popups[0]->setObjectName("menuTerrain");
@@ -56,7 +55,7 @@ void CMainFrame::BuildMenu()
         QAction* a = popups[item.popup]->addAction(QString::fromUtf8(item.resource));
         a->setObjectName(QString("command%1").arg(item.command));
         a->setData(item.command);
-        if (item.japanese) a->setText(QString::fromUtf8(japanese ? item.japanese : item.english));
+        if (item.japanese) bSetMenuLabel(popups[item.popup], item.command, item.japanese, item.english);
         const int command = item.command;
         connect(a, &QAction::triggered, this, [this, command] { OnCommand(command); });
         actions_.insert(command, a);

@@ -9,7 +9,8 @@ CProgStatusBar::CProgStatusBar(QWidget* parent) : QStatusBar(parent)
     area_ = new QWidget(this);
     for (int i = 0; i < kPanes; ++i) {
         panes_[i] = new QLabel(area_);
-        panes_[i]->setObjectName(QString("pane%1").arg(i));
+        // The name the display library's status-bar message looks for in pane 0.
+        panes_[i]->setObjectName(QString("zel_pane_%1").arg(i));
         panes_[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         panes_[i]->setTextFormat(Qt::PlainText);
     }
@@ -54,7 +55,9 @@ int CProgStatusBar::SetProgressPane(int pane)
 
 void CProgStatusBar::SetPaneText(int pane, const QString& text)
 {
-    if (pane >= 0 && pane < kPanes) panes_[pane]->setText(text);
+    if (pane < 0 || pane >= kPanes) return;
+    panes_[pane]->setText(text);
+    panes_[pane]->setToolTip(text);  // a quarter of the bar may not hold the whole text
 }
 
 QString CProgStatusBar::PaneText(int pane) const

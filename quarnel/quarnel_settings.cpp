@@ -1,46 +1,33 @@
 #include "quarnel_settings.h"
 
 #include <QDir>
-#include <QSettings>
-#include <cstdlib>
 
 #include "construct_job.h"
+#include "library_deps.h"
 
 namespace quarnel_settings {
 namespace {
 
-// INTERIM: until the display library's registry store lands.
-QSettings& Store()
-{
-    static QSettings* s = nullptr;
-    if (!s) {
-        const char* f = std::getenv("ZEL_REGISTRY_FILE");
-        s = f ? new QSettings(QString::fromLocal8Bit(f), QSettings::IniFormat)
-              : new QSettings(QSettings::IniFormat, QSettings::UserScope, "Tepnor", "registry");
-    }
-    return *s;
-}
-
-QString Name(const char* value) { return QString("Quarnel/") + value; }
-
 bool GetDword(const char* name, int* out)
 {
-    QVariant v = Store().value(Name(name));
-    if (!v.isValid()) return false;
-    bool ok = false;
-    const qlonglong n = v.toLongLong(&ok);
-    if (!ok || n < INT32_MIN || n > INT32_MAX) return false;
-    *out = static_cast<int>(n);
+    int32_t v = 0;
+    if (sGetRegValue(kKey, name, &v) != 1) return false;
+    *out = v;
     return true;
 }
 
-void SetDword(const char* name, int v) { Store().setValue(Name(name), v); Store().sync(); }
+void SetDword(const char* name, int v)
+{
+    int32_t dummy = 0;
+    sGetRegValue(kKey, name, &dummy);  // setters need the key, which a getter creates
+    sSetRegValue(kKey, name, static_cast<int32_t>(v));
+}
 
 bool GetString(const char* name, std::string* out)
 {
-    QVariant v = Store().value(Name(name));
-    if (!v.isValid()) return false;
-    *out = v.toString().toStdString();
+    char buf[1024];
+    if (sGetRegValue(kKey, name, buf, static_cast<int32_t>(sizeof buf)) != 1) return false;
+    *out = buf;
     return true;
 }
 

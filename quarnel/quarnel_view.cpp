@@ -5,9 +5,9 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QKeyEvent>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <cstdio>
 
@@ -34,22 +34,26 @@ public:
     void ProgressPos(int pos) override { bar_->SetPos(pos); }
     void Flush(bool force) override
     {
-        if (!force && timer_.elapsed() < kFrameMillis) return;
-        timer_.restart();
+        if (!force && timer_.elapsed() < std::max<qint64>(kFrameMillis, 3 * cost_)) return;
+        QElapsedTimer cost;
+        cost.start();
         bar_->UpdateNow();
         // Keeps the window painted while the construction holds the event loop.
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        cost_ = cost.elapsed();
+        timer_.restart();
     }
     void Message(const std::string& text) override
     {
         StatusSink::Message(text);
-        QMessageBox::warning(owner_, "Quarnel", QString::fromStdString(text));
+        ZelMessageBox(owner_, text.c_str(), "Quarnel", MB_OK | MB_ICONEXCLAMATION);
     }
 
 private:
     CProgStatusBar* bar_;
     QWidget* owner_;
     QElapsedTimer timer_;
+    qint64 cost_ = 0;
 };
 
 struct BusyScope {
@@ -127,15 +131,14 @@ void CQuarnelView::paintGL()
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
         glViewport(0, 0, w, h);
-        const QImage& img = canvas_.Image();
-        if (!img.isNull()) {
-            // The picture's top-left corner at the window's top-left corner, rows going down.
-            const int rows = std::min(img.height(), h);
+        const CBitmap& bmp = canvas_.Bitmap();
+        if (bmp.Bits() && bmp.BitsPerPixel() == 32) {
+            // The bitmap's top-left corner at the window's top-left corner, rows going down.
             glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-            glPixelStorei(GL_UNPACK_ROW_LENGTH, img.bytesPerLine() / 4);
+            glPixelStorei(GL_UNPACK_ROW_LENGTH, bmp.Width());
             glRasterPos2f(-1.0f, 1.0f);
             glPixelZoom(1.0f, -1.0f);
-            glDrawPixels(std::min(img.width(), w), rows, GL_BGRA, GL_UNSIGNED_BYTE, img.constBits());
+            glDrawPixels(std::min(bmp.Width(), w), std::min(bmp.Height(), h), GL_BGRA, GL_UNSIGNED_BYTE, bmp.Bits());
             glPixelZoom(1.0f, 1.0f);
             glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
         }
@@ -152,7 +155,9 @@ void CQuarnelView::ShowStatusTexts()
     status_->SetPaneText(1, QString::fromStdString(scene_.camera.ElevationText()));
     QString pane2 = QString::fromStdString(scene_.camera.FieldAngleText());
     if (scene_.skipped_triangles > 0)
-        pane2 += QString(" - %1 triangles skipped").arg(scene_.skipped_triangles);
+        pane2 += QString(" - %1 %2 skipped")
+                     .arg(scene_.skipped_triangles)
+                     .arg(scene_.skipped_triangles == 1 ? "triangle" : "triangles");
     status_->SetPaneText(2, pane2);
 }
 
@@ -188,10 +193,15 @@ void CQuarnelView::mousePressEvent(QMouseEvent* event)
 
 void CQuarnelView::PresentMonitor(bool force)
 {
-    if (!force && last_present_.elapsed() < kFrameMillis) return;
-    last_present_.restart();
+    // At most about 30 pictures a second, and never more than a quarter of the time: on a
+    // slow (software) OpenGL a picture can take longer than a frame.
+    if (!force && last_present_.elapsed() < std::max<qint64>(kFrameMillis, 3 * present_cost_)) return;
+    QElapsedTimer cost;
+    cost.start();
     repaint();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    present_cost_ = cost.elapsed();
+    last_present_.restart();
 }
 
 void CQuarnelView::OnToggleMonitor()
@@ -216,11 +226,14 @@ std::string CQuarnelView::ConstructFile(const std::string& node_path, bool conve
     const ConstructOutcome out = RunConstruct(node_path, TrianglePathFor(node_path), options, &observer, &sink);
     QApplication::restoreOverrideCursor();
 
-    char summary[160];
-    std::snprintf(summary, sizeof summary, "%d points, %d duplicates, %d triangles%s%s", out.points_read,
-                  out.report.duplicates_removed, out.triangles_written, out.report.engine.empty() ? "" : " - ",
-                  out.report.engine.c_str());
-    status_->SetPaneText(1, QString::fromStdString(summary));
+    // What was built, in the two panes the construction leaves empty.
+    char points[96], triangles[96];
+    std::snprintf(points, sizeof points, "%d points, %d duplicates", out.points_read, out.report.duplicates_removed);
+    std::snprintf(triangles, sizeof triangles, "%d triangles%s%s%s", out.triangles_written,
+                  out.report.engine.empty() ? "" : " (", out.report.engine.c_str(), out.report.engine.empty() ? "" : ")");
+    status_->SetPaneText(1, points);
+    status_->SetPaneText(2, triangles);
+    const std::string summary = std::string(points) + ", " + triangles;
     if (!out.report.engine.empty())
         std::fprintf(stderr, "quarnel: %s: %s engine%s%s\n", node_path.c_str(), out.report.engine.c_str(),
                      out.report.note.empty() ? "" : " - ", out.report.note.c_str());
@@ -233,7 +246,7 @@ void CQuarnelView::OnConstruct(bool convex_hull)
     if (busy_) return;
     const QString path = ask_node_file();
     if (path.isEmpty()) return;
-    ConstructFile(path.toStdString(), convex_hull);
+    ConstructFile(QFile::encodeName(path).toStdString(), convex_hull);
 }
 
 void CQuarnelView::DrawFile(const std::string& node_path, int style)
@@ -257,7 +270,7 @@ void CQuarnelView::OnDraw(int style)
     if (busy_) return;
     const QString path = ask_node_file();
     if (path.isEmpty()) return;
-    DrawFile(path.toStdString(), style);
+    DrawFile(QFile::encodeName(path).toStdString(), style);
 }
 
 void CQuarnelView::OnGenerateRandomSample()

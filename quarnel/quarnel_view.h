@@ -62,6 +62,7 @@ private:
     bool busy_ = false;
     bool stop_requested_ = false;
     QElapsedTimer last_present_;
+    qint64 present_cost_ = 0;  // milliseconds the last picture took
 };
 
 // The node-file dialog of the Construct and Draw commands.

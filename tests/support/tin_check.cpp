@@ -128,7 +128,8 @@ std::string CheckTriangulation(const std::vector<Cp_dbl2>& points, const std::ve
                 if (b.x0 > boxes[k].x1 || b.x1 < boxes[k].x0 || b.y0 > boxes[k].y1 || b.y1 < boxes[k].y0) continue;
                 if (!separated(&ccw[3 * k], &ccw[3 * static_cast<size_t>(other)]) &&
                     !separated(&ccw[3 * static_cast<size_t>(other)], &ccw[3 * k])) {
-                    fault = name(k, triangles[k]) + " overlaps " + name(static_cast<size_t>(other), triangles[static_cast<size_t>(other)]);
+                    const size_t o = static_cast<size_t>(other);
+                    fault = name(k, triangles[k]) + " overlaps " + name(o, triangles[o]);
                     return;
                 }
             }

@@ -282,9 +282,12 @@ std::string datum(const Options& o, const std::vector<std::string_view>& f)
     double h = f.size() > 2 ? number_field(f[2], "height") : 0.0;
     lat /= 3600.0;
     lon /= 3600.0;
-    // Through WGS 84, the pivot of the table's shifts.
-    if (from != ZEL_DATUM_WGS84) zel_datum_to_wgs84(lat, lon, h, from, &lat, &lon, &h);
-    if (to != ZEL_DATUM_WGS84) zel_wgs84_to_datum(lat, lon, h, to, &lat, &lon, &h);
+    // Through WGS 84, the pivot of the table's shifts; a datum to itself is no shift at
+    // all (two first-order shifts would not cancel exactly).
+    if (from != to) {
+        if (from != ZEL_DATUM_WGS84) zel_datum_to_wgs84(lat, lon, h, from, &lat, &lon, &h);
+        if (to != ZEL_DATUM_WGS84) zel_wgs84_to_datum(lat, lon, h, to, &lat, &lon, &h);
+    }
     return format_angle(lat, o.dms) + " " + format_angle(lon, o.dms) + " " + format_metres(h);
 }
 
@@ -393,34 +396,31 @@ Options parse_command_line(int argc, char** argv)
 
 int run_lines(const Options& o, Converter fn, FILE* in)
 {
-    std::string line;
+    char* buf = nullptr;
+    size_t cap = 0;
+    ssize_t got;
     long number = 0;
-    int c;
-    bool more = true;
-    while (more) {
-        line.clear();
-        while ((c = std::fgetc(in)) != EOF && c != '\n') line.push_back(static_cast<char>(c));
-        if (c == EOF) {
-            more = false;
-            if (line.empty()) break;
-        }
+    while ((got = getline(&buf, &cap, in)) >= 0) {
         ++number;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        std::string_view view(line);
+        std::string_view view(buf, static_cast<size_t>(got));
+        while (!view.empty() && (view.back() == '\n' || view.back() == '\r')) view.remove_suffix(1);
         size_t first = view.find_first_not_of(" \t");
         if (first == std::string_view::npos || view[first] == '#') {
-            std::printf("%s\n", line.c_str());
+            std::printf("%.*s\n", static_cast<int>(view.size()), view.data());
             continue;
         }
         try {
             std::string out = fn(o, split_fields(view));
-            std::printf("%s\n", out.c_str());
+            std::fwrite(out.data(), 1, out.size(), stdout);
+            std::fputc('\n', stdout);
         } catch (const Failure& f) {
+            std::free(buf);
             std::fflush(stdout);
             std::fprintf(stderr, "zel geo: line %ld: %s\n", number, f.reason.c_str());
             return 1;
         }
     }
+    std::free(buf);
     if (std::ferror(in)) {
         std::fprintf(stderr, "zel geo: read error on %s\n", o.file.empty() ? "standard input" : o.file.c_str());
         return 1;

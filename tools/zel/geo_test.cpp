@@ -173,7 +173,9 @@ TEST(ZelGeo, DatumShiftAgreesWithProjMolodensky)
         EXPECT_NEAR(a[i][2], b[i][2], 0.001);
     }
     Result rows = zel("geo datum 112 118", "35.6 139.7 10\n");
-    EXPECT_EQ(rows.out, numbers(ours.out).empty() ? "" : ours.out.substr(0, ours.out.find('\n') + 1));
+    EXPECT_EQ(rows.out, ours.out.substr(0, ours.out.find('\n') + 1));  // rows and names alike
+    Result same = zel("geo datum 112 'Tokyo mean' --dms", "35:41:12.5 139:46:06.25 3\n");
+    EXPECT_EQ(same.out, "35:41:12.500000 139:46:06.250000 3.0000\n");
     Result list = zel("geo datums");
     EXPECT_EQ(list.rc, 0);
     EXPECT_EQ(count_lines(list.out), 122);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "run_command.h"
+
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -28,18 +30,6 @@ std::string read_text(const std::string& path)
     return ss.str();
 }
 
-std::string run(const std::string& cmd)
-{
-    std::string out;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p)
-        return out;
-    char buf[512];
-    while (std::fgets(buf, sizeof buf, p))
-        out += buf;
-    EXPECT_EQ(pclose(p), 0) << cmd << "\n" << out;
-    return out;
-}
 
 // Restores the C locale however the test ends.
 struct LocaleGuard {
@@ -126,7 +116,7 @@ TEST(DxfHeader, ReadBackByEzdxf)
         "print(len(e), e[0].dxftype(), e[0].dxf.color)\n";
     std::string py = temp_path("read.py");
     std::ofstream(py) << script;
-    std::string out = run("/usr/bin/python3 " + py + " " + path + " 2>&1");
+    std::string out = run_command("/usr/bin/python3 " + py + " " + path + " 2>&1");
     EXPECT_EQ(out, "AC1009\n-12.5 3.25 0.0\n100.5 200.0 10.125\n1 LINE 30\n");
     std::remove(py.c_str());
     std::remove(path.c_str());

@@ -13,6 +13,8 @@ namespace {
 int whole_units(double value, double unit, double reciprocal)
 {
     double q = std::trunc(value * reciprocal);
+    // NaN, infinities and angles beyond any integer count keep everything in the rest.
+    if (!(std::fabs(q) < 2.0e9)) return 0;
     double rest = value - q * unit;
     if (value >= 0) {
         if (rest < 0) q -= 1;
@@ -93,6 +95,12 @@ double Cp_dms::to_degree() const { return degrees + minutes * (1.0 / 60.0) + sec
 
 void Cp_dms::from_degree(double deg)
 {
+    if (!(std::fabs(deg) < 2.0e9)) {  // NaN or out of range: nothing to split
+        degrees = 0;
+        minutes = 0;
+        seconds = deg * 3600.0;
+        return;
+    }
     degrees = static_cast<int>(std::trunc(deg));
     double frac_minutes = (deg - degrees) * 60.0;
     minutes = static_cast<int>(std::trunc(frac_minutes));
@@ -129,6 +137,7 @@ bool Cp_dms::from_buffer(const char* buf)
 bool Cp_dms::to_buffer(char* buf) const
 {
     char tmp[7];
+    if (!(std::fabs(seconds) < 100.0)) return false;
     if (!put_field(tmp, 3, degrees) || !put_field(tmp + 3, 2, minutes) ||
         !put_field(tmp + 5, 2, static_cast<int>(std::trunc(seconds))))
         return false;

@@ -125,3 +125,23 @@ TEST(Dms, FileFormIsTwentyLittleEndianBytes)
 }
 
 }  // namespace
+
+namespace {
+
+// Values with no parts to split end up in the seconds, with no undefined conversion.
+TEST(Dms, NonFiniteAndHugeValuesStayInTheSeconds)
+{
+    for (double v : {double(NAN), double(INFINITY), -1e300}) {
+        Cp_dms a(v);
+        EXPECT_EQ(a.degrees, 0);
+        EXPECT_EQ(a.minutes, 0);
+        Cp_dms b;
+        b.from_degree(v);
+        EXPECT_EQ(b.degrees, 0);
+        char buf[7] = {'#', '#', '#', '#', '#', '#', '#'};
+        EXPECT_FALSE(a.to_buffer(buf));
+        EXPECT_EQ(buf[0], '#');
+    }
+}
+
+}  // namespace

@@ -25,20 +25,35 @@ constexpr double kArcF = 7.1568e-15;
 
 // Quantities of the series at one latitude.
 struct AtLatitude {
-    double t, eta2, n, c;
+    double s, c, t, eta2, n;
     explicit AtLatitude(double phi)
-        : t(std::tan(phi)), eta2(kEp2 * std::cos(phi) * std::cos(phi)), n(pp_xybl_prime_vrt(phi)),
-          c(std::cos(phi))
+        : s(std::sin(phi)), c(std::cos(phi)), t(s / c), eta2(kEp2 * c * c), n(kA / std::sqrt(1.0 - kE2 * s * s))
     {
     }
 };
 
-double convergence_series(double phi, double dlambda)
+double convergence_series(const AtLatitude& p, double dlambda)
 {
-    AtLatitude p(phi);
     double q2 = dlambda * p.c * dlambda * p.c;
-    return dlambda * std::sin(phi) *
+    return dlambda * p.s *
            (1.0 + (1.0 + 3.0 * p.eta2 + 2.0 * p.eta2 * p.eta2) * q2 / 3.0 + (2.0 - p.t * p.t) * q2 * q2 / 15.0);
+}
+
+double scale_series(const AtLatitude& p, double dlambda)
+{
+    double q2 = dlambda * p.c * dlambda * p.c;
+    return kM0 * (1.0 + (1.0 + p.eta2) * q2 / 2.0 + (5.0 - 4.0 * p.t * p.t) * q2 * q2 / 24.0);
+}
+
+// Meridian arc of a zone origin: the same few origins come back call after call.
+double origin_arc(double B0)
+{
+    thread_local double last_b0 = NAN, last_arc = 0.0;
+    if (B0 != last_b0) {
+        last_arc = pp_xybl_merid_arc(B0 * kSecToRad);
+        last_b0 = B0;
+    }
+    return last_arc;
 }
 
 }  // namespace
@@ -69,14 +84,9 @@ double pp_xybl_prime_vrt(double phi)
     return kA / std::sqrt(1.0 - kE2 * s * s);
 }
 
-double pp_xybl_merid_con(double phi, double dlambda) { return convergence_series(phi, dlambda); }
+double pp_xybl_merid_con(double phi, double dlambda) { return convergence_series(AtLatitude(phi), dlambda); }
 
-double pp_xybl_multi_fct(double phi, double dlambda)
-{
-    AtLatitude p(phi);
-    double q2 = dlambda * p.c * dlambda * p.c;
-    return kM0 * (1.0 + (1.0 + p.eta2) * q2 / 2.0 + (5.0 - 4.0 * p.t * p.t) * q2 * q2 / 24.0);
-}
+double pp_xybl_multi_fct(double phi, double dlambda) { return scale_series(AtLatitude(phi), dlambda); }
 
 void pp_xybl_bl_to_xy(double* x, double* y, double* B, double* L, double* convergence, double* scale,
                       double B0, double L0)
@@ -88,18 +98,17 @@ void pp_xybl_bl_to_xy(double* x, double* y, double* B, double* L, double* conver
     double q = dl * p.c, q2 = q * q;
     double sx = 1.0 + (5.0 - t2 + 9.0 * e2 + 4.0 * e2 * e2) * q2 / 12.0 +
                 (61.0 - 58.0 * t2 + t2 * t2 + 270.0 * e2 - 330.0 * t2 * e2) * q2 * q2 / 360.0;
-    *x = kM0 * (pp_xybl_merid_arc(phi) - pp_xybl_merid_arc(B0 * kSecToRad) +
-                p.n * std::sin(phi) * p.c * dl * dl / 2.0 * sx);
+    *x = kM0 * (pp_xybl_merid_arc(phi) - origin_arc(B0) + p.n * p.s * p.c * dl * dl / 2.0 * sx);
     *y = kM0 * p.n * q *
          (1.0 + (1.0 - t2 + e2) * q2 / 6.0 + (5.0 - 18.0 * t2 + t2 * t2 + 14.0 * e2 - 58.0 * t2 * e2) * q2 * q2 / 120.0);
-    *convergence = pp_xybl_merid_con(phi, dl) * kRho;
-    *scale = pp_xybl_multi_fct(phi, dl);
+    *convergence = convergence_series(p, dl) * kRho;
+    *scale = scale_series(p, dl);
 }
 
 void pp_xybl_xy_to_bl(double* x, double* y, double* B, double* L, double* convergence, double* scale,
                       double B0, double L0)
 {
-    double phi1 = pp_xybl_newton(pp_xybl_merid_arc(B0 * kSecToRad) + *x * kInvM0);
+    double phi1 = pp_xybl_newton(origin_arc(B0) + *x * kInvM0);
     AtLatitude p(phi1);
     double t2 = p.t * p.t, e2 = p.eta2;
     double pp = *y * kInvM0 / p.n, p2 = pp * pp;

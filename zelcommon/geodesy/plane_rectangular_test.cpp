@@ -176,3 +176,16 @@ TEST(PlaneRectangular, FromSokuryoKeepsCodeNameAndHeight)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PlaneRectangular, NonFiniteInputFailsAndLeavesThePoint)
+{
+    Cp_blcoo p(0, "P", 36, 0, 0.0, 139, 50, 0.0, 0.0);
+    EXPECT_FALSE(p.from_sokuryo(9, Cp_dbl2(0, NAN, 0.0)));
+    EXPECT_EQ(p.latitude.degrees, 36);
+    Cp_blcoo q(double(NAN), 139.0, 0.0);
+    EXPECT_EQ(q.to_sokuryo(9).id, -1);
+}
+
+}  // namespace

@@ -1,4 +1,6 @@
 // The 18 zones of the Japanese plane rectangular system and the conversions by zone.
+#include <cmath>
+
 #include "zelcommon/geodesy.h"
 
 namespace {
@@ -64,6 +66,7 @@ Cp_dbl2 Cp_blcoo::to_sokuryo(int zone) const
     double b = latitude.to_second(), l = longitude.to_second();
     double x = 0.0, y = 0.0, convergence, scale;
     if (!pp_xy_ddbl_convert(&x, &y, &b, &l, &convergence, &scale, zone, 2)) return failed_point();
+    if (!std::isfinite(x) || !std::isfinite(y)) return failed_point();
     return Cp_dbl2(0, x, y);
 }
 
@@ -71,6 +74,7 @@ bool Cp_blcoo::from_sokuryo(int zone, Cp_dbl2 p)
 {
     double x = p.x, y = p.y, b = 0.0, l = 0.0, convergence, scale;
     if (!pp_xy_ddbl_convert(&x, &y, &b, &l, &convergence, &scale, zone, 1)) return false;
+    if (!std::isfinite(b) || !std::isfinite(l)) return false;
     latitude.from_second(zel_xybl_adjust(b));
     longitude.from_second(zel_xybl_adjust(l));
     return true;

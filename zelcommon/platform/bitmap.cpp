@@ -43,6 +43,11 @@ void CBitmap::Forget()
         m_host = nullptr;
         host->BitmapGone(this);
     }
+    ClearBits();
+}
+
+void CBitmap::ClearBits()
+{
     m_bits.clear();
     m_bits.shrink_to_fit();
     m_width = m_height = m_bpp = 0;
@@ -57,7 +62,8 @@ int CBitmap::CreateBitmap(int width, int height, unsigned planes, unsigned bitsP
     int64_t bytes = (int64_t)width * height * (bitsPerPixel / 8);
     if (bytes >= kMaxBitmapBytes)
         return 0;
-    Forget();
+    // A bitmap made anew while selected stays selected: the device reads it through the object.
+    ClearBits();
     try {
         m_bits.assign((size_t)bytes, 0);
     } catch (const std::bad_alloc&) {

@@ -32,53 +32,44 @@ bool is_boundary(int p, int n, const int* counts, const CDT_Matrix<int>& nbr)
     return false;
 }
 
+// Among q's neighbours other than skip that are boundary points, the one with the smallest
+// counter-clockwise angle at q from the direction q->ref; the first in the row on ties.
+int smallest_turn(int q, int ref, int skip, int n, std::vector<Cp_dbl2>& pts, const int* counts,
+                  const CDT_Matrix<int>& nbr)
+{
+    const Star s = star_of(q, counts, nbr);
+    const Cp_dbl2& pq = pts.at(static_cast<size_t>(q));
+    int best = -1;
+    double best_angle = 0.0;
+    for (int i = 1; i < s.count; ++i) {
+        const int c = s.row[i];
+        if (c == skip || !is_boundary(c, n, counts, nbr)) continue;
+        const double ang = pq.get_3angle(&pts.at(static_cast<size_t>(ref)), &pts.at(static_cast<size_t>(c)));
+        if (best < 0 || ang < best_angle) {
+            best = c;
+            best_angle = ang;
+        }
+    }
+    return best;
+}
+
 // The pocket's chain A, ..., B; empty when the walk cannot be continued or would come back
 // to a point it already took (that pocket is left open rather than walked for ever).
 std::vector<int> pocket_chain(int A, int B, int n, std::vector<Cp_dbl2>& pts, const int* counts,
                               const CDT_Matrix<int>& nbr)
 {
     std::vector<int> chain{A};
-    const Star sa = star_of(A, counts, nbr);
-    int first = -1;
-    double best = 0.0;
-    for (int i = 1; i < sa.count; ++i) {
-        const int c = sa.row[i];
-        if (!is_boundary(c, n, counts, nbr)) continue;
-        const double ang = pts.at(static_cast<size_t>(A)).get_3angle(&pts.at(static_cast<size_t>(B)),
-                                                                     &pts.at(static_cast<size_t>(c)));
-        if (first < 0 || ang < best) {
-            first = c;
-            best = ang;
-        }
-    }
+    const int first = smallest_turn(A, B, -1, n, pts, counts, nbr);
     if (first < 0) return {};
     chain.push_back(first);
     for (;;) {
         const int P = chain[chain.size() - 2];
         const int Q = chain.back();
-        const Star sq = star_of(Q, counts, nbr);
-        int next = -1;
-        double next_angle = 0.0;
-        bool reached_b = false;
-        for (int i = 1; i < sq.count; ++i) {
-            const int c = sq.row[i];
-            if (c >= n || c == P) continue;
-            if (c == B) {
-                reached_b = true;
-                break;
-            }
-            if (!is_boundary(c, n, counts, nbr)) continue;
-            const double ang = pts.at(static_cast<size_t>(Q)).get_3angle(&pts.at(static_cast<size_t>(P)),
-                                                                         &pts.at(static_cast<size_t>(c)));
-            if (next < 0 || ang < next_angle) {
-                next = c;
-                next_angle = ang;
-            }
-        }
-        if (reached_b) {
+        if (B != P && in_star(star_of(Q, counts, nbr), B)) {  // B ends the walk at once
             chain.push_back(B);
             return chain;
         }
+        const int next = smallest_turn(Q, P, P, n, pts, counts, nbr);
         if (next < 0) return {};
         if (std::find(chain.begin(), chain.end(), next) != chain.end()) return {};
         chain.push_back(next);
@@ -123,6 +114,7 @@ bool bResetTriangleList_TRI(int m, std::vector<int>* index_map, std::vector<Cp_d
                             std::vector<Cp_dtri>* final_list)
 {
     final_list->clear();
+    final_list->reserve(triangles->size());
     for (const Cp_dtri& t : *triangles) {
         const int n1 = index_map->at(static_cast<size_t>(t.node1));
         const int n2 = index_map->at(static_cast<size_t>(t.node2));

@@ -95,4 +95,19 @@ TEST(NeighbourListing, SameInputSameTrianglesEveryTime)
     expect_clockwise_stars(a);
 }
 
+TEST(NeighbourListing, PointsOnOneLineReturn)
+{
+    // The frame of a horizontal line has coinciding pseudo points in pairs; the first
+    // neighbour must not swap between two of them for ever, and every call returns.
+    for (bool vertical : {false, true}) {
+        std::vector<Cp_dbl2> pts;
+        for (int i = 0; i < 6; ++i) pts.push_back(vertical ? Cp_dbl2(i, 3.0, i * 2.0) : Cp_dbl2(i, i * 2.0, 3.0));
+        StagedTables t(pts);
+        for (int p = 0; p < t.n; ++p) {
+            const int r = t.List(p);
+            EXPECT_TRUE(r == -1 || (r >= 2 && r <= t.N)) << r;
+        }
+    }
+}
+
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "zelcommon/tin_construction.h"
@@ -125,4 +127,22 @@ TEST(PolygonPredicates, PolygonFormsByPosition)
     EXPECT_FALSE(bCheckCone_TRI(&dent, 2, 4));
     EXPECT_FALSE(bCheckDiagonalie_TRI(&dent, 1, 4));
     EXPECT_TRUE(bCheckDiagonalie_TRI(&dent, 1, 3));
+}
+
+TEST(PolygonTriangulation, EarProgressLineOnlyInDebugMode)
+{
+    const std::vector<Cp_dbl2> quad = polygon({{0, 0}, {4, 0}, {5, 3}, {0, 2}});
+    std::vector<Cp_dtri> tris;
+    const char* old = std::getenv("PLOTDEBUG");
+    const std::string saved = old ? old : "";
+    for (const char* mode : {"on", "off"}) {
+        setenv("PLOTDEBUG", mode, 1);
+        testing::internal::CaptureStdout();
+        StartPolygonTri_TRI(&quad, &tris);
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(out, std::string(mode) == "on" ? "===>   0   2\r" : "") << mode;
+        EXPECT_EQ(tris.size(), 2u);
+    }
+    if (old) setenv("PLOTDEBUG", saved.c_str(), 1);
+    else unsetenv("PLOTDEBUG");
 }

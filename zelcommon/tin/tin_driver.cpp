@@ -2,9 +2,11 @@
 // construction with its tables, pseudo frame and star listing, the convex closure, the
 // validity check and the final renumbering, with the status texts and progress of the
 // workbench. The workbench, its batch mode and the tests all run this one function.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <numeric>
 #include <string>
 
@@ -53,12 +55,16 @@ struct Working {
     }
 };
 
-// Messages the user must see go to the observer and to standard output.
-void tell(ZelTinObserver& ob, const char* text)
+// Messages the user must see go to the observer, which shows them (the workbench prints
+// them and puts up a box); without one they go to standard output.
+void tell(ZelTinObserver* observer, const char* text)
 {
+    if (observer) {
+        observer->Message(text);
+        return;
+    }
     std::printf("%s\n", text);
     std::fflush(stdout);
-    ob.Message(text);
 }
 
 // Notes about the engine go to standard error.
@@ -90,6 +96,7 @@ struct StagedRun {
     const std::vector<int>* index_map;
     bool convex;
     ZelTinObserver& ob;
+    ZelTinObserver* user;  // the caller's observer, null when none
     Working& w;
     std::string reason;  // why the result was refused
 
@@ -99,23 +106,23 @@ struct StagedRun {
         const uint64_t bytes = staged_table_bytes(count);
         if (bytes > budget) {
             reason = "its tables would take " + mib(bytes) + ", more than the memory budget of " + mib(budget);
-            tell(ob, kMemoryFailed);
+            tell(user, kMemoryFailed);
             return Outcome::NoMemory;
         }
         w.neighbour_counts = static_cast<int*>(std::calloc(static_cast<size_t>(N), sizeof(int)));
         if (!w.neighbour_counts) return Outcome::NoMemory;
         if (!w.neighbours.Alloc(N, N)) {
-            tell(ob, kMemoryFailed);
+            tell(user, kMemoryFailed);
             return Outcome::NoMemory;
         }
         bInitNeighbourList(N, &w.neighbours);
         if (!w.belongs.Alloc(N, N)) {
-            tell(ob, kMemoryFailed);
+            tell(user, kMemoryFailed);
             return Outcome::NoMemory;
         }
         w.belong_counts = static_cast<int*>(std::calloc(static_cast<size_t>(N), sizeof(int)));
         if (!w.belong_counts) {
-            tell(ob, kCountsFailed);
+            tell(user, kCountsFailed);
             return Outcome::NoMemory;
         }
         bInitBelongList_TRI(N, &w.belongs);
@@ -142,14 +149,14 @@ struct StagedRun {
                                              &w.triangles);
             w.neighbour_counts[p] = r;
             if (r < 0) {
-                reason = "the star of point " + std::to_string(p) + " did not close";
+                reason = "the star of point " + std::to_string((*index_map)[static_cast<size_t>(p)]) + " did not close";
                 return Outcome::Failed;
             }
-            if (ob.MonitorOn()) ob.Star(*points, count, w.neighbours.data[p], r - 1);
+            if (ob.MonitorOn() && ob.WantsStars()) ob.Star(*points, count, w.neighbours.data[p], r - 1);
             ob.ProgressPos(i);
         }
         TinVerdict v = zel_tin_internal::CheckTin(*points, count, w.triangles, w.triangles.size(),
-                                                  TinBoundary::PseudoFrame);
+                                                  TinBoundary::PseudoFrame, nullptr, index_map);
         if (!v.ok) {
             reason = v.reason;
             return Outcome::Failed;
@@ -163,7 +170,7 @@ struct StagedRun {
                 const size_t before = w.triangles.size();
                 iListConvex_TRI(e, count, points, &w.hull, w.neighbour_counts, &w.neighbours, w.belong_counts,
                                 &w.belongs, &w.triangles);
-                if (ob.MonitorOn())
+                if (ob.MonitorOn() && ob.WantsStars())
                     ob.PocketTriangles(*points, w.triangles.data() + before, w.triangles.size() - before);
             }
         }
@@ -176,14 +183,14 @@ struct StagedRun {
         size_t clockwise = 0;
         while (clockwise < final_working.size() && static_cast<size_t>(final_working[clockwise].id) < k0) ++clockwise;
         v = zel_tin_internal::CheckTin(*points, count, final_working, clockwise,
-                                       convex ? TinBoundary::ConvexHull : TinBoundary::Any);
+                                       convex ? TinBoundary::ConvexHull : TinBoundary::Any, &w.hull, index_map);
         if (!v.ok) {
             reason = v.reason;
             return Outcome::Failed;
         }
 
         ob.ProgressPos(0);
-        if (!ob.MonitorOn()) {
+        if (ob.WantsStars() && !ob.MonitorOn()) {
             for (int p = 0; p < count; ++p)
                 if (w.neighbour_counts[p] > 0) ob.Star(*points, count, w.neighbours.data[p], w.neighbour_counts[p] - 1);
             if (convex) ob.PocketTriangles(*points, w.triangles.data() + k0, w.triangles.size() - k0);
@@ -210,7 +217,8 @@ struct ScalableRun {
         ob.Status("Construction....", "");
         ob.ProgressRange(0, count);
         ob.ProgressPos(0);
-        const std::vector<Cp_dbl2> real(points->begin(), points->begin() + count);
+        points->resize(static_cast<size_t>(count));  // no pseudo frame here
+        const std::vector<Cp_dbl2>& real = *points;
         CDT_ScalableTin tin;
         const int r = iScalableTriangulate_TRI(real, convex, &tin, [&](size_t done, size_t total) {
             if (total > 0) ob.ProgressPos(static_cast<int>(static_cast<double>(done) / total * count));
@@ -220,13 +228,17 @@ struct ScalableRun {
             return Outcome::Failed;
         }
         const size_t pocket = std::min(tin.pocket_start, tin.triangles.size());
-        const TinVerdict v = zel_tin_internal::CheckTin(real, count, tin.triangles, convex ? pocket : tin.triangles.size(),
-                                                        convex ? TinBoundary::ConvexHull : TinBoundary::Any);
+        // The scalable engine closes to the exact hull: its boundary must be exactly convex.
+        const size_t clockwise = convex ? pocket : tin.triangles.size();
+        const TinVerdict v = zel_tin_internal::CheckTin(real, count, tin.triangles, clockwise,
+                                                        convex ? TinBoundary::Convex : TinBoundary::Any, nullptr,
+                                                        index_map);
         if (!v.ok) {
             reason = "the scalable engine produced an invalid TIN: " + v.reason;
             return Outcome::Failed;
         }
-        if (ob.MonitorOn()) {
+        const bool draw = ob.WantsStars();
+        if (draw && ob.MonitorOn()) {
             int i = 0;
             ScalableStars_TRI(real, tin, [&](const int* ring, int k) {
                 ob.Star(*points, count, ring, k);
@@ -235,7 +247,7 @@ struct ScalableRun {
             if (convex) ob.PocketTriangles(*points, tin.triangles.data() + pocket, tin.triangles.size() - pocket);
         }
         ob.ProgressPos(0);
-        if (!ob.MonitorOn()) {
+        if (draw && !ob.MonitorOn()) {
             // All at once at the end, in index order, as the staged construction shows them.
             std::vector<std::vector<int>> rings(static_cast<size_t>(count));
             ScalableStars_TRI(real, tin, [&](const int* ring, int k) {
@@ -284,7 +296,10 @@ void post_processing(ZelTinObserver& ob, Working& w)
 bool bConstructTin_TRI(std::vector<Cp_dbl2>* points, std::vector<Cp_dtri>* triangles, const ZelTinOptions& options,
                        ZelTinObserver* observer, ZelTinReport* report)
 {
-    ZelTinObserver quiet;
+    // Without an observer nothing is shown, so nothing is drawn either.
+    class Quiet : public ZelTinObserver {
+        bool WantsStars() override { return false; }
+    } quiet;
     ZelTinObserver& ob = observer ? *observer : quiet;
     ZelTinReport rep;
     triangles->clear();
@@ -306,62 +321,74 @@ bool bConstructTin_TRI(std::vector<Cp_dbl2>* points, std::vector<Cp_dtri>* trian
         rep.note = "fewer than three distinct points: no triangulation";
     } else if (!all_finite(*points)) {
         rep.note = "points with coordinates that are not finite numbers: no triangulation";
-        tell(ob, rep.note.c_str());
+        tell(observer, rep.note.c_str());
     } else if (zel_tin_internal::AllCollinear(*points, count)) {
         rep.note = "all points lie on one line: no triangulation";
     } else {
-        const uint64_t bytes = staged_table_bytes(count);
-        bool staged = options.engine == ZelTinEngine::Staged ||
-                      (options.engine == ZelTinEngine::Auto && bytes <= options.staged_table_limit);
-        bool run_scalable = !staged;
-        if (staged) {
-            StagedRun run{points, count, m, &index_map, options.convex_hull, ob, w, {}};
-            const Outcome got = run.Run(options.memory_budget, triangles);
-            if (got == Outcome::Built) {
-                rep.engine = "staged";
-                rep.pocket_start = run.pocket_start;
-                rep.note = "staged construction (tables " + mib(bytes) + ")";
-                result = true;
-            } else if (got == Outcome::NoMemory) {
-                rep.note = run.reason.empty() ? std::string(kMemoryFailed) : std::string(kMemoryFailed) + " " + run.reason;
-            } else {
-                const std::string text = std::string(kInvalidTin) + ": " + run.reason;
-                ob.Status(kInvalidTin, run.reason.c_str());
-                note(text);
-                ob.Message(text.c_str());
-                rep.note = text;
-                triangles->clear();
-                w.ReleaseAll();
-                points->resize(static_cast<size_t>(count));
-                ob.PrepareMonitor(*points, count);  // the monitor starts again with the other engine
-                run_scalable = true;
-            }
-        } else {
-            rep.note = "scalable engine: " + std::to_string(count) + " points";
-            if (options.engine == ZelTinEngine::Auto)
-                rep.note += " (the staged tables would take " + mib(bytes) + ", more than " +
-                            mib(options.staged_table_limit) + ")";
-            ob.PrepareMonitor(*points, count);
-        }
-        if (run_scalable) {
-            const std::string why = rep.note;
-            ScalableRun run{points, count, m, &index_map, options.convex_hull, ob, {}};
-            if (run.Run(triangles) == Outcome::Built) {
-                rep.engine = "scalable";
-                rep.pocket_start = run.pocket_start;
-                result = true;
-                if (staged) {
-                    rep.note = "built by the scalable engine: " + why;
-                    note(rep.note);
-                    ob.Status("TIN built by the scalable engine", why.c_str());
-                    ob.Message(rep.note.c_str());
+        // Growth of the lists can still exhaust memory: the same path as a failed table.
+        try {
+            const uint64_t bytes = staged_table_bytes(count);
+            // Auto: the staged engine only while its tables fit both the limit and the budget.
+            bool staged = options.engine == ZelTinEngine::Staged ||
+                          (options.engine == ZelTinEngine::Auto && bytes <= options.staged_table_limit &&
+                           bytes <= options.memory_budget);
+            bool run_scalable = !staged;
+            if (staged) {
+                StagedRun run{points, count, m, &index_map, options.convex_hull, ob, observer, w, {}};
+                const Outcome got = run.Run(options.memory_budget, triangles);
+                if (got == Outcome::Built) {
+                    rep.engine = "staged";
+                    rep.pocket_start = run.pocket_start;
+                    rep.note = "staged construction (tables " + mib(bytes) + ")";
+                    result = true;
+                } else if (got == Outcome::NoMemory) {
+                    rep.note = kMemoryFailed;
+                    if (!run.reason.empty()) rep.note += " " + run.reason;
+                } else {
+                    const std::string text = std::string(kInvalidTin) + ": " + run.reason;
+                    ob.Status(kInvalidTin, run.reason.c_str());
+                    note(text);
+                    tell(observer, text.c_str());
+                    rep.note = text;
+                    triangles->clear();
+                    w.ReleaseAll();
+                    points->resize(static_cast<size_t>(count));
+                    ob.PrepareMonitor(*points, count);  // the monitor starts again with the other engine
+                    run_scalable = true;
                 }
             } else {
-                triangles->clear();
-                rep.note = why.empty() ? run.reason : why + "; " + run.reason;
-                note(rep.note);
-                ob.Message(rep.note.c_str());
+                rep.note = "scalable engine: " + std::to_string(count) + " points";
+                if (options.engine == ZelTinEngine::Auto)
+                    rep.note += " (the staged tables would take " + mib(bytes) + ", more than " +
+                                mib(std::min(options.staged_table_limit, options.memory_budget)) + ")";
+                ob.PrepareMonitor(*points, count);
             }
+            if (run_scalable) {
+                const std::string why = rep.note;
+                ScalableRun run{points, count, m, &index_map, options.convex_hull, ob, {}};
+                if (run.Run(triangles) == Outcome::Built) {
+                    rep.engine = "scalable";
+                    rep.pocket_start = run.pocket_start;
+                    result = true;
+                    if (staged) {
+                        rep.note = "built by the scalable engine: " + why;
+                        note(rep.note);
+                        ob.Status("TIN built by the scalable engine", why.c_str());
+                        tell(observer, rep.note.c_str());
+                    }
+                } else {
+                    triangles->clear();
+                    rep.note = why.empty() ? run.reason : why + "; " + run.reason;
+                    note(rep.note);
+                    tell(observer, rep.note.c_str());
+                }
+            }
+        } catch (const std::bad_alloc&) {
+            triangles->clear();
+            result = false;
+            rep.engine.clear();
+            rep.note = kMemoryFailed;
+            tell(observer, kMemoryFailed);
         }
     }
 

@@ -17,15 +17,19 @@ struct TinVerdict {
 enum class TinBoundary {
     Any,         // no promise about the covered region (plain mode)
     PseudoFrame, // the staged working list: only pseudo points (index >= real) on the boundary
-    ConvexHull,  // the boundary is the convex hull and every point is a node
+    ConvexHull,  // the boundary is the given hull cycle and every real point is a node
+    Convex,      // the boundary is one exactly convex cycle and every real point is a node
 };
 
 // Linear-time check: node indices in range and distinct, no zero-area triangle (exact),
 // the first clockwise_count triangles clockwise, every undirected edge in at most two
 // triangles on opposite sides, and the boundary as asked. real = number of real points
-// (points[0 .. real-1]); indices up to points.size()-1 are allowed.
+// (points[0 .. real-1]); indices up to points.size()-1 are allowed. hull: the convex hull
+// as the convex-hull mode closes it (counter-clockwise indices), for TinBoundary::ConvexHull.
+// names: the numbers the reasons give the nodes (the input file's), else the indices.
 TinVerdict CheckTin(const std::vector<Cp_dbl2>& points, int real, const std::vector<Cp_dtri>& triangles,
-                    size_t clockwise_count, TinBoundary boundary);
+                    size_t clockwise_count, TinBoundary boundary, const std::vector<int>* hull = nullptr,
+                    const std::vector<int>* names = nullptr);
 
 // True when the first n points all lie on one line (exact).
 bool AllCollinear(const std::vector<Cp_dbl2>& points, int n);

@@ -15,9 +15,10 @@ const std::vector<Cp_dbl2> kSquare{{0, 0}, {10, 0}, {10, 10}, {0, 10}, {5, 5}};
 const std::vector<Cp_dtri> kFan{{0, 0, 4, 1}, {1, 1, 4, 2}, {2, 2, 4, 3}, {3, 3, 4, 0}};
 
 std::string verdict(const std::vector<Cp_dtri>& tris, TinBoundary b = TinBoundary::ConvexHull,
-                    const std::vector<Cp_dbl2>& pts = kSquare, size_t cw = static_cast<size_t>(-1))
+                    const std::vector<Cp_dbl2>& pts = kSquare, size_t cw = static_cast<size_t>(-1),
+                    std::vector<int> hull = {0, 1, 2, 3})
 {
-    const auto v = CheckTin(pts, static_cast<int>(pts.size()), tris, std::min(cw, tris.size()), b);
+    const auto v = CheckTin(pts, static_cast<int>(pts.size()), tris, std::min(cw, tris.size()), b, &hull);
     EXPECT_EQ(v.ok, v.reason.empty());
     return v.reason;
 }
@@ -27,6 +28,7 @@ std::string verdict(const std::vector<Cp_dtri>& tris, TinBoundary b = TinBoundar
 TEST(TinValidity, AcceptsATriangulationOfTheHull)
 {
     EXPECT_EQ(verdict(kFan), "");
+    EXPECT_EQ(verdict(kFan, TinBoundary::Convex), "");
     // Pocket triangles may be counter-clockwise.
     std::vector<Cp_dtri> mixed = kFan;
     std::swap(mixed[3].node2, mixed[3].node3);
@@ -49,13 +51,16 @@ TEST(TinValidity, RefusesBrokenLists)
         {{{0, 0, 4, 1}, {1, 0, 4, 1}}, TinBoundary::Any, "same side"},            // the same triangle twice
         {{{0, 0, 4, 1}, {1, 3, 4, 0}, {2, 3, 4, 0}}, TinBoundary::Any, "more than two"},  // 0-4 in three
         {{{0, 0, 2, 1}, {1, 0, 4, 1}}, TinBoundary::Any, "same side"},           // 0-1 below both: overlap
-        {{{0, 0, 4, 1}, {1, 1, 4, 2}, {2, 2, 4, 3}}, TinBoundary::ConvexHull, "convex"},  // a bite out of the hull
+        {{{0, 0, 4, 1}, {1, 1, 4, 2}, {2, 2, 4, 3}}, TinBoundary::ConvexHull, "hull edge"},  // a bite out
         {{{0, 0, 3, 2}, {1, 0, 2, 1}, {2, 0, 4, 1}}, TinBoundary::Any, "same side"},      // crossing diagonals
     };
     for (const Case& c : cases) {
         const std::string why = verdict(c.tris, c.boundary);
         EXPECT_NE(why.find(c.why), std::string::npos) << why;
     }
+    // The bite out of the hull, judged by exact convexity instead of the hull's cycle.
+    const std::string bite = verdict({{0, 0, 4, 1}, {1, 1, 4, 2}, {2, 2, 4, 3}}, TinBoundary::Convex);
+    EXPECT_NE(bite.find("not convex"), std::string::npos) << bite;
 }
 
 TEST(TinValidity, LostPointAndDoubleCover)
@@ -74,7 +79,16 @@ TEST(TinValidity, LostPointAndDoubleCover)
     star.push_back(Cp_dbl2(5, 0.0, 0.0));
     std::vector<Cp_dtri> twice;
     for (int k = 0; k < 5; ++k) twice.push_back(Cp_dtri(k, 5, (2 * k + 2) % 5, (2 * k) % 5));
-    EXPECT_NE(verdict(twice, TinBoundary::ConvexHull, star), "");
+    EXPECT_NE(verdict(twice, TinBoundary::ConvexHull, star, static_cast<size_t>(-1), {0, 1, 2, 3, 4}), "");
+    const std::string winds = verdict(twice, TinBoundary::Convex, star);
+    EXPECT_NE(winds.find("winds more than once"), std::string::npos) << winds;
+    std::vector<Cp_dtri> once;
+    for (int k = 0; k < 5; ++k) once.push_back(Cp_dtri(k, 5, (k + 1) % 5, k));
+    EXPECT_EQ(verdict(once, TinBoundary::ConvexHull, star, static_cast<size_t>(-1), {0, 1, 2, 3, 4}), "");
+    EXPECT_EQ(verdict(once, TinBoundary::Convex, star), "");
+    // A hole: one triangle of the fan missing inside a closed ring is no cover.
+    once.erase(once.begin() + 2);
+    EXPECT_NE(verdict(once, TinBoundary::ConvexHull, star, static_cast<size_t>(-1), {0, 1, 2, 3, 4}), "");
 }
 
 TEST(TinValidity, WorkingListMustEndOnTheFrame)

@@ -1,6 +1,5 @@
 #include "zelwincommon/color_map.h"
 
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +8,7 @@
 
 #include "platform/text_io.h"
 #include "zelcommon/dxf.h"
+#include "zelcommon/strings_matrix.h"
 
 namespace {
 
@@ -53,12 +53,6 @@ bool alloc_table(T*& p)
 {
     p = new (std::nothrow) T[N]();
     return p != nullptr;
-}
-
-void upper_ascii(char* s)
-{
-    for (; *s; ++s)
-        *s = (char)std::toupper((unsigned char)*s);
 }
 
 bool starts_with(const char* s, const char* prefix) { return std::strncmp(s, prefix, std::strlen(prefix)) == 0; }
@@ -349,12 +343,12 @@ short CDT_ColorMap::sLoad(const char* path)
     bool rejected = false;
     char line[256];
     while (true) {
-        std::memset(line, 0, sizeof line);
+        clear_strings(line, (int)sizeof line);
         if (!std::fgets(line, sizeof line, fp))
             break;
         if (line[0] == '#')
             continue;
-        upper_ascii(line);
+        str_upper(line, (int)sizeof line);
         enum { kZones, kBack, kSea, kColor, kZone, kNone } kind = kNone;
         if (starts_with(line, "ZONES"))
             kind = kZones;
@@ -368,8 +362,8 @@ short CDT_ColorMap::sLoad(const char* path)
             kind = kZone;
         if (kind == kNone)
             continue;
-        std::vector<char*> f = internal::split_commas(line);
-        const size_t nf = f.size();
+        char* f[8];
+        const int nf = zel_delimit_str(line, f, ',');
         if (kind == kZones && nf == 2) {
             int n = internal::c_atoi(f[1]);
             // At most 18 zones fit the tables; a count outside 1 ... 18 makes the file unusable.

@@ -53,8 +53,11 @@ void pw_plot_symbol(int x, int y, int width, int height, int shape, CPen* pen, C
         dc->Arc(left, top, right, bottom, left, y, right, y);
         break;
     case 2: {
-        const POINT p[4] = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
-        fill_polygon(dc, p, 4, brush);
+        // The region of this axis-parallel polygon is exactly the rectangle (right and bottom
+        // edges left out); filling the rectangle gives the same pixels without building a region.
+        const CRect box(left, top, right, bottom);
+        if (brush)
+            dc->FillRect(&box, brush);
         break;
     }
     case 3: {

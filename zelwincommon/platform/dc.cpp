@@ -1,5 +1,7 @@
 // Device context state: selection of drawing objects, saved states, modes and queries.
 #include <QGuiApplication>
+#include <QImageWriter>
+#include <QSaveFile>
 #include <QScreen>
 
 #include "platform/dc_raster.h"
@@ -278,4 +280,19 @@ QImage ZelBitmapToImage(const CBitmap* bitmap)
         }
     }
     return out;
+}
+
+int ZelSaveBitmapImage(const CBitmap* bitmap, const char* path, const char* format, int quality)
+{
+    QImage image = ZelBitmapToImage(bitmap);
+    if (image.isNull() || !path || !format)
+        return 0;
+    QSaveFile file(QString::fromUtf8(path));
+    if (!file.open(QIODevice::WriteOnly))
+        return 0;
+    QImageWriter writer(&file, QByteArray(format));
+    writer.setQuality(quality);
+    if (!writer.write(image))
+        return 0;
+    return file.commit() ? 1 : 0;
 }

@@ -140,25 +140,12 @@ int CDC::BitBlt(int x, int y, int width, int height, const CDC* source, int xSrc
 {
     if (!m_bitmap || width <= 0 || height <= 0)
         return m_bitmap ? 1 : 0;
-    const unsigned code = rop_index(rop);
-    if (!uses_source(code))
-        return PatBlt(x, y, width, height, rop);
-    if (!source || !source->m_bitmap || !source->m_bitmap->GetSafeHandle())
-        return 0;
-    uint8_t pattern[4] = {0, 0, 0, 0};
-    if (uses_pattern(code))
-        brush_pattern(*this, pattern);
-    SourceCopy copy(*source->m_bitmap, *m_bitmap, xSrc, ySrc, width, height);
-    apply_rop3(*this, QRect(x, y, width, height), code, pattern,
-               [&](int dx, int dy, uint8_t* s) { return copy.Get(dx - x, dy - y, s); });
-    return 1;
+    return StretchBlt(x, y, width, height, source, xSrc, ySrc, width, height, rop);
 }
 
 int CDC::StretchBlt(int x, int y, int width, int height, const CDC* source, int xSrc, int ySrc, int srcWidth,
                     int srcHeight, uint32_t rop)
 {
-    if (width == srcWidth && height == srcHeight && width > 0 && height > 0)
-        return BitBlt(x, y, width, height, source, xSrc, ySrc, rop);
     if (!m_bitmap || width == 0 || height == 0 || srcWidth == 0 || srcHeight == 0)
         return m_bitmap ? 1 : 0;
     const unsigned code = rop_index(rop);
@@ -166,16 +153,22 @@ int CDC::StretchBlt(int x, int y, int width, int height, const CDC* source, int 
         return PatBlt(x, y, width, height, rop);
     if (!source || !source->m_bitmap || !source->m_bitmap->GetSafeHandle())
         return 0;
-    // Mirroring: a negative extent on one side only turns the picture over.
-    const bool flip_x = (width < 0) != (srcWidth < 0), flip_y = (height < 0) != (srcHeight < 0);
-    CRect d = normal_rect(x, y, width, height);
-    CRect s = normal_rect(xSrc, ySrc, srcWidth, srcHeight);
     uint8_t pattern[4] = {0, 0, 0, 0};
     if (uses_pattern(code))
         brush_pattern(*this, pattern);
+    // Mirroring: a negative extent on one side only turns the picture over.
+    const bool flip_x = (width < 0) != (srcWidth < 0), flip_y = (height < 0) != (srcHeight < 0);
+    const CRect d = normal_rect(x, y, width, height);
+    const CRect s = normal_rect(xSrc, ySrc, srcWidth, srcHeight);
     SourceCopy copy(*source->m_bitmap, *m_bitmap, s.left, s.top, s.Width(), s.Height());
+    const QRect dest(d.left, d.top, d.Width(), d.Height());
+    if (d.Size() == s.Size() && !flip_x && !flip_y) {
+        apply_rop3(*this, dest, code, pattern,
+                   [&](int dx, int dy, uint8_t* out) { return copy.Get(dx - d.left, dy - d.top, out); });
+        return 1;
+    }
     const double kx = (double)s.Width() / d.Width(), ky = (double)s.Height() / d.Height();
-    apply_rop3(*this, QRect(d.left, d.top, d.Width(), d.Height()), code, pattern, [&](int dx, int dy, uint8_t* out) {
+    apply_rop3(*this, dest, code, pattern, [&](int dx, int dy, uint8_t* out) {
         int i = (int)std::floor((dx - d.left + 0.5) * kx);
         int j = (int)std::floor((dy - d.top + 0.5) * ky);
         if (flip_x)

@@ -1,5 +1,7 @@
 #include "platform/dc_raster.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 namespace {
@@ -120,35 +122,40 @@ void ZelDcRaster::ThinLine(CDC& dc, QPoint a, QPoint b)
 {
     const auto& s = dc.m_state;
     const int style = (int)s.penLog.lopnStyle;
-    if (style == PS_NULL)
+    if (style == PS_NULL || !dc.m_bitmap)
         return;
     const bool styled = style >= PS_DASH && style <= PS_DASHDOTDOT;
-    int x = a.x(), y = a.y();
-    const int dx = std::abs(b.x() - x), dy = std::abs(b.y() - y);
-    const int sx = b.x() > x ? 1 : -1, sy = b.y() > y ? 1 : -1;
-    const int steps = dx > dy ? dx : dy;
+    // In 64 bits: coordinates far outside the bitmap neither overflow nor take long.
+    const int64_t x0 = a.x(), y0 = a.y();
+    const int64_t dx = std::llabs((int64_t)b.x() - x0), dy = std::llabs((int64_t)b.y() - y0);
+    const int64_t sx = b.x() > a.x() ? 1 : -1, sy = b.y() > a.y() ? 1 : -1;
     const bool xmajor = dx >= dy;
-    int err = xmajor ? 2 * dy - dx : 2 * dx - dy;
-    for (int i = 0; i < steps; ++i) {
-        if (!styled || dash_on(style, dc.m_styleStep))
+    const int64_t major = xmajor ? dx : dy, minor = xmajor ? dy : dx;
+    const int64_t smajor = xmajor ? sx : sy, sminor = xmajor ? sy : sx;
+    const int64_t m0 = xmajor ? x0 : y0, n0 = xmajor ? y0 : x0;
+    const int start_step = dc.m_styleStep;
+    dc.m_styleStep = (int)((start_step + major) % 24);  // every dash pattern repeats within 24 pixels
+    if (major == 0)
+        return;
+    // Only the steps whose major coordinate lies on the drawable area are walked.
+    QRect box(0, 0, dc.m_bitmap->Width(), dc.m_bitmap->Height());
+    if (s.hasClip)
+        box = box.intersected(s.clip.boundingRect());
+    if (box.isEmpty())
+        return;
+    const int64_t lo = xmajor ? box.left() : box.top(), hi = xmajor ? box.right() : box.bottom();
+    int64_t first = smajor > 0 ? lo - m0 : m0 - hi;
+    int64_t last = smajor > 0 ? hi - m0 : m0 - lo;
+    first = std::max<int64_t>(first, 0);
+    last = std::min<int64_t>(last, major - 1);
+    for (int64_t i = first; i <= last; ++i) {
+        // Minor steps taken before step i: the closed form of the midpoint decisions.
+        const int64_t n = (2 * minor * i + major - 1) / (2 * major);
+        const int64_t m = m0 + smajor * i, k = n0 + sminor * n;
+        const int x = (int)(xmajor ? m : k), y = (int)(xmajor ? k : m);
+        if (!styled || dash_on(style, (int)((start_step + i) % 24)))
             PlotPixel(dc, x, y, s.penLog.lopnColor, s.rop2);
         else if (s.bkMode == OPAQUE)
             PlotPixel(dc, x, y, s.bkColor, s.rop2);
-        ++dc.m_styleStep;
-        if (xmajor) {
-            if (err > 0) {
-                y += sy;
-                err -= 2 * dx;
-            }
-            err += 2 * dy;
-            x += sx;
-        } else {
-            if (err > 0) {
-                x += sx;
-                err -= 2 * dy;
-            }
-            err += 2 * dx;
-            y += sy;
-        }
     }
 }

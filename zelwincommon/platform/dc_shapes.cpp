@@ -12,6 +12,9 @@ namespace {
 
 using R = ZelDcRaster;
 
+// Largest polygon extent that is filled through an exact region.
+constexpr int kRegionLimit = 1 << 16;
+
 bool null_pen(const LOGPEN& p) { return p.lopnStyle == (uint32_t)PS_NULL; }
 bool thin_pen(const LOGPEN& p) { return p.lopnWidth.x <= 1; }
 bool null_brush(const LOGBRUSH& b) { return b.lbStyle == (uint32_t)BS_NULL; }
@@ -222,9 +225,20 @@ int CDC::Polygon(const POINT* points, int count)
 {
     if (!points || count < 2 || !m_bitmap)
         return 0;
-    if (!null_brush(m_state.brushLog))
-        ZelDcRaster::FillArea(*this, polygon_region(points, count, m_state.fillMode), m_state.brushLog.lbColor,
-                              m_state.rop2);
+    if (!null_brush(m_state.brushLog)) {
+        const QRect extent = points_box(points, count);
+        if (extent.width() <= kRegionLimit && extent.height() <= kRegionLimit) {
+            ZelDcRaster::FillArea(*this, polygon_region(points, count, m_state.fillMode), m_state.brushLog.lbColor,
+                                  m_state.rop2);
+        } else {
+            // A region is built scan line by scan line; a vast polygon is filled through the mask.
+            QPolygonF poly;
+            for (int i = 0; i < count; ++i)
+                poly << QPointF(points[i].x, points[i].y);
+            const Qt::FillRule rule = m_state.fillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill;
+            draw_masked(*this, extent, 1, false, [&](QPainter& p) { p.drawPolygon(poly, rule); });
+        }
+    }
     if (null_pen(m_state.penLog))
         return 1;
     if (!thin_pen(m_state.penLog)) {

@@ -2,92 +2,29 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/qt_test_environment.h"
+#include "platform/test_canvas.h"
+#include "run_command.h"
+
 #include <QGuiApplication>
 
 #include <cstring>
 #include <random>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
 namespace {
 
-// Text needs a GUI application object; the tests run on the offscreen platform.
-class GuiEnvironment : public testing::Environment {
-public:
-    void SetUp() override
-    {
-        static int argc = 1;
-        static char name[] = "zel_test";
-        static char* argv[] = {name, nullptr};
-        if (!QCoreApplication::instance())
-            app_ = new QGuiApplication(argc, argv);
-    }
-    void TearDown() override
-    {
-        delete app_;
-        app_ = nullptr;
-    }
-
-private:
-    QGuiApplication* app_ = nullptr;
-};
-const testing::Environment* const kGui = testing::AddGlobalTestEnvironment(new GuiEnvironment);
+const testing::Environment* const kQt = internal::add_qt_test_environment(false);
 
 const COLORREF kWhite = RGB(255, 255, 255), kBlack = RGB(0, 0, 0), kRed = RGB(255, 0, 0), kBlue = RGB(0, 0, 255);
 
-// A white bitmap selected into a memory device, shown as text: '.' white, '#' black,
-// 'r' red, 'b' blue, '?' anything else.
-struct Canvas {
-    CBitmap bm;
-    CDC dc;
-    explicit Canvas(int w = 16, int h = 12, int bpp = 32)
-    {
-        bm.CreateBitmap(w, h, 1, (unsigned)bpp, nullptr);
-        dc.CreateCompatibleDC(nullptr);
-        dc.SelectObject(&bm);
-        dc.PatBlt(0, 0, w, h, WHITENESS);
-    }
-    char At(int x, int y) const
-    {
-        COLORREF c = bm.GetPixelColor(x, y);
-        return c == kWhite ? '.' : c == kBlack ? '#' : c == kRed ? 'r' : c == kBlue ? 'b' : '?';
-    }
-    std::string Row(int y) const
-    {
-        std::string s;
-        for (int x = 0; x < bm.Width(); ++x)
-            s += At(x, y);
-        return s;
-    }
-    std::vector<std::string> Art() const
-    {
-        std::vector<std::string> rows;
-        for (int y = 0; y < bm.Height(); ++y)
-            rows.push_back(Row(y));
-        return rows;
-    }
-    // The smallest box holding every pixel that is not white: {left, top, right, bottom} inclusive.
-    std::vector<int> InkBox() const
-    {
-        int l = 1 << 30, t = 1 << 30, r = -1, b = -1;
-        for (int y = 0; y < bm.Height(); ++y)
-            for (int x = 0; x < bm.Width(); ++x)
-                if (At(x, y) != '.') {
-                    l = std::min(l, x);
-                    t = std::min(t, y);
-                    r = std::max(r, x);
-                    b = std::max(b, y);
-                }
-        return {l, t, r, b};
-    }
-    int Count(char c) const
-    {
-        int n = 0;
-        for (int y = 0; y < bm.Height(); ++y)
-            for (int x = 0; x < bm.Width(); ++x)
-                n += At(x, y) == c;
-        return n;
-    }
+struct Canvas : internal::TestCanvas {
+    explicit Canvas(int w = 16, int h = 12, int bpp = 32) : TestCanvas(w, h, bpp) {}
+    char At(int x, int y) const { return Symbol(x, y); }
+    int Count(char c) const { return CountSymbol(c); }
 };
 
 std::string Join(const std::vector<std::string>& rows)
@@ -628,4 +565,103 @@ TEST(GdiText, TextOutDrawsInTextColourAndAlignsToTheReferencePoint)
     EXPECT_LE(box[3], 24);
     EXPECT_GT(bottom.Count('b'), 20);
     EXPECT_GT(bottom.Count('#'), 20);
+}
+
+TEST(GdiBitmaps, SavedPicturesAreReadByImageMagick)
+{
+    Canvas cv(9, 5, 16);
+    cv.dc.SetPixel(2, 3, kRed);
+    for (const char* fmt : {"BMP", "PNG", "JPEG"}) {
+        std::string path = std::string(testing::TempDir()) + "/save_" + std::to_string(getpid()) + "." + fmt;
+        ASSERT_EQ(ZelSaveBitmapImage(&cv.bm, path.c_str(), fmt, 100), 1) << fmt;
+        std::string got = run_command("identify -format '%m %w %h' '" + path + "'");
+        std::string want = std::string(fmt == std::string("BMP") ? "BMP3" : fmt) + " 9 5";
+        EXPECT_EQ(got, want);
+        if (std::string(fmt) != "JPEG") {
+            QImage back(QString::fromStdString(path));
+            EXPECT_EQ(back.pixel(2, 3) & 0xFFFFFF, 0xFF0000u);
+            EXPECT_EQ(back.pixel(0, 0) & 0xFFFFFF, 0xFFFFFFu);
+        }
+        std::remove(path.c_str());
+    }
+    EXPECT_EQ(ZelSaveBitmapImage(&cv.bm, "/nonexistent-dir/x.png", "PNG"), 0);
+    CBitmap empty;
+    EXPECT_EQ(ZelSaveBitmapImage(&empty, "/tmp/never.png", "PNG"), 0);
+}
+
+TEST(GdiDevice, ScreenDepthFromTheEnvironment)
+{
+    if (const char* want = std::getenv("ZEL_DEPTH_CHILD")) {
+        std::exit(ZelGetScreenBitsPerPixel() == std::atoi(want) ? 0 : 3);
+    }
+    for (const char* depth : {"16", "24"}) {
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            setenv("ZEL_DEPTH_CHILD", depth, 1);
+            setenv("ZEL_SCREEN_DEPTH", depth, 1);
+            execl("/proc/self/exe", "child", "--gtest_filter=GdiDevice.ScreenDepthFromTheEnvironment", nullptr);
+            _exit(127);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << depth;
+    }
+}
+
+TEST(GdiLines, FarAwayEndPointsAreClippedQuickly)
+{
+    // A line from far outside to far outside crosses the bitmap on the same pixels as the
+    // part of it that a short line through the same points draws.
+    Canvas far(40, 30), near(40, 30);
+    far.dc.MoveTo(-2000000000, 15);
+    far.dc.LineTo(2000000000, 15);
+    EXPECT_EQ(far.Row(15), std::string(40, '#'));
+    far.dc.MoveTo(-1000000, -1000000 + 10);
+    far.dc.LineTo(1000000, 1000000 + 10);
+    near.dc.MoveTo(-100, -90);
+    near.dc.LineTo(100, 110);
+    for (int y = 0; y < 30; ++y)
+        if (y != 15) {
+            EXPECT_EQ(far.Row(y), near.Row(y)) << y;
+        }
+    // A dotted line keeps its pattern phase across the part outside the bitmap.
+    Canvas dots(30, 3), ref(60, 3);
+    CPen dot(PS_DOT, 1, kBlack);
+    dots.dc.SelectObject(&dot);
+    ref.dc.SelectObject(&dot);
+    dots.dc.SetBkMode(TRANSPARENT);
+    ref.dc.SetBkMode(TRANSPARENT);
+    dots.dc.MoveTo(-31, 1);
+    dots.dc.LineTo(29, 1);
+    ref.dc.MoveTo(0, 1);
+    ref.dc.LineTo(60, 1);
+    EXPECT_EQ(dots.Row(1), ref.Row(1).substr(31, 29) + ".");
+}
+
+TEST(GdiPolygons, VastPolygonsFillQuicklyAndStillCoverTheBitmap)
+{
+    Canvas cv;
+    CBrush red(kRed);
+    cv.dc.SelectObject(&red);
+    cv.dc.SelectStockObject(NULL_PEN);
+    const POINT tri[3] = {{-1000000000, -1000000000}, {1000000000, -1000000000}, {0, 1000000000}};
+    cv.dc.Polygon(tri, 3);
+    EXPECT_EQ(cv.Count('r'), 16 * 12);
+}
+
+TEST(GdiDevice, BitmapMadeAnewWhileSelectedStaysSelected)
+{
+    CDC dc;
+    dc.CreateCompatibleDC(nullptr);
+    CBitmap bm;
+    bm.CreateBitmap(4, 4, 1, 32, nullptr);
+    dc.SelectObject(&bm);
+    ASSERT_EQ(bm.CreateBitmap(30, 20, 1, 16, nullptr), 1);
+    EXPECT_EQ(dc.GetCurrentBitmap(), &bm);
+    EXPECT_EQ(dc.GetDeviceCaps(BITSPIXEL), 16);
+    dc.PatBlt(0, 0, 30, 20, WHITENESS);
+    EXPECT_EQ(dc.GetPixel(29, 19), kWhite);
+    EXPECT_EQ(bm.DeleteObject(), 1);
+    EXPECT_EQ(dc.GetCurrentBitmap(), nullptr);
 }

@@ -99,15 +99,15 @@ std::string serialise(const Contents& c)
 {
     std::string s = "; Tepnor settings store: keys in brackets, values as \"name\"=dword:hex or \"name\"=\"text\"\n";
     for (const Key& k : c.keys) {
-        s += "\n[" + k.name + "]\n";
+        s.append("\n[").append(k.name).append("]\n");
         for (const auto& [name, v] : k.values) {
-            s += "\"" + escape(name) + "\"=";
+            s.append("\"").append(escape(name)).append("\"=");
             if (v.kind == StoredValue::kDword) {
                 char buf[16];
                 std::snprintf(buf, sizeof buf, "dword:%08x", (unsigned)(uint32_t)v.dword);
                 s += buf;
             } else {
-                s += "\"" + escape(v.text) + "\"";
+                s.append("\"").append(escape(v.text)).append("\"");
             }
             s += "\n";
         }

@@ -61,24 +61,6 @@ std::string fixed6(double v)
     return std::string(buf, res.ptr);
 }
 
-std::vector<char*> split_commas(char* line)
-{
-    std::vector<char*> fields;
-    char* p = line;
-    fields.push_back(p);
-    for (; *p; ++p) {
-        if (*p != ',')
-            continue;
-        *p = '\0';
-        char* q = p + 1;
-        while (*q == ' ' || *q == '\t')
-            ++q;
-        fields.push_back(q);
-        p = q - 1;
-    }
-    return fields;
-}
-
 bool write_file_atomically(const std::string& path, const std::string& text)
 {
     struct stat st;

@@ -11,8 +11,6 @@ int c_atoi(const char* s);
 double c_atof(const char* s);
 // "%f" in the C locale.
 std::string fixed6(double v);
-// Splits at commas in place; blanks and tabs after each comma are skipped.
-std::vector<char*> split_commas(char* line);
 // Writes text to a temporary file beside path and renames it over path. False on any failure
 // (the old file, if any, is left as it was).
 bool write_file_atomically(const std::string& path, const std::string& text);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/settings_store.h"
+#include "zelcommon/files.h"
 
 namespace {
 
@@ -29,19 +30,6 @@ bool copy_out(const std::string& text, char* buffer, size_t size)
         return false;
     std::memcpy(buffer, text.c_str(), text.size() + 1);
     return true;
-}
-
-// The default temporary location: TMPDIR, then TMP, else /tmp; no drive on this system.
-void default_temp_location(char* drive, char* directory)
-{
-    const char* dir = std::getenv("TMPDIR");
-    if (!dir || !*dir)
-        dir = std::getenv("TMP");
-    if (!dir || !*dir)
-        dir = "/tmp";
-    drive[0] = '\0';
-    std::strncpy(directory, dir, 255);
-    directory[255] = '\0';
 }
 
 }  // namespace
@@ -117,6 +105,6 @@ short sGetTepnorTempPath(char* drive, char* directory)
         return 1;
     std::memset(drive, 0, 256);
     std::memset(directory, 0, 256);
-    default_temp_location(drive, directory);
+    TmpFileLoc(drive, directory);
     return 0;
 }

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "platform/settings_store.h"
+#include "zelcommon/files.h"
 
 namespace {
 
@@ -22,6 +23,8 @@ class RegistryTest : public testing::Test {
 protected:
     void SetUp() override
     {
+        if (std::getenv("ZEL_REG_ROLE"))
+            return;  // a child of ValuesSurviveARestartOfTheProcess works on its parent's store
         dir_ = std::string(testing::TempDir()) + "/reg_" + std::to_string(getpid()) + "_" +
                testing::UnitTest::GetInstance()->current_test_info()->name();
         std::system(("rm -rf '" + dir_ + "'").c_str());
@@ -114,17 +117,17 @@ TEST_F(RegistryTest, StringsFitTheirBufferAndKeepTheirType)
 TEST_F(RegistryTest, TemporaryPathFromStoreOrDefault)
 {
     char drive[256], dir[256];
-    setenv("TMPDIR", "/var/tmp/zel", 1);
+    char want_drive[256], want_dir[256];
+    TmpFileLoc(want_drive, want_dir);
     EXPECT_EQ(sGetTepnorTempPath(drive, dir), 0);
-    EXPECT_STREQ(drive, "");
-    EXPECT_STREQ(dir, "/var/tmp/zel");
+    EXPECT_STREQ(drive, want_drive);
+    EXPECT_STREQ(dir, want_dir);
     const char* key = "Software\\Tepnor\\Tepnor";
     ASSERT_EQ(sSetRegValue(key, "Temporary Drive", ""), 1);
     EXPECT_EQ(sGetTepnorTempPath(drive, dir), 0);  // only one of the two
     ASSERT_EQ(sSetRegValue(key, "Temporary Dir", "/data/work"), 1);
     EXPECT_EQ(sGetTepnorTempPath(drive, dir), 1);
     EXPECT_STREQ(dir, "/data/work");
-    unsetenv("TMPDIR");
 }
 
 TEST_F(RegistryTest, DamagedLinesCostOnlyThemselves)
@@ -153,29 +156,49 @@ TEST_F(RegistryTest, DefaultLocationFollowsXdgConfigHome)
     EXPECT_EQ(internal::SettingsStore::DefaultPath(), "/home/someone/.config/Tepnor/registry.txt");
 }
 
-TEST_F(RegistryTest, ValuesSurviveARestartOfTheProcess)
+namespace {
+
+// Runs this test program again as a new process in the given role.
+int run_role(const char* role)
 {
     pid_t pid = fork();
-    ASSERT_GE(pid, 0);
     if (pid == 0) {
+        setenv("ZEL_REG_ROLE", role, 1);
+        execl("/proc/self/exe", "child", "--gtest_filter=RegistryTest.ValuesSurviveARestartOfTheProcess", nullptr);
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
+TEST_F(RegistryTest, ValuesSurviveARestartOfTheProcess)
+{
+    const char* role = std::getenv("ZEL_REG_ROLE");
+    if (role && std::string(role) == "write") {
         int32_t v;
         sGetRegValue(kKey, "Left", &v);
         int ok = sSetRegValue(kKey, "Left", 321) + sSetRegValue(kKey, "Title", "from the first run") +
                  sSetRegValue(kKey, "Scale", 0.125);
-        _exit(ok == 3 ? 0 : 1);
+        std::exit(ok == 3 ? 0 : 1);
     }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    if (role && std::string(role) == "read") {
+        int32_t v = 0;
+        char text[64];
+        double d = 0;
+        bool ok = sGetRegValue(kKey, "Left", &v) == 1 && v == 321 &&
+                  sGetRegValue(kKey, "Title", text, sizeof text) == 1 && std::string(text) == "from the first run" &&
+                  sGetRegValue(kKey, "Scale", &d) == 1 && d == 0.125;
+        std::exit(ok ? 0 : 1);
+    }
+    // The settings file is the parent's (the children inherit ZEL_SETTINGS_FILE).
+    ASSERT_EQ(run_role("write"), 0);
+    ASSERT_EQ(run_role("read"), 0);
     int32_t v = 0;
-    char text[64];
-    double d = 0;
     EXPECT_EQ(sGetRegValue(kKey, "Left", &v), 1);
     EXPECT_EQ(v, 321);
-    EXPECT_EQ(sGetRegValue(kKey, "Title", text, sizeof text), 1);
-    EXPECT_STREQ(text, "from the first run");
-    EXPECT_EQ(sGetRegValue(kKey, "Scale", &d), 1);
-    EXPECT_EQ(d, 0.125);
 }
 
 TEST_F(RegistryTest, ConcurrentWritersLoseNothingAndLeaveNoTemporaries)
@@ -190,7 +213,7 @@ TEST_F(RegistryTest, ConcurrentWritersLoseNothingAndLeaveNoTemporaries)
         if (pid == 0) {
             int bad = 0;
             for (int i = 0; i < kValues; ++i) {
-                std::string name = "P" + std::to_string(p) + "_" + std::to_string(i);
+                std::string name = std::string("P").append(std::to_string(p)).append("_").append(std::to_string(i));
                 bad += sSetRegValue(kKey, name.c_str(), p * 1000 + i) != 1;
                 bad += sSetRegValue(kKey, "Shared", (std::string(200, 'a' + p) + std::to_string(i)).c_str()) != 1;
             }
@@ -205,7 +228,7 @@ TEST_F(RegistryTest, ConcurrentWritersLoseNothingAndLeaveNoTemporaries)
     }
     for (int p = 0; p < kProcs; ++p)
         for (int i = 0; i < kValues; ++i) {
-            std::string name = "P" + std::to_string(p) + "_" + std::to_string(i);
+            std::string name = std::string("P").append(std::to_string(p)).append("_").append(std::to_string(i));
             ASSERT_EQ(sGetRegValue(kKey, name.c_str(), &v), 1) << name;
             EXPECT_EQ(v, p * 1000 + i);
         }

@@ -6,8 +6,9 @@
 // Conversions that are asked for outside their domain (a zone that does not exist,
 // a latitude UTM does not cover, a datum row without shift values, a mesh code that
 // does not exist) report failure and leave their outputs as they were. Functions that
-// return a point report it with both coordinates ZEL_UNSET and id -1; functions that
-// return a mesh code report it with -1.
+// return a point report it with both coordinates ZEL_UNSET and id -1 (the normalised
+// mesh position keeps its own id 0 for "invalid"); functions that return a mesh code
+// report it with -1; itiji_mesh_base returns a cleared point (code -1).
 
 #include <cstdint>
 #include <cstdio>

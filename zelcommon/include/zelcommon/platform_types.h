@@ -178,6 +178,7 @@ public:
 
 private:
     void Forget();
+    void ClearBits();
 
     int m_width = 0;
     int m_height = 0;

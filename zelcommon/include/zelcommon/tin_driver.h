@@ -28,6 +28,9 @@ public:
     virtual void ProgressPos(int /*pos*/) {}
     // Read at each step: whether stars and pocket triangles are shown as they are found.
     virtual bool MonitorOn() { return false; }
+    // Whether Star and PocketTriangles are wanted at all. A run that draws nothing says no,
+    // which spares the scalable engine the listing of every star of a large TIN.
+    virtual bool WantsStars() { return true; }
     // After duplicate removal: points[0 .. count-1] are the real points to frame and draw.
     virtual void PrepareMonitor(const std::vector<Cp_dbl2>& /*points*/, int /*count*/) {}
     // The star of ring[0]: ring[1 .. k] its neighbours clockwise; an index >= count is a pseudo point.
@@ -35,6 +38,9 @@ public:
     // Triangles that closing a pocket along the convex hull appended (working numbering).
     virtual void PocketTriangles(const std::vector<Cp_dbl2>& /*points*/, const Cp_dtri* /*tris*/, size_t /*n*/) {}
     // A message the user must see ("Memory allocation Failed!", engine notes, refusals).
+    // Without an observer the driver writes these to standard output itself; an observer
+    // shows them where its user looks (the workbench: standard output and a message box).
+    // Notes on the engine and refusals also go to standard error in either case.
     virtual void Message(const char* /*text*/) {}
 };
 

@@ -267,7 +267,7 @@ public:
 
     int SelectClipRgn(const CRgn* region);  // null removes the clip region
     int GetClipBox(RECT* rect) const;
-    int GetDeviceCaps(int index) const;
+    virtual int GetDeviceCaps(int index) const;
 
     CPoint MoveTo(int x, int y);
     CPoint MoveTo(POINT p) { return MoveTo(p.x, p.y); }
@@ -350,3 +350,6 @@ ZELWINCOMMON_API QImage ZelBitmapView(CBitmap* bitmap);
 
 // A copy of a bitmap as an image (for showing or saving it); null image when it has no bits.
 ZELWINCOMMON_API QImage ZelBitmapToImage(const CBitmap* bitmap);
+// Saves a bitmap as a picture file: format "BMP", "JPEG" (quality 0 ... 100, -1 the default),
+// "PNG" or another format Qt writes. The file is replaced only when writing succeeds. 1 or 0.
+ZELWINCOMMON_API int ZelSaveBitmapImage(const CBitmap* bitmap, const char* path, const char* format, int quality = -1);

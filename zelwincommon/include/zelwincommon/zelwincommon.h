@@ -7,3 +7,7 @@
 #include "zelwincommon/profile.h"
 #include "zelwincommon/window.h"
 #include "zelwincommon/symbols.h"
+#include "zelwincommon/message_box.h"
+#include "zelwincommon/winutil.h"
+#include "zelwincommon/progress.h"
+#include "zelwincommon/printer_dc.h"

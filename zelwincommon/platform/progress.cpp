@@ -1,0 +1,100 @@
+#include "zelwincommon/progress.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <unistd.h>
+
+#include <QPointer>
+#include <QProgressBar>
+
+CProgressCtrl::~CProgressCtrl() = default;
+
+void CProgressCtrl::SetRange32(int lower, int upper)
+{
+    m_lower = lower;
+    m_upper = upper;
+    m_pos = std::clamp(m_pos, std::min(lower, upper), std::max(lower, upper));
+    Changed();
+}
+
+void CProgressCtrl::GetRange(int& lower, int& upper) const
+{
+    lower = m_lower;
+    upper = m_upper;
+}
+
+int CProgressCtrl::SetPos(int pos)
+{
+    int old = m_pos;
+    m_pos = std::clamp(pos, std::min(m_lower, m_upper), std::max(m_lower, m_upper));
+    Changed();
+    return old;
+}
+
+int CProgressCtrl::SetStep(int step)
+{
+    int old = m_step;
+    m_step = step;
+    return old;
+}
+
+int CProgressCtrl::StepIt()
+{
+    // Stepping past the end starts again at the beginning, as the Windows control does.
+    int old = m_pos;
+    long long next = (long long)m_pos + m_step;
+    m_pos = next > std::max(m_lower, m_upper) ? m_lower : (int)next;
+    Changed();
+    return old;
+}
+
+int CProgressCtrl::OffsetPos(int delta) { return SetPos(m_pos + delta); }
+
+void CProgressCtrl::ShowWindow(int show)
+{
+    m_visible = show != SW_HIDE;
+    Changed();
+}
+
+struct ZelProgressBarCtrl::Guard {
+    QPointer<QProgressBar> bar;
+};
+
+ZelProgressBarCtrl::ZelProgressBarCtrl(QProgressBar* bar) : m_bar(new Guard{bar}) {}
+
+ZelProgressBarCtrl::~ZelProgressBarCtrl() { delete m_bar; }
+
+void ZelProgressBarCtrl::Changed()
+{
+    QProgressBar* bar = m_bar->bar;
+    if (!bar)
+        return;
+    bar->setRange(std::min(m_lower, m_upper), std::max(m_lower, m_upper));
+    bar->setValue(m_pos);
+    bar->setVisible(m_visible);
+}
+
+ZelTerminalProgressCtrl::ZelTerminalProgressCtrl(std::string label, bool force)
+    : m_label(std::move(label)), m_enabled(force || isatty(STDERR_FILENO))
+{
+}
+
+ZelTerminalProgressCtrl::~ZelTerminalProgressCtrl()
+{
+    if (m_enabled && m_shown >= 0)
+        std::fputc('\n', stderr);
+}
+
+void ZelTerminalProgressCtrl::Changed()
+{
+    if (!m_enabled || !m_visible)
+        return;
+    long long span = (long long)m_upper - m_lower;
+    int percent = span == 0 ? 100 : (int)(((long long)m_pos - m_lower) * 100 / span);
+    percent = std::clamp(percent, 0, 100);
+    if (percent == m_shown)
+        return;
+    m_shown = percent;
+    std::fprintf(stderr, "\r%s %3d%%", m_label.c_str(), percent);
+    std::fflush(stderr);
+}
