@@ -238,13 +238,19 @@ struct ScalableRun {
             return Outcome::Failed;
         }
         const bool draw = ob.WantsStars();
+        // Stars reach into the frame: the monitor draws those legs as it does for the staged engine.
+        std::vector<Cp_dbl2> framed;
+        if (draw) {
+            framed = real;
+            framed.insert(framed.end(), tin.pseudo_points.begin(), tin.pseudo_points.end());
+        }
         if (draw && ob.MonitorOn()) {
             int i = 0;
             ScalableStars_TRI(real, tin, [&](const int* ring, int k) {
-                ob.Star(*points, count, ring, k);
+                ob.Star(framed, count, ring, k);
                 ob.ProgressPos(i++);
             });
-            if (convex) ob.PocketTriangles(*points, tin.triangles.data() + pocket, tin.triangles.size() - pocket);
+            if (convex) ob.PocketTriangles(framed, tin.triangles.data() + pocket, tin.triangles.size() - pocket);
         }
         ob.ProgressPos(0);
         if (draw && !ob.MonitorOn()) {
@@ -254,8 +260,8 @@ struct ScalableRun {
                 if (ring[0] >= 0 && ring[0] < count) rings[static_cast<size_t>(ring[0])].assign(ring, ring + k + 1);
             });
             for (const std::vector<int>& ring : rings)
-                if (!ring.empty()) ob.Star(*points, count, ring.data(), static_cast<int>(ring.size()) - 1);
-            if (convex) ob.PocketTriangles(*points, tin.triangles.data() + pocket, tin.triangles.size() - pocket);
+                if (!ring.empty()) ob.Star(framed, count, ring.data(), static_cast<int>(ring.size()) - 1);
+            if (convex) ob.PocketTriangles(framed, tin.triangles.data() + pocket, tin.triangles.size() - pocket);
         }
         bResetTriangleList_TRI(m, const_cast<std::vector<int>*>(index_map), &tin.triangles, out);
         pocket_start = static_cast<int>(convex ? pocket : out->size());

@@ -25,14 +25,20 @@ public:
     std::vector<std::vector<int>> star_rings;
     size_t pocket_calls = 0, pocket_triangles = 0;
     int prepared = 0;
+    bool rings_within_points = true;  // every ring index names a point the observer was given
+    bool rings_reach_frame = false;   // some ring has a frame (pseudo) neighbour
 
     void Status(const char* a, const char*) override { status.emplace_back(a); }
     void ProgressRange(int lo, int hi) override { ranges.emplace_back(lo, hi); }
     bool MonitorOn() override { return monitor; }
     bool WantsStars() override { return wants_stars; }
     void PrepareMonitor(const std::vector<Cp_dbl2>&, int) override { ++prepared; }
-    void Star(const std::vector<Cp_dbl2>&, int, const int* ring, int k) override
+    void Star(const std::vector<Cp_dbl2>& points, int count, const int* ring, int k) override
     {
+        for (int i = 0; i <= k; ++i) {
+            if (ring[i] < 0 || static_cast<size_t>(ring[i]) >= points.size()) rings_within_points = false;
+            if (ring[i] >= count) rings_reach_frame = true;
+        }
         star_centres.push_back(ring[0]);
         star_rings.emplace_back(ring, ring + k + 1);
     }
@@ -227,6 +233,23 @@ TEST(TinDriver, StarsAsFoundWithTheMonitorOnAllAtTheEndWithItOff)
             EXPECT_TRUE(rec.star_centres.empty());
             EXPECT_EQ(rec.pocket_calls, 0u);
             EXPECT_FALSE(tris.empty());
+        }
+}
+
+TEST(TinDriver, StarsOfBothEnginesReachIntoTheFrameWithTheirPoints)
+{
+    for (ZelTinEngine engine : {ZelTinEngine::Staged, ZelTinEngine::Scalable})
+        for (bool monitor : {true, false}) {
+            std::vector<Cp_dbl2> pts = random_points(80, 4);
+            std::vector<Cp_dtri> tris;
+            Recorder rec;
+            rec.monitor = monitor;
+            ZelTinOptions o = staged_options(false);
+            o.engine = engine;
+            ASSERT_TRUE(bConstructTin_TRI(&pts, &tris, o, &rec, nullptr));
+            EXPECT_TRUE(rec.rings_within_points);
+            EXPECT_TRUE(rec.rings_reach_frame);  // hull points have frame neighbours
+            EXPECT_EQ(pts.size(), 80u);          // the frame is gone again afterwards
         }
 }
 
