@@ -149,7 +149,7 @@ TEST_F(RegistryTest, DefaultLocationFollowsXdgConfigHome)
     unsetenv("ZEL_SETTINGS_FILE");
     setenv("XDG_CONFIG_HOME", "/cfg/home", 1);
     EXPECT_EQ(internal::SettingsStore::DefaultPath(), "/cfg/home/Tepnor/registry.txt");
-    setenv("XDG_CONFIG_HOME", "relative", 1);  // not absolute: ignored as the spec of XDG says
+    setenv("XDG_CONFIG_HOME", "relative", 1);  // not absolute: the base-directory rules say to ignore it
     setenv("HOME", "/home/someone", 1);
     EXPECT_EQ(internal::SettingsStore::DefaultPath(), "/home/someone/.config/Tepnor/registry.txt");
     unsetenv("XDG_CONFIG_HOME");
