@@ -95,7 +95,11 @@ void ListStars(const Stars& stars, const std::vector<int32_t>& order, const Numb
     // then the listed ones from there on.
     ParallelRanges(n, ThreadsFor(n), [&](size_t b, size_t e, int) {
         std::vector<std::pair<int32_t, int32_t>> wedge(64);
+        std::vector<Cp_dtri> listed(64);
         for (size_t a = b; a < e; ++a) {
+            // The walk chases links from triangle to triangle; fetch a later star's first
+            // triangle ahead so its record is in cache when the walk gets there.
+            if (a + 16 < e && vt[a + 16] >= 0) __builtin_prefetch(m.vp(vt[a + 16]));
             const auto ai = static_cast<int32_t>(a);
             int32_t t = vt[a];
             if (t < 0) continue;
@@ -111,11 +115,15 @@ void ListStars(const Stars& stars, const std::vector<int32_t>& order, const Numb
                 const double dx = p[h].x - ax, dy = p[h].y - ay;
                 const double d = dx * dx + dy * dy;
                 // Equal distances: the lower number.
-                const bool nearer = k == 0 || d < best_d || (d == best_d && h < best_h);
+                // Bitwise, not short-circuit: the outcome is unpredictable, a branch costly.
+                const bool nearer = (k == 0) | (d < best_d) | ((d == best_d) & (h < best_h));
                 best = nearer ? k : best;
                 best_d = nearer ? d : best_d;
                 best_h = nearer ? h : best_h;
-                if (k == wedge.size()) wedge.resize(2 * k);
+                if (k == wedge.size()) {
+                    wedge.resize(2 * k);
+                    listed.resize(2 * k);
+                }
                 wedge[k++] = {h, j};
                 // Clockwise on across edge (a, j); there it is the next triangle's edge l & 3,
                 // which runs from j to a, so a sits two places after it.
@@ -125,11 +133,16 @@ void ListStars(const Stars& stars, const std::vector<int32_t>& order, const Numb
                 i = ((l & 3) + 2) % 3;
             } while (t != t0);
             const int32_t ra = rank[a], w = num.to_caller[a];
-            uint32_t slot = offset[a];
+            // Every wedge is written, the count advanced only for the listed ones: no
+            // unpredictable branch per wedge.
+            size_t c = 0;
             for (size_t q = 0, x = best; q < k; ++q, x = x + 1 == k ? 0 : x + 1) {
                 const auto& [h, j] = wedge[x];
-                if (rank[h] > ra && rank[j] > ra) all[slot++] = Cp_dtri(0, w, num.caller(h), num.caller(j));
+                listed[c] = Cp_dtri(0, w, num.caller(h), num.caller(j));
+                c += static_cast<size_t>((rank[h] > ra) & (rank[j] > ra));
             }
+            Cp_dtri* dst = all.data() + offset[a];
+            for (size_t q = 0; q < c; ++q) dst[q] = listed[q];
         }
     });
 }
