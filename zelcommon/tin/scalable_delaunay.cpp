@@ -13,6 +13,27 @@ namespace {
 
 inline int32_t Link(int32_t t, int edge) { return (t << 2) | edge; }
 
+// The walk's edge order as tables, not conditionals: which edges to try, from a first
+// edge s, leaving out the entry edge e (-1: none), and each edge's end points. The
+// choices depend on the data, so branches there are mispredicted half the time.
+struct TryOrder {
+    int8_t edge[4][3][3];  // [e + 1][s]
+};
+constexpr TryOrder MakeTryOrder()
+{
+    TryOrder o{};
+    for (int e = -1; e < 3; ++e)
+        for (int s = 0; s < 3; ++s) {
+            int n = 0;
+            for (int k = 0; k < 3; ++k)
+                if ((s + k) % 3 != e) o.edge[e + 1][s][n++] = static_cast<int8_t>((s + k) % 3);
+        }
+    return o;
+}
+constexpr TryOrder kTryOrder = MakeTryOrder();
+constexpr int kNext[3] = {1, 2, 0};
+constexpr int kPrev[3] = {2, 0, 1};
+
 class Builder {
 public:
     Builder(const std::vector<Xy>& pts, Mesh* mesh) : p_(pts.data()), m_(*mesh) {}
@@ -89,11 +110,12 @@ private:
             const int start = static_cast<int>((rng_ >> 30) % 3u);
             double o[3] = {1.0, 1.0, 1.0};
             int next = -1;
-            for (int k = 0; k < 3; ++k) {
-                const int i = start + k < 3 ? start + k : start + k - 3;
-                if (i == entry) continue;
-                const Xy& a = p_[r[i == 2 ? 0 : i + 1]];
-                const Xy& b = p_[r[i == 0 ? 2 : i - 1]];
+            const int8_t* tries = kTryOrder.edge[entry + 1][start];
+            const int count = entry < 0 ? 3 : 2;
+            for (int k = 0; k < count; ++k) {
+                const int i = tries[k];
+                const Xy& a = p_[r[kNext[i]]];
+                const Xy& b = p_[r[kPrev[i]]];
                 o[i] = zel_exact::orient2d(a.x, a.y, b.x, b.y, px, py);
                 if (o[i] < 0 && r[3 + i] >= 0) {
                     next = r[3 + i];
