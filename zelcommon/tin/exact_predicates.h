@@ -28,18 +28,12 @@ inline double orient2d(double ax, double ay, double bx, double by, double cx, do
     const double left = (ax - cx) * (by - cy);
     const double right = (ay - cy) * (bx - cx);
     const double det = left - right;
-    double sum;
-    if (left > 0.0) {
-        if (right <= 0.0) return det;
-        sum = left + right;
-    } else if (left < 0.0) {
-        if (right >= 0.0) return det;
-        sum = -left - right;
-    } else {
-        return det;
-    }
-    const double bound = detail::kOrientBound * sum;
-    if (det >= bound || -det >= bound) return det;
+    // One test on magnitudes, no branches on the signs: a walk's signs are unpredictable,
+    // and a mispredicted branch costs more than the arithmetic. When left and right differ
+    // in sign (or one is zero), det and the sum of magnitudes are the same rounded value,
+    // so the test passes and det is returned, as it must be.
+    const double bound = detail::kOrientBound * (std::fabs(left) + std::fabs(right));
+    if (std::fabs(det) >= bound) return det;
     return detail::orient2d_exact(ax, ay, bx, by, cx, cy);
 }
 inline double orient2d(const double* a, const double* b, const double* c)
@@ -66,7 +60,7 @@ inline double incircle(double ax, double ay, double bx, double by, double cx, do
                              (std::fabs(cdxady) + std::fabs(adxcdy)) * blift +
                              (std::fabs(adxbdy) + std::fabs(bdxady)) * clift;
     const double bound = detail::kInCircleBound * permanent;
-    if (det > bound || -det > bound) return det;
+    if (std::fabs(det) > bound) return det;
     return detail::incircle_exact(ax, ay, bx, by, cx, cy, dx, dy);
 }
 inline double incircle(const double* a, const double* b, const double* c, const double* d)

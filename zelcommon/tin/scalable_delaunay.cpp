@@ -13,14 +13,38 @@ namespace {
 
 inline int32_t Link(int32_t t, int edge) { return (t << 2) | edge; }
 
+// The walk's edge order as tables, not conditionals: which edges to try, from a first
+// edge s, leaving out the entry edge e (-1: none), and each edge's end points. The
+// choices depend on the data, so branches there are mispredicted half the time.
+struct TryOrder {
+    int8_t edge[4][3][3];  // [e + 1][s]
+};
+constexpr TryOrder MakeTryOrder()
+{
+    TryOrder o{};
+    for (int e = -1; e < 3; ++e)
+        for (int s = 0; s < 3; ++s) {
+            int n = 0;
+            for (int k = 0; k < 3; ++k)
+                if ((s + k) % 3 != e) o.edge[e + 1][s][n++] = static_cast<int8_t>((s + k) % 3);
+        }
+    return o;
+}
+constexpr TryOrder kTryOrder = MakeTryOrder();
+constexpr int kNext[3] = {1, 2, 0};
+constexpr int kPrev[3] = {2, 0, 1};
+
 class Builder {
 public:
-    Builder(const std::vector<Xy>& pts, Mesh* mesh) : p_(pts), m_(*mesh) {}
+    Builder(const std::vector<Xy>& pts, Mesh* mesh) : p_(pts.data()), m_(*mesh) {}
 
-    void Init(const int32_t* c)
+    void Init(const int32_t* c, size_t point_count)
     {
-        m_.d.clear();
-        m_.d.reserve(6 * (2 * p_.size() + 4));
+        // Each insertion adds two triangles to the first two: at most 2 * points of them.
+        // The records are sized once, so adding one is a plain store.
+        m_.d.assign(6 * (2 * point_count + 4), 0);
+        d_ = m_.d.data();
+        count_ = 0;
         // Corners c[0] lower-left, c[1] upper-left, c[2] upper-right, c[3] lower-right;
         // the diagonal c[0]-c[2] is edge 1 of t0 and edge 2 of t1.
         NewTri(c[0], c[3], c[2], -1, Link(1, 2), -1);
@@ -41,26 +65,29 @@ public:
     }
 
 private:
-    int32_t V(int32_t t, int i) const { return m_.d[6 * static_cast<size_t>(t) + i]; }
-    int32_t L(int32_t t, int i) const { return m_.d[6 * static_cast<size_t>(t) + 3 + i]; }
+public:
+    // Trims the records to the triangles made.
+    void Finish() { m_.d.resize(6 * static_cast<size_t>(count_)); }
+
+private:
+    int32_t V(int32_t t, int i) const { return d_[6 * static_cast<size_t>(t) + i]; }
+    int32_t L(int32_t t, int i) const { return d_[6 * static_cast<size_t>(t) + 3 + i]; }
 
     int32_t NewTri(int32_t a, int32_t b, int32_t c, int32_t la, int32_t lb, int32_t lc)
     {
-        const size_t base = m_.d.size();
-        m_.d.resize(base + 6);
-        int32_t* r = &m_.d[base];
-        r[0] = a, r[1] = b, r[2] = c, r[3] = la, r[4] = lb, r[5] = lc;
-        return static_cast<int32_t>(base / 6);
+        const int32_t t = count_++;
+        SetTri(t, a, b, c, la, lb, lc);
+        return t;
     }
     void SetTri(int32_t t, int32_t a, int32_t b, int32_t c, int32_t la, int32_t lb, int32_t lc)
     {
-        int32_t* r = &m_.d[6 * static_cast<size_t>(t)];
+        int32_t* r = d_ + 6 * static_cast<size_t>(t);
         r[0] = a, r[1] = b, r[2] = c, r[3] = la, r[4] = lb, r[5] = lc;
     }
     // The triangle edge that link l names now faces nw.
     void Relink(int32_t l, int32_t nw)
     {
-        if (l >= 0) m_.d[6 * static_cast<size_t>(l >> 2) + 3 + (l & 3)] = nw;
+        if (l >= 0) d_[6 * static_cast<size_t>(l >> 2) + 3 + (l & 3)] = nw;
     }
 
     double Orient(int32_t a, int32_t b, int32_t c) const
@@ -76,18 +103,19 @@ private:
         int entry = -1;  // the edge of t we came through: p is on its inner side
         const double px = p_[p].x, py = p_[p].y;
         for (;;) {
-            const int32_t* r = &m_.d[6 * static_cast<size_t>(t)];
+            const int32_t* r = d_ + 6 * static_cast<size_t>(t);
             // A cheap generator varies the first edge tried, which rules out cycling on
             // co-circular configurations; it is seeded the same way every run.
             rng_ = rng_ * 1664525u + 1013904223u;
             const int start = static_cast<int>((rng_ >> 30) % 3u);
             double o[3] = {1.0, 1.0, 1.0};
             int next = -1;
-            for (int k = 0; k < 3; ++k) {
-                const int i = start + k < 3 ? start + k : start + k - 3;
-                if (i == entry) continue;
-                const Xy& a = p_[r[i == 2 ? 0 : i + 1]];
-                const Xy& b = p_[r[i == 0 ? 2 : i - 1]];
+            const int8_t* tries = kTryOrder.edge[entry + 1][start];
+            const int count = entry < 0 ? 3 : 2;
+            for (int k = 0; k < count; ++k) {
+                const int i = tries[k];
+                const Xy& a = p_[r[kNext[i]]];
+                const Xy& b = p_[r[kPrev[i]]];
                 o[i] = zel_exact::orient2d(a.x, a.y, b.x, b.y, px, py);
                 if (o[i] < 0 && r[3 + i] >= 0) {
                     next = r[3 + i];
@@ -117,7 +145,7 @@ private:
     {
         const int32_t a = V(t, 0), b = V(t, 1), c = V(t, 2);
         const int32_t la = L(t, 0), lb = L(t, 1), lc = L(t, 2);
-        const auto t1 = static_cast<int32_t>(m_.d.size() / 6);
+        const int32_t t1 = count_;
         const int32_t t2 = t1 + 1;
         SetTri(t, p, a, b, lc, Link(t1, 2), Link(t2, 1));
         NewTri(p, b, c, la, Link(t2, 2), Link(t, 1));
@@ -137,7 +165,7 @@ private:
         const int i1 = (i + 1) % 3, i2 = (i + 2) % 3;
         const int32_t a = V(t, i), b = V(t, i1), c = V(t, i2);
         const int32_t lt_b = L(t, i1), lt_c = L(t, i2), lu = L(t, i);
-        const auto tB = static_cast<int32_t>(m_.d.size() / 6);
+        const int32_t tB = count_;
         if (lu < 0) {
             SetTri(t, p, a, b, lt_c, -1, Link(tB, 1));
             NewTri(p, c, a, lt_b, Link(t, 2), -1);
@@ -195,8 +223,10 @@ private:
         }
     }
 
-    const std::vector<Xy>& p_;
+    const Xy* p_;
     Mesh& m_;
+    int32_t* d_ = nullptr;  // m_.d's records
+    int32_t count_ = 0;     // triangles made
     int32_t last_ = 0;
     uint32_t rng_ = 12345u;
     std::vector<int32_t> stack_;
@@ -208,7 +238,7 @@ void BuildDelaunay(const std::vector<Xy>& pts, const int32_t corners[4],
                    const std::vector<int32_t>& first_points, Mesh* mesh)
 {
     Builder b(pts, mesh);
-    b.Init(corners);
+    b.Init(corners, pts.size());
     std::vector<bool> done(pts.size(), false);
     for (int k = 0; k < 4; ++k) done[corners[k]] = true;
     for (int32_t p : first_points) {
@@ -227,6 +257,7 @@ void BuildDelaunay(const std::vector<Xy>& pts, const int32_t corners[4],
             b.Insert(static_cast<int32_t>(p));
             done[p] = true;
         }
+    b.Finish();
 }
 
 std::vector<int32_t> VertexTriangles(const Mesh& m, size_t point_count)

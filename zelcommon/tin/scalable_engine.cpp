@@ -81,7 +81,7 @@ int iScalableTriangulate_TRI(const std::vector<Cp_dbl2>& points, bool convex_hul
         // A triangulation of the hull with every point as a node has 2n - h - 2 triangles:
         // the real ones of the listing plus the pockets.
         size_t real_count = 0;
-        for (const Cp_dtri& t : listing.by_mesh) real_count += t.node2 < N && t.node3 < N;
+        for (const Cp_dtri& t : listing.in_order) real_count += t.node2 < N && t.node3 < N;
         ok = ok && real_count + pockets.size() == 2 * n - hull.size() - 2;
         if (!ok) {
             pockets.clear();
@@ -94,7 +94,7 @@ int iScalableTriangulate_TRI(const std::vector<Cp_dbl2>& points, bool convex_hul
     mesh = Mesh();
     vt = std::vector<int32_t>();
     pts = std::vector<Xy>();
-    ArrangeListing(&listing, out->order, num, &out->triangles, &out->frame_triangles);
+    ArrangeListing(&listing, num, &out->triangles, &out->frame_triangles);
     out->pocket_start = out->triangles.size();
     out->triangles.insert(out->triangles.end(), pockets.begin(), pockets.end());
     report(4);

@@ -70,16 +70,16 @@ bool Stars::Adjacent(int32_t a, int32_t b) const
 void ListStars(const Stars& stars, const std::vector<int32_t>& order, const Numbering& num, Listing* out)
 {
     // A triangle is listed by the first of its real nodes in processing order, in that
-    // node's star order. The stars are walked in mesh order (memory order) and their
-    // triangles written in that order too; ArrangeListing puts them in processing order.
+    // node's star order. The stars are walked in mesh order (memory order); each star's
+    // triangles are written straight to their place in processing order (scattered
+    // writes cost less than a second pass of scattered reads).
     const size_t n = num.to_mesh.size();
     std::vector<int32_t> rank(n + kPseudoCount, INT_MAX);
     for (size_t k = 0; k < order.size(); ++k) rank[num.to_mesh[order[k]]] = static_cast<int32_t>(k);
     const Mesh& m = stars.mesh();
     const std::vector<Xy>& p = *stars.points();
     // One sweep over the triangles: how many each point lists.
-    std::vector<uint32_t>& offset = out->offset;
-    offset.assign(n + 1, 0u);
+    std::vector<uint32_t> offset(n + 1, 0u);
     const auto nt = static_cast<int32_t>(m.triangle_count());
     for (int32_t t = 0; t < nt; ++t) {
         const int32_t* v = m.vp(t);
@@ -87,15 +87,26 @@ void ListStars(const Stars& stars, const std::vector<int32_t>& order, const Numb
         const int k = r0 < r1 ? (r0 < r2 ? 0 : 2) : (r1 < r2 ? 1 : 2);
         if (std::min(r0, std::min(r1, r2)) != INT_MAX) ++offset[static_cast<size_t>(v[k]) + 1];
     }
-    for (size_t a = 0; a < n; ++a) offset[a + 1] += offset[a];
-    std::vector<Cp_dtri>& all = out->by_mesh;
-    all.resize(offset[n]);
+    // Each point's first place in the listing: the counts summed in processing order.
+    uint32_t total = 0;
+    for (size_t r = 0; r < order.size(); ++r) {
+        uint32_t& o = offset[static_cast<size_t>(num.to_mesh[order[r]]) + 1];
+        const uint32_t c = o;
+        o = total;
+        total += c;
+    }
+    std::vector<Cp_dtri>& all = out->in_order;
+    all.resize(total);
     const std::vector<int32_t>& vt = stars.vertex_triangles();
     // Each star once: its wedges into a small buffer with the nearest neighbour marked,
     // then the listed ones from there on.
     ParallelRanges(n, ThreadsFor(n), [&](size_t b, size_t e, int) {
         std::vector<std::pair<int32_t, int32_t>> wedge(64);
+        std::vector<Cp_dtri> listed(64);
         for (size_t a = b; a < e; ++a) {
+            // The walk chases links from triangle to triangle; fetch a later star's first
+            // triangle ahead so its record is in cache when the walk gets there.
+            if (a + 16 < e && vt[a + 16] >= 0) __builtin_prefetch(m.vp(vt[a + 16]));
             const auto ai = static_cast<int32_t>(a);
             int32_t t = vt[a];
             if (t < 0) continue;
@@ -111,11 +122,15 @@ void ListStars(const Stars& stars, const std::vector<int32_t>& order, const Numb
                 const double dx = p[h].x - ax, dy = p[h].y - ay;
                 const double d = dx * dx + dy * dy;
                 // Equal distances: the lower number.
-                const bool nearer = k == 0 || d < best_d || (d == best_d && h < best_h);
+                // Bitwise, not short-circuit: the outcome is unpredictable, a branch costly.
+                const bool nearer = (k == 0) | (d < best_d) | ((d == best_d) & (h < best_h));
                 best = nearer ? k : best;
                 best_d = nearer ? d : best_d;
                 best_h = nearer ? h : best_h;
-                if (k == wedge.size()) wedge.resize(2 * k);
+                if (k == wedge.size()) {
+                    wedge.resize(2 * k);
+                    listed.resize(2 * k);
+                }
                 wedge[k++] = {h, j};
                 // Clockwise on across edge (a, j); there it is the next triangle's edge l & 3,
                 // which runs from j to a, so a sits two places after it.
@@ -125,36 +140,26 @@ void ListStars(const Stars& stars, const std::vector<int32_t>& order, const Numb
                 i = ((l & 3) + 2) % 3;
             } while (t != t0);
             const int32_t ra = rank[a], w = num.to_caller[a];
-            uint32_t slot = offset[a];
+            // Every wedge is written, the count advanced only for the listed ones: no
+            // unpredictable branch per wedge.
+            size_t c = 0;
             for (size_t q = 0, x = best; q < k; ++q, x = x + 1 == k ? 0 : x + 1) {
                 const auto& [h, j] = wedge[x];
-                if (rank[h] > ra && rank[j] > ra) all[slot++] = Cp_dtri(0, w, num.caller(h), num.caller(j));
+                listed[c] = Cp_dtri(0, w, num.caller(h), num.caller(j));
+                c += static_cast<size_t>((rank[h] > ra) & (rank[j] > ra));
             }
+            Cp_dtri* dst = all.data() + offset[a + 1];
+            for (size_t q = 0; q < c; ++q) dst[q] = listed[q];
         }
     });
 }
 
-int32_t ArrangeListing(Listing* listing, const std::vector<int32_t>& order, const Numbering& num,
-                       std::vector<Cp_dtri>* real, std::vector<Cp_dtri>* frame)
+int32_t ArrangeListing(Listing* listing, const Numbering& num, std::vector<Cp_dtri>* real,
+                       std::vector<Cp_dtri>* frame)
 {
     const size_t n = num.to_mesh.size();
-    const std::vector<uint32_t>& offset = listing->offset;
-    const std::vector<Cp_dtri>& by_mesh = listing->by_mesh;
-    // Where each point's triangles go: reads scattered, writes in order.
-    std::vector<uint32_t> start(n + 1, 0u);
-    for (size_t r = 0; r < n; ++r) {
-        const int32_t a = num.to_mesh[order[r]];
-        start[r + 1] = start[r] + (offset[a + 1] - offset[a]);
-    }
     std::vector<Cp_dtri>& all = *real;
-    all.resize(by_mesh.size());
-    ParallelRanges(n, ThreadsFor(n), [&](size_t b, size_t e, int) {
-        for (size_t r = b; r < e; ++r) {
-            if (r + 8 < e) __builtin_prefetch(&by_mesh[offset[num.to_mesh[order[r + 8]]]]);
-            const int32_t a = num.to_mesh[order[r]];
-            std::copy(by_mesh.begin() + offset[a], by_mesh.begin() + offset[a + 1], all.begin() + start[r]);
-        }
-    });
+    all = std::move(listing->in_order);
     *listing = Listing();
     // Ids are positions in the whole list; the triangles touching the frame move out.
     const auto nn = static_cast<int32_t>(n);
@@ -177,7 +182,7 @@ int32_t EmitTriangles(const Stars& stars, const std::vector<int32_t>& order, con
 {
     Listing listing;
     ListStars(stars, order, num, &listing);
-    return ArrangeListing(&listing, order, num, real, frame);
+    return ArrangeListing(&listing, num, real, frame);
 }
 
 }  // namespace zel_scalable
