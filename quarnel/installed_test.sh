@@ -10,7 +10,9 @@ cmake --install "$build" --prefix "$prefix" >/dev/null
 bin="$prefix/bin/quarnel"
 fail() { echo "installed_test: $*" >&2; exit 1; }
 
-ldd "$bin" | grep -q "$prefix/.*libzelcommon" || fail "the installed program does not load the installed library"
+# Whole output first: with pipefail, grep -q closing the pipe early would fail ldd (SIGPIPE).
+libs=$(ldd "$bin")
+grep -q "$prefix/.*libzelcommon" <<<"$libs" || fail "the installed program does not load the installed library"
 [ -s "$prefix/bin/quarnel_e.html" ] && [ -s "$prefix/bin/quarnel.html" ] || fail "help pages missing beside the program"
 
 cd "$prefix"
