@@ -69,9 +69,7 @@ int iScalableTriangulate_TRI(const std::vector<Cp_dbl2>& points, bool convex_hul
         if (vt[i] < 0) return -3;  // a repeated location: the caller removes duplicates
 
     Stars stars(pts, mesh, vt);
-    Listing listing;
-    ListStars(stars, out->order, num, &listing);
-    const auto next_id = static_cast<int32_t>(listing.size());
+    const int32_t next_id = EmitTriangles(stars, out->order, num, &out->triangles, &out->frame_triangles);
     report(3);
     std::vector<Cp_dtri> pockets;
     if (convex_hull) {
@@ -80,9 +78,7 @@ int iScalableTriangulate_TRI(const std::vector<Cp_dbl2>& points, bool convex_hul
         bool ok = FillPocketsStaged(stars, hull, n, &id, &pockets);
         // A triangulation of the hull with every point as a node has 2n - h - 2 triangles:
         // the real ones of the listing plus the pockets.
-        size_t real_count = 0;
-        for (const Cp_dtri& t : listing.in_order) real_count += t.node2 < N && t.node3 < N;
-        ok = ok && real_count + pockets.size() == 2 * n - hull.size() - 2;
+        ok = ok && out->triangles.size() + pockets.size() == 2 * n - hull.size() - 2;
         if (!ok) {
             pockets.clear();
             id = next_id;
@@ -90,11 +86,6 @@ int iScalableTriangulate_TRI(const std::vector<Cp_dbl2>& points, bool convex_hul
         }
         for (Cp_dtri& t : pockets) t.Set(num.caller(t.node1), num.caller(t.node2), num.caller(t.node3));
     }
-    // The mesh is done with: release it before the list is arranged.
-    mesh = Mesh();
-    vt = std::vector<int32_t>();
-    pts = std::vector<Xy>();
-    ArrangeListing(&listing, num, &out->triangles, &out->frame_triangles);
     out->pocket_start = out->triangles.size();
     out->triangles.insert(out->triangles.end(), pockets.begin(), pockets.end());
     report(4);

@@ -69,18 +69,6 @@ struct Numbering {
     int32_t caller(int32_t v) const { return static_cast<size_t>(v) < to_caller.size() ? to_caller[v] : v; }
 };
 
-// The staged listing in two steps. ListStars: every point's listed triangles (clockwise
-// (centre, h, j), nodes in the caller's numbering), grouped by point in processing order;
-// ArrangeListing: ids set, frame triangles split off as in EmitTriangles (it releases the
-// listing). The mesh is not needed for the second step.
-struct Listing {
-    std::vector<Cp_dtri> in_order;  // the groups in processing order, ids not yet set
-    size_t size() const { return in_order.size(); }
-};
-void ListStars(const Stars& stars, const std::vector<int32_t>& order, const Numbering& num, Listing* out);
-int32_t ArrangeListing(Listing* listing, const Numbering& num, std::vector<Cp_dtri>* real,
-                       std::vector<Cp_dtri>* frame);
-
 // Triangles in the staged listing order (order: the caller's numbering), clockwise as
 // (centre, h, j), nodes in the caller's numbering. Real triangles go to real (node indices
 // < n), those touching a frame point to frame; ids count both, as the staged working

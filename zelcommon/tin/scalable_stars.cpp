@@ -3,11 +3,42 @@
 // real nodes in processing order, rotated to start at that centre.
 #include <algorithm>
 #include <climits>
+#include <cmath>
 
 #include "tin/scalable_internal.h"
 #include "tin/scalable_parallel.h"
 
 namespace zel_scalable {
+namespace {
+
+// The local index before i, cyclically: (i + 2) mod 3.
+constexpr int kBefore[3] = {2, 0, 1};
+
+// The place in ring[0 .. k) of the neighbour nearest to centre; equal distances: the lower
+// number. Two passes without data-dependent branches: the outcome of each comparison is
+// unpredictable, and a mispredicted branch costs more than the arithmetic.
+size_t Nearest(const Xy* xy, Xy centre, const int32_t* ring, size_t k)
+{
+    double dist[64];
+    double* d = k <= 64 ? dist : new double[k];
+    double least = INFINITY;
+    for (size_t q = 0; q < k; ++q) {
+        const double dx = xy[ring[q]].x - centre.x, dy = xy[ring[q]].y - centre.y;
+        d[q] = dx * dx + dy * dy;
+        least = std::min(least, d[q]);
+    }
+    int32_t lowest = INT32_MAX;
+    size_t at = 0;
+    for (size_t q = 0; q < k; ++q) {
+        const bool better = (d[q] == least) & (ring[q] < lowest);
+        lowest = better ? ring[q] : lowest;
+        at = better ? q : at;
+    }
+    if (d != dist) delete[] d;
+    return at;
+}
+
+}  // namespace
 
 void Stars::Collect(int32_t a, std::vector<Wedge>* out) const
 {
@@ -67,42 +98,56 @@ bool Stars::Adjacent(int32_t a, int32_t b) const
     return false;
 }
 
-void ListStars(const Stars& stars, const std::vector<int32_t>& order, const Numbering& num, Listing* out)
+int32_t EmitTriangles(const Stars& stars, const std::vector<int32_t>& order, const Numbering& num,
+                      std::vector<Cp_dtri>* real, std::vector<Cp_dtri>* frame)
 {
     // A triangle is listed by the first of its real nodes in processing order, in that
     // node's star order. The stars are walked in mesh order (memory order); each star's
-    // triangles are written straight to their place in processing order (scattered
+    // triangles are written straight to their places in processing order (scattered
     // writes cost less than a second pass of scattered reads).
     const size_t n = num.to_mesh.size();
+    const auto nn = static_cast<int32_t>(n);
     std::vector<int32_t> rank(n + kPseudoCount, INT_MAX);
     for (size_t k = 0; k < order.size(); ++k) rank[num.to_mesh[order[k]]] = static_cast<int32_t>(k);
     const Mesh& m = stars.mesh();
     const std::vector<Xy>& p = *stars.points();
-    // One sweep over the triangles: how many each point lists.
-    std::vector<uint32_t> offset(n + 1, 0u);
+    // One sweep over the triangles: how many real and frame triangles each point lists.
+    std::vector<uint32_t> real_at(n + 1, 0u), frame_at(n + 1, 0u);
     const auto nt = static_cast<int32_t>(m.triangle_count());
     for (int32_t t = 0; t < nt; ++t) {
         const int32_t* v = m.vp(t);
         const int32_t r0 = rank[v[0]], r1 = rank[v[1]], r2 = rank[v[2]];
         const int k = r0 < r1 ? (r0 < r2 ? 0 : 2) : (r1 < r2 ? 1 : 2);
-        if (std::min(r0, std::min(r1, r2)) != INT_MAX) ++offset[static_cast<size_t>(v[k]) + 1];
+        if (std::min(r0, std::min(r1, r2)) == INT_MAX) continue;
+        std::vector<uint32_t>& count = (v[0] >= nn) | (v[1] >= nn) | (v[2] >= nn) ? frame_at : real_at;
+        ++count[static_cast<size_t>(v[k]) + 1];
     }
-    // Each point's first place in the listing: the counts summed in processing order.
-    uint32_t total = 0;
+    // Each point's first places: the counts summed in processing order. A triangle's id is
+    // its place in the whole list, frame triangles included.
+    uint32_t real_total = 0, frame_total = 0;
     for (size_t r = 0; r < order.size(); ++r) {
-        uint32_t& o = offset[static_cast<size_t>(num.to_mesh[order[r]]) + 1];
-        const uint32_t c = o;
-        o = total;
-        total += c;
+        const size_t a = static_cast<size_t>(num.to_mesh[order[r]]) + 1;
+        const uint32_t cr = real_at[a], cf = frame_at[a];
+        real_at[a] = real_total;
+        frame_at[a] = frame_total;
+        real_total += cr;
+        frame_total += cf;
     }
-    std::vector<Cp_dtri>& all = out->in_order;
-    all.resize(total);
+    // Room for the pockets that may follow without moving the list.
+    real->clear();
+    real->reserve(real_total + frame_total);
+    real->resize(real_total);
+    frame->assign(frame_total, Cp_dtri());
     const std::vector<int32_t>& vt = stars.vertex_triangles();
-    // Each star once: its wedges into a small buffer with the nearest neighbour marked,
-    // then the listed ones from there on.
+    // Each star once. Its neighbours clockwise go to a small ring (the wedge after
+    // (a, h, j) starts at j, so the ring holds every wedge), each with whether it comes
+    // after a in processing order; a wedge is listed when both its neighbours do.
     ParallelRanges(n, ThreadsFor(n), [&](size_t b, size_t e, int) {
-        std::vector<std::pair<int32_t, int32_t>> wedge(64);
-        std::vector<Cp_dtri> listed(64);
+        std::vector<int32_t> ring_buffer(64);
+        std::vector<int32_t> later_buffer(64);
+        std::vector<Cp_dtri> listed_buffer(64);
+        const int32_t* rank_of = rank.data();
+        const Xy* xy = p.data();
         for (size_t a = b; a < e; ++a) {
             // The walk chases links from triangle to triangle; fetch a later star's first
             // triangle ahead so its record is in cache when the walk gets there.
@@ -111,78 +156,65 @@ void ListStars(const Stars& stars, const std::vector<int32_t>& order, const Numb
             int32_t t = vt[a];
             if (t < 0) continue;
             int i = LocalIndex(m, t, ai);
-            const int32_t t0 = t;
-            const double ax = p[a].x, ay = p[a].y;
-            size_t k = 0, best = 0;
-            double best_d = 0;
-            int32_t best_h = -1;
-            do {
-                const int32_t* v = m.vp(t);
-                const int32_t h = v[(i + 2) % 3], j = v[(i + 1) % 3];
-                const double dx = p[h].x - ax, dy = p[h].y - ay;
-                const double d = dx * dx + dy * dy;
-                // Equal distances: the lower number.
-                // Bitwise, not short-circuit: the outcome is unpredictable, a branch costly.
-                const bool nearer = (k == 0) | (d < best_d) | ((d == best_d) & (h < best_h));
-                best = nearer ? k : best;
-                best_d = nearer ? d : best_d;
-                best_h = nearer ? h : best_h;
-                if (k == wedge.size()) {
-                    wedge.resize(2 * k);
-                    listed.resize(2 * k);
+            const int32_t t0 = t, ra = rank_of[a];
+            int32_t* ring = ring_buffer.data();
+            int32_t* later = later_buffer.data();
+            size_t k = 0;
+            for (;;) {
+                const int32_t* r = m.vp(t);
+                // a is r[i]; clockwise, the wedge (a, h, j) has h = r[i - 1], j = r[i + 1].
+                const int eh = kBefore[i];
+                const int32_t h = r[eh];
+                ring[k] = h;
+                later[k] = rank_of[h] > ra;
+                if (++k == ring_buffer.size()) {
+                    ring_buffer.resize(2 * k);
+                    later_buffer.resize(2 * k);
+                    listed_buffer.resize(2 * k);
+                    ring = ring_buffer.data();
+                    later = later_buffer.data();
                 }
-                wedge[k++] = {h, j};
-                // Clockwise on across edge (a, j); there it is the next triangle's edge l & 3,
-                // which runs from j to a, so a sits two places after it.
-                const int32_t l = m.link(t, (i + 2) % 3);
+                // Clockwise on across edge (a, j), the edge opposite h; there it is the next
+                // triangle's edge l & 3, which runs from j to a, so a sits just before it.
+                const int32_t l = r[3 + eh];
                 if (l < 0) break;
                 t = l >> 2;
-                i = ((l & 3) + 2) % 3;
-            } while (t != t0);
-            const int32_t ra = rank[a], w = num.to_caller[a];
+                if (t == t0) break;
+                i = kBefore[l & 3];
+            }
+            ring[k] = ring[0];
+            later[k] = later[0];
+            int32_t c = 0;
+            for (size_t q = 0; q < k; ++q) c += later[q] & later[q + 1];
+            if (c == 0) continue;
+            // The listed ones run clockwise from the nearest neighbour; with one, it does
+            // not matter where.
+            const size_t first = c == 1 ? 0 : Nearest(xy, xy[a], ring, k);
+            const int32_t w = num.to_caller[a];
+            const uint32_t real_first = real_at[a + 1], frame_first = frame_at[a + 1];
+            const auto id = static_cast<int32_t>(real_first + frame_first);
+            Cp_dtri* listed = listed_buffer.data();
             // Every wedge is written, the count advanced only for the listed ones: no
             // unpredictable branch per wedge.
-            size_t c = 0;
-            for (size_t q = 0, x = best; q < k; ++q, x = x + 1 == k ? 0 : x + 1) {
-                const auto& [h, j] = wedge[x];
-                listed[c] = Cp_dtri(0, w, num.caller(h), num.caller(j));
-                c += static_cast<size_t>((rank[h] > ra) & (rank[j] > ra));
+            size_t x = first, placed = 0;
+            for (size_t q = 0; q < k; ++q) {
+                const int32_t h = ring[x], j = ring[x + 1];
+                listed[placed] = Cp_dtri(id + static_cast<int32_t>(placed), w, num.caller(h), num.caller(j));
+                placed += static_cast<size_t>(later[x] & later[x + 1]);
+                x = x + 1 == k ? 0 : x + 1;
             }
-            Cp_dtri* dst = all.data() + offset[a + 1];
-            for (size_t q = 0; q < c; ++q) dst[q] = listed[q];
+            Cp_dtri* to_real = real->data() + real_first;
+            Cp_dtri* to_frame = frame->data() + frame_first;
+            for (size_t q = 0; q < placed; ++q) {
+                const Cp_dtri& tri = listed[q];
+                if ((tri.node2 >= nn) | (tri.node3 >= nn))
+                    *to_frame++ = tri;
+                else
+                    *to_real++ = tri;
+            }
         }
     });
-}
-
-int32_t ArrangeListing(Listing* listing, const Numbering& num, std::vector<Cp_dtri>* real,
-                       std::vector<Cp_dtri>* frame)
-{
-    const size_t n = num.to_mesh.size();
-    std::vector<Cp_dtri>& all = *real;
-    all = std::move(listing->in_order);
-    *listing = Listing();
-    // Ids are positions in the whole list; the triangles touching the frame move out.
-    const auto nn = static_cast<int32_t>(n);
-    size_t kept = 0;
-    for (size_t k = 0; k < all.size(); ++k) {
-        Cp_dtri t = all[k];
-        t.id = static_cast<int32_t>(k);
-        if (t.node2 >= nn || t.node3 >= nn)
-            frame->push_back(t);
-        else
-            all[kept++] = t;
-    }
-    const auto id = static_cast<int32_t>(all.size());
-    all.resize(kept);
-    return id;
-}
-
-int32_t EmitTriangles(const Stars& stars, const std::vector<int32_t>& order, const Numbering& num,
-                      std::vector<Cp_dtri>* real, std::vector<Cp_dtri>* frame)
-{
-    Listing listing;
-    ListStars(stars, order, num, &listing);
-    return ArrangeListing(&listing, num, real, frame);
+    return static_cast<int32_t>(real_total + frame_total);
 }
 
 }  // namespace zel_scalable
