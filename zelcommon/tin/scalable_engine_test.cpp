@@ -285,6 +285,8 @@ TEST(ScalableEngine, StarOfAWideFanIsComplete)
     for (int i = 0; i < 90; ++i) pts.emplace_back(i + 1, 100 * std::cos(i * 0.0698131700797732), 100 * std::sin(i * 0.0698131700797732));
     const CDT_ScalableTin tin = Triangulate(pts, false);
     const std::vector<P> p = WithFrame(pts, tin);
+    // The centre lists the wedges towards the upper half of the circle, from its nearest.
+    EXPECT_TRUE(SameTriangles(WorkingList(tin), ReferenceListing(p, tin.order)));
     bool seen = false;
     ScalableStars_TRI(pts, tin, [&](const int* ring, int k) {
         if (ring[0] != 0) return;
