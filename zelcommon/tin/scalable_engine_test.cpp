@@ -281,11 +281,12 @@ TEST(ScalableEngine, StarsRunClockwiseFromTheNearestNeighbour)
 TEST(ScalableEngine, StarOfAWideFanIsComplete)
 {
     // The centre of 90 points on a circle has all of them as neighbours.
-    std::vector<Cp_dbl2> pts = {{0, 0.01, -0.02}};
+    std::vector<Cp_dbl2> pts = {{0, 0.01, 0.02}};
     for (int i = 0; i < 90; ++i) pts.emplace_back(i + 1, 100 * std::cos(i * 0.0698131700797732), 100 * std::sin(i * 0.0698131700797732));
     const CDT_ScalableTin tin = Triangulate(pts, false);
     const std::vector<P> p = WithFrame(pts, tin);
-    // The centre lists the wedges towards the upper half of the circle, from its nearest.
+    // The centre lists the wedges towards the upper half of the circle, clockwise from its
+    // nearest neighbour, which lies among them.
     EXPECT_TRUE(SameTriangles(WorkingList(tin), ReferenceListing(p, tin.order)));
     bool seen = false;
     ScalableStars_TRI(pts, tin, [&](const int* ring, int k) {
