@@ -123,12 +123,14 @@ int32_t EmitTriangles(const Stars& stars, const std::vector<int32_t>& order, con
         ++count[static_cast<size_t>(v[k]) + 1];
     }
     // Each point's first places: the counts summed in processing order. A triangle's id is
-    // its place in the whole list, frame triangles included.
+    // its place in the whole list, frame triangles included. A point that lists nothing
+    // (about a third of them) is marked, and its star is not walked.
+    constexpr uint32_t kListsNothing = UINT32_MAX;
     uint32_t real_total = 0, frame_total = 0;
     for (size_t r = 0; r < order.size(); ++r) {
         const size_t a = static_cast<size_t>(num.to_mesh[order[r]]) + 1;
         const uint32_t cr = real_at[a], cf = frame_at[a];
-        real_at[a] = real_total;
+        real_at[a] = cr + cf == 0 ? kListsNothing : real_total;
         frame_at[a] = frame_total;
         real_total += cr;
         frame_total += cf;
@@ -154,7 +156,7 @@ int32_t EmitTriangles(const Stars& stars, const std::vector<int32_t>& order, con
             if (a + 16 < e && vt[a + 16] >= 0) __builtin_prefetch(m.vp(vt[a + 16]));
             const auto ai = static_cast<int32_t>(a);
             int32_t t = vt[a];
-            if (t < 0) continue;
+            if (t < 0 || real_at[a + 1] == kListsNothing) continue;
             int i = LocalIndex(m, t, ai);
             const int32_t t0 = t, ra = rank_of[a];
             int32_t* ring = ring_buffer.data();
@@ -186,7 +188,6 @@ int32_t EmitTriangles(const Stars& stars, const std::vector<int32_t>& order, con
             later[k] = later[0];
             int32_t c = 0;
             for (size_t q = 0; q < k; ++q) c += later[q] & later[q + 1];
-            if (c == 0) continue;
             // The listed ones run clockwise from the nearest neighbour; with one, it does
             // not matter where.
             const size_t first = c == 1 ? 0 : Nearest(xy, xy[a], ring, k);
