@@ -1,6 +1,7 @@
 // The scalable TIN engine against CGAL's Delaunay_triangulation_2 (exact predicates,
 // inexact constructions) on the same 1,000,000 random points and a 1000 x 1000 grid.
-// Prints both times, the ratio, and the peak heap use of ours per point.
+// Prints both times (best of the runs, which alternate between the two), the ratio, and
+// the peak heap use of ours per point.
 #include <benchmark/benchmark.h>
 
 #include <CGAL/Delaunay_triangulation_2.h>
@@ -89,40 +90,52 @@ void Record(const std::string& name, double seconds)
     if (it == g_best.end() || seconds < it->second) g_best[name] = seconds;
 }
 
-void BM_Ours(benchmark::State& state, const std::string& kind, bool hull)
+// Ours on the points once; records the time and the peak heap use per point.
+size_t RunOurs(const std::vector<Cp_dbl2>& pts, bool hull, const std::string& name, benchmark::State& state)
 {
-    const std::vector<Cp_dbl2>& pts = Points(kind);
-    const std::string name = "ours/" + kind + (hull ? "/hull" : "");
-    for (auto _ : state) {
-        CDT_ScalableTin tin;
-        const long long before = g_current.load();
-        g_peak.store(before);
-        const auto t0 = std::chrono::steady_clock::now();
-        const int r = iScalableTriangulate_TRI(pts, hull, &tin, nullptr);
-        const auto t1 = std::chrono::steady_clock::now();
-        if (r != 1) state.SkipWithError("engine failed");
-        benchmark::DoNotOptimize(tin.triangles.data());
-        Record(name, std::chrono::duration<double>(t1 - t0).count());
-        g_peak_per_point[name] = static_cast<double>(g_peak.load() - before) / static_cast<double>(pts.size());
-        state.counters["triangles"] = static_cast<double>(tin.triangles.size());
-    }
+    CDT_ScalableTin tin;
+    const long long before = g_current.load();
+    g_peak.store(before);
+    const auto t0 = std::chrono::steady_clock::now();
+    const int r = iScalableTriangulate_TRI(pts, hull, &tin, nullptr);
+    const auto t1 = std::chrono::steady_clock::now();
+    if (r != 1) state.SkipWithError("engine failed");
+    benchmark::DoNotOptimize(tin.triangles.data());
+    Record(name, std::chrono::duration<double>(t1 - t0).count());
+    g_peak_per_point[name] = static_cast<double>(g_peak.load() - before) / static_cast<double>(pts.size());
+    return tin.triangles.size();
 }
 
-void BM_Cgal(benchmark::State& state, const std::string& kind)
+// CGAL on the same points once; records the time.
+size_t RunCgal(const std::vector<K::Point_2>& cp, const std::string& name)
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    Dt dt;
+    dt.insert(cp.begin(), cp.end());
+    const auto t1 = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(dt.number_of_faces());
+    Record(name, std::chrono::duration<double>(t1 - t0).count());
+    return dt.number_of_faces();
+}
+
+// Ours and CGAL in turn on the same points, so that both see the same machine: a shared
+// machine's load changes from second to second.
+void BM_SideBySide(benchmark::State& state, const std::string& kind)
 {
     const std::vector<Cp_dbl2>& pts = Points(kind);
     std::vector<K::Point_2> cp;
     cp.reserve(pts.size());
     for (const Cp_dbl2& p : pts) cp.emplace_back(p.x, p.y);
     for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        Dt dt;
-        dt.insert(cp.begin(), cp.end());
-        const auto t1 = std::chrono::steady_clock::now();
-        benchmark::DoNotOptimize(dt.number_of_faces());
-        Record("cgal/" + kind, std::chrono::duration<double>(t1 - t0).count());
-        state.counters["faces"] = static_cast<double>(dt.number_of_faces());
+        state.counters["triangles"] = static_cast<double>(RunOurs(pts, false, "ours/" + kind, state));
+        state.counters["cgal_faces"] = static_cast<double>(RunCgal(cp, "cgal/" + kind));
     }
+}
+
+void BM_OursHull(benchmark::State& state)
+{
+    for (auto _ : state)
+        state.counters["triangles"] = static_cast<double>(RunOurs(Points("random"), true, "ours/random/hull", state));
 }
 
 // The whole construct job of the batch mode on a 1,000,000-point node file: read the file,
@@ -155,11 +168,9 @@ void BM_EndToEnd(benchmark::State& state)
     rmdir(dir);
 }
 
-BENCHMARK_CAPTURE(BM_Ours, random, std::string("random"), false)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(BM_Cgal, random, std::string("random"))->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(BM_Ours, grid, std::string("grid"), false)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(BM_Cgal, grid, std::string("grid"))->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(BM_Ours, random_hull, std::string("random"), true)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_SideBySide, random, std::string("random"))->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(BM_SideBySide, grid, std::string("grid"))->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_OursHull)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_EndToEnd)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 }  // namespace

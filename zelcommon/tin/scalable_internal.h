@@ -21,8 +21,9 @@ std::vector<Xy> FramePoints(const std::vector<Cp_dbl2>& pts, size_t n);
 std::vector<int32_t> BoxOrder(const std::vector<Xy>& pts, size_t n);
 std::vector<int32_t> BoxOrder(const std::vector<Cp_dbl2>& pts, size_t n);
 
-// The points' indices along a Hilbert curve over their bounding box (2^16 cells a side;
-// index order within a cell). The engine numbers its points this way for locality.
+// The points' indices along a Hilbert curve over their bounding box (a grid of about four
+// cells a point, at most 2^16 a side; index order within a cell). The engine numbers its
+// points this way for locality.
 std::vector<int32_t> HilbertOrder(const std::vector<Cp_dbl2>& pts);
 
 // Walks the star of real point a (interior: its star is closed). For the staged

@@ -53,11 +53,11 @@ constexpr HilbertTable MakeHilbertTable()
 }
 constexpr HilbertTable kHilbert = MakeHilbertTable();
 
-// Hilbert index of (x, y) on a 2^16 x 2^16 grid.
-uint32_t HilbertKey(uint32_t x, uint32_t y)
+// Hilbert index of (x, y) on a 2^bits x 2^bits grid (bits even, at most 16).
+uint32_t HilbertKey(uint32_t x, uint32_t y, int bits)
 {
     uint32_t state = 0, d = 0;
-    for (int b = 14; b >= 0; b -= 2) {
+    for (int b = bits - 2; b >= 0; b -= 2) {
         const HilbertStep& s = kHilbert.step[state][(((x >> b) & 3u) << 2) | ((y >> b) & 3u)];
         d = (d << 4) | s.digit;
         state = s.next;
@@ -65,18 +65,30 @@ uint32_t HilbertKey(uint32_t x, uint32_t y)
     return d;
 }
 
-// Sorts (key << 32 | index) values by key, keeping index order among equal keys: three
-// passes of 11 bits, so the counters stay in the first-level cache.
-void RadixSortByHighWord(std::vector<uint64_t>& a)
+// Sorts (key << 32 | index) values by their key of key_bits bits (at most 32), keeping
+// index order among equal keys: two passes of half the key, so the counters (at most
+// 2^16) stay in the second-level cache.
+void RadixSortByHighWord(std::vector<uint64_t>& a, int key_bits)
 {
     std::vector<uint64_t> tmp(a.size());
-    for (int shift = 32; shift < 64; shift += 11) {
-        uint32_t count[2049] = {};
-        for (uint64_t e : a) ++count[((e >> shift) & 0x7FFu) + 1];
-        for (int i = 1; i <= 2048; ++i) count[i] += count[i - 1];
-        for (uint64_t e : a) tmp[count[(e >> shift) & 0x7FFu]++] = e;
+    const int digit = (key_bits + 1) / 2;
+    const uint64_t mask = (uint64_t(1) << digit) - 1;
+    std::vector<uint32_t> count((size_t(1) << digit) + 1);
+    for (int shift = 32; shift < 32 + key_bits; shift += digit) {
+        std::fill(count.begin(), count.end(), 0u);
+        for (uint64_t e : a) ++count[((e >> shift) & mask) + 1];
+        for (size_t i = 1; i < count.size(); ++i) count[i] += count[i - 1];
+        for (uint64_t e : a) tmp[count[(e >> shift) & mask]++] = e;
         a.swap(tmp);
     }
+}
+
+// Grid bits per side for n points: about four cells per point, an even number from 2 to 16.
+int HilbertBits(size_t n)
+{
+    int bits = 2;
+    while (bits < 16 && (size_t(1) << (2 * bits)) < 4 * n) bits += 2;
+    return bits;
 }
 
 }  // namespace
@@ -91,18 +103,20 @@ std::vector<int32_t> HilbertOrder(const std::vector<Cp_dbl2>& pts)
         y0 = std::min(y0, p.y);
         y1 = std::max(y1, p.y);
     }
+    const int bits = HilbertBits(pts.size());
+    const double top = static_cast<double>((1u << bits) - 1);
     const double span = std::max(x1 - x0, y1 - y0);
-    const double scale = span > 0 ? 65535.0 / span : 0.0;
+    const double scale = span > 0 ? top / span : 0.0;
     std::vector<uint64_t> keyed(pts.size());
     ParallelRanges(pts.size(), ThreadsFor(pts.size()), [&](size_t b, size_t e, int) {
         for (size_t i = b; i < e; ++i) {
             const Cp_dbl2& p = pts[i];
-            const auto qx = static_cast<uint32_t>(std::min(65535.0, std::max(0.0, (p.x - x0) * scale)));
-            const auto qy = static_cast<uint32_t>(std::min(65535.0, std::max(0.0, (p.y - y0) * scale)));
-            keyed[i] = (uint64_t(HilbertKey(qx, qy)) << 32) | static_cast<uint32_t>(i);
+            const auto qx = static_cast<uint32_t>(std::min(top, std::max(0.0, (p.x - x0) * scale)));
+            const auto qy = static_cast<uint32_t>(std::min(top, std::max(0.0, (p.y - y0) * scale)));
+            keyed[i] = (uint64_t(HilbertKey(qx, qy, bits)) << 32) | static_cast<uint32_t>(i);
         }
     });
-    RadixSortByHighWord(keyed);
+    RadixSortByHighWord(keyed, 2 * bits);
     std::vector<int32_t> order(keyed.size());
     for (size_t i = 0; i < keyed.size(); ++i) order[i] = static_cast<int32_t>(keyed[i] & 0xFFFFFFFFu);
     return order;
