@@ -64,12 +64,13 @@ int iScalableTriangulate_TRI(const std::vector<Cp_dbl2>& points, bool convex_hul
     const int32_t corners[4] = {N, N + 3, N + 6, N + 9};
     BuildDelaunay(pts, corners, {N + 1, N + 2, N + 4, N + 5, N + 7, N + 8, N + 10, N + 11}, &mesh);
     report(2);
-    std::vector<int32_t> vt = VertexTriangles(mesh, pts.size());
+    std::vector<int32_t> vt;
+    const ListingPlan plan = PlanListing(mesh, out->order, num, &vt);
     for (size_t i = 0; i < n; ++i)
         if (vt[i] < 0) return -3;  // a repeated location: the caller removes duplicates
 
     Stars stars(pts, mesh, vt);
-    const int32_t next_id = EmitTriangles(stars, out->order, num, &out->triangles, &out->frame_triangles);
+    const int32_t next_id = EmitTriangles(stars, plan, num, &out->triangles, &out->frame_triangles);
     report(3);
     std::vector<Cp_dtri> pockets;
     if (convex_hull) {

@@ -70,6 +70,24 @@ struct Numbering {
     int32_t caller(int32_t v) const { return static_cast<size_t>(v) < to_caller.size() ? to_caller[v] : v; }
 };
 
+// The staged listing in two steps. PlanListing: every point's processing rank (by mesh
+// number; frame points after all), how many triangles it lists (0, 1, or 2 for more), and
+// its first places among the real and the frame triangles; and in *vt a triangle at each
+// point (as VertexTriangles gives), one that the point lists where it lists any.
+struct ListingPlan {
+    std::vector<int32_t> rank;
+    std::vector<uint8_t> count;
+    std::vector<uint32_t> real_at;   // by mesh number + 1
+    std::vector<uint32_t> frame_at;  // by mesh number + 1
+    uint32_t real_total = 0;
+    uint32_t frame_total = 0;
+};
+ListingPlan PlanListing(const Mesh& m, const std::vector<int32_t>& order, const Numbering& num,
+                        std::vector<int32_t>* vt);
+// EmitTriangles then lists them; stars must be built on that vt.
+int32_t EmitTriangles(const Stars& stars, const ListingPlan& plan, const Numbering& num,
+                      std::vector<Cp_dtri>* real, std::vector<Cp_dtri>* frame);
+
 // Triangles in the staged listing order (order: the caller's numbering), clockwise as
 // (centre, h, j), nodes in the caller's numbering. Real triangles go to real (node indices
 // < n), those touching a frame point to frame; ids count both, as the staged working

@@ -154,48 +154,70 @@ bool Stars::Adjacent(int32_t a, int32_t b) const
     return false;
 }
 
-int32_t EmitTriangles(const Stars& stars, const std::vector<int32_t>& order, const Numbering& num,
-                      std::vector<Cp_dtri>* real, std::vector<Cp_dtri>* frame)
+ListingPlan PlanListing(const Mesh& m, const std::vector<int32_t>& order, const Numbering& num,
+                        std::vector<int32_t>* vt)
 {
-    // A triangle is listed by the first of its real nodes in processing order, in that
-    // node's star order. The stars are walked in mesh order (memory order); each star's
-    // triangles are written straight to their places in processing order (scattered
-    // writes cost less than a second pass of scattered reads).
+    // A triangle is listed by the first of its real nodes in processing order.
     const size_t n = num.to_mesh.size();
     const auto nn = static_cast<int32_t>(n);
-    std::vector<int32_t> rank(n + kPseudoCount, INT_MAX);
-    for (size_t k = 0; k < order.size(); ++k) rank[num.to_mesh[order[k]]] = static_cast<int32_t>(k);
-    const Mesh& m = stars.mesh();
-    const std::vector<Xy>& p = *stars.points();
-    // One sweep over the triangles: how many real and frame triangles each point lists.
-    std::vector<uint32_t> real_at(n + 1, 0u), frame_at(n + 1, 0u);
+    ListingPlan plan;
+    plan.rank.assign(n + kPseudoCount, INT_MAX);
+    for (size_t k = 0; k < order.size(); ++k) plan.rank[num.to_mesh[order[k]]] = static_cast<int32_t>(k);
+    const int32_t* rank = plan.rank.data();
+    // One sweep over the triangles: how many real and frame triangles each point lists,
+    // and a triangle at each point, one it lists where it lists any.
+    plan.real_at.assign(n + 1, 0u);
+    plan.frame_at.assign(n + 1, 0u);
+    plan.count.assign(n, 0u);
+    vt->assign(n + kPseudoCount, -1);
+    int32_t* at = vt->data();
     const auto nt = static_cast<int32_t>(m.triangle_count());
     for (int32_t t = 0; t < nt; ++t) {
         const int32_t* v = m.vp(t);
         const int32_t r0 = rank[v[0]], r1 = rank[v[1]], r2 = rank[v[2]];
         const int k = r0 < r1 ? (r0 < r2 ? 0 : 2) : (r1 < r2 ? 1 : 2);
+        for (int i = 0; i < 3; ++i)
+            if (at[v[i]] < 0) at[v[i]] = t;
         if (std::min(r0, std::min(r1, r2)) == INT_MAX) continue;
-        std::vector<uint32_t>& count = (v[0] >= nn) | (v[1] >= nn) | (v[2] >= nn) ? frame_at : real_at;
-        ++count[static_cast<size_t>(v[k]) + 1];
+        const int32_t lister = v[k];
+        at[lister] = t;
+        std::vector<uint32_t>& count = (v[0] >= nn) | (v[1] >= nn) | (v[2] >= nn) ? plan.frame_at : plan.real_at;
+        ++count[static_cast<size_t>(lister) + 1];
+        plan.count[lister] = static_cast<uint8_t>(std::min(plan.count[lister] + 1, 2));
     }
     // Each point's first places: the counts summed in processing order. A triangle's id is
-    // its place in the whole list, frame triangles included. A point that lists nothing
-    // (about a third of them) is marked, and its star is not walked.
-    constexpr uint32_t kListsNothing = UINT32_MAX;
+    // its place in the whole list, frame triangles included.
     uint32_t real_total = 0, frame_total = 0;
     for (size_t r = 0; r < order.size(); ++r) {
         const size_t a = static_cast<size_t>(num.to_mesh[order[r]]) + 1;
-        const uint32_t cr = real_at[a], cf = frame_at[a];
-        real_at[a] = cr + cf == 0 ? kListsNothing : real_total;
-        frame_at[a] = frame_total;
+        const uint32_t cr = plan.real_at[a], cf = plan.frame_at[a];
+        plan.real_at[a] = real_total;
+        plan.frame_at[a] = frame_total;
         real_total += cr;
         frame_total += cf;
     }
+    plan.real_total = real_total;
+    plan.frame_total = frame_total;
+    return plan;
+}
+
+int32_t EmitTriangles(const Stars& stars, const ListingPlan& plan, const Numbering& num,
+                      std::vector<Cp_dtri>* real, std::vector<Cp_dtri>* frame)
+{
+    // Each triangle in its lister's star order. The stars are walked in mesh order (memory
+    // order); each star's triangles are written straight to their places in processing
+    // order (scattered writes cost less than a second pass of scattered reads).
+    const size_t n = num.to_mesh.size();
+    const auto nn = static_cast<int32_t>(n);
+    const Mesh& m = stars.mesh();
+    const std::vector<Xy>& p = *stars.points();
+    const std::vector<uint32_t>& real_at = plan.real_at;
+    const std::vector<uint32_t>& frame_at = plan.frame_at;
     // Room for the pockets that may follow without moving the list.
     real->clear();
-    real->reserve(real_total + frame_total);
-    real->resize(real_total);
-    frame->assign(frame_total, Cp_dtri());
+    real->reserve(plan.real_total + plan.frame_total);
+    real->resize(plan.real_total);
+    frame->assign(plan.frame_total, Cp_dtri());
     const std::vector<int32_t>& vt = stars.vertex_triangles();
     // Each star once. Its neighbours clockwise go to a small ring (the wedge after
     // (a, h, j) starts at j, so the ring holds every wedge), each with whether it comes
@@ -204,15 +226,30 @@ int32_t EmitTriangles(const Stars& stars, const std::vector<int32_t>& order, con
         std::vector<int32_t> ring_buffer(64), back_buffer(64);
         std::vector<int32_t> later_buffer(64);
         std::vector<Cp_dtri> listed_buffer(64);
-        const int32_t* rank_of = rank.data();
+        const int32_t* rank_of = plan.rank.data();
         const Xy* xy = p.data();
         for (size_t a = b; a < e; ++a) {
             // The walk chases links from triangle to triangle; fetch a later star's first
             // triangle ahead so its record is in cache when the walk gets there.
             if (a + 16 < e && vt[a + 16] >= 0) __builtin_prefetch(m.vp(vt[a + 16]));
             const auto ai = static_cast<int32_t>(a);
-            int32_t t = vt[a];
-            if (t < 0 || real_at[a + 1] == kListsNothing) continue;
+            const int32_t t = vt[a];
+            if (plan.count[a] == 0) continue;
+            const int32_t w = num.to_caller[a];
+            const uint32_t real_first = real_at[a + 1], frame_first = frame_at[a + 1];
+            const auto id = static_cast<int32_t>(real_first + frame_first);
+            if (plan.count[a] == 1) {
+                // Its one listed triangle is the one at a: clockwise from a.
+                const int32_t* r = m.vp(t);
+                const int i = LocalIndex(m, t, ai);
+                const int32_t h = r[kBefore[i]], j = r[kAfter[i]];
+                const Cp_dtri tri(id, w, num.caller(h), num.caller(j));
+                if ((h >= nn) | (j >= nn))
+                    (*frame)[frame_first] = tri;
+                else
+                    (*real)[real_first] = tri;
+                continue;
+            }
             const int32_t ra = rank_of[a];
             const size_t k = StarRing(m, ai, t, &ring_buffer, &back_buffer);
             if (k + 1 > later_buffer.size()) {
@@ -224,14 +261,8 @@ int32_t EmitTriangles(const Stars& stars, const std::vector<int32_t>& order, con
             for (size_t q = 0; q < k; ++q) later[q] = rank_of[ring[q]] > ra;
             ring[k] = ring[0];
             later[k] = later[0];
-            int32_t c = 0;
-            for (size_t q = 0; q < k; ++q) c += later[q] & later[q + 1];
-            // The listed ones run clockwise from the nearest neighbour; with one, it does
-            // not matter where.
-            const size_t first = c == 1 ? 0 : Nearest(xy, xy[a], ring, k);
-            const int32_t w = num.to_caller[a];
-            const uint32_t real_first = real_at[a + 1], frame_first = frame_at[a + 1];
-            const auto id = static_cast<int32_t>(real_first + frame_first);
+            // The listed ones run clockwise from the nearest neighbour.
+            const size_t first = Nearest(xy, xy[a], ring, k);
             Cp_dtri* listed = listed_buffer.data();
             // Every wedge is written, the count advanced only for the listed ones: no
             // unpredictable branch per wedge.
@@ -253,7 +284,15 @@ int32_t EmitTriangles(const Stars& stars, const std::vector<int32_t>& order, con
             }
         }
     });
-    return static_cast<int32_t>(real_total + frame_total);
+    return static_cast<int32_t>(plan.real_total + plan.frame_total);
+}
+
+int32_t EmitTriangles(const Stars& stars, const std::vector<int32_t>& order, const Numbering& num,
+                      std::vector<Cp_dtri>* real, std::vector<Cp_dtri>* frame)
+{
+    std::vector<int32_t> vt;
+    const ListingPlan plan = PlanListing(stars.mesh(), order, num, &vt);
+    return EmitTriangles(Stars(*stars.points(), stars.mesh(), vt), plan, num, real, frame);
 }
 
 }  // namespace zel_scalable
