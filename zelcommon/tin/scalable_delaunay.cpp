@@ -61,7 +61,7 @@ public:
             SplitTriangle(t, p);
         else
             SplitEdge(t, edge, p);
-        Legalize();
+        Legalize(p);
     }
 
 private:
@@ -196,23 +196,25 @@ private:
         last_ = t;
     }
 
-    // Each stacked triangle has the new point first; its edge 0 may need a flip.
-    void Legalize()
+    // Each stacked triangle has the new point p first; its edge 0 may need a flip.
+    void Legalize(int32_t p)
     {
+        const double px = p_[p].x, py = p_[p].y;
         while (!stack_.empty()) {
             const int32_t t = stack_.back();
             stack_.pop_back();
-            const int32_t lu = L(t, 0);
+            const int32_t* rt = d_ + 6 * static_cast<size_t>(t);
+            const int32_t lu = rt[3];
             if (lu < 0) continue;
             const int32_t u = lu >> 2;
             const int j = lu & 3;
-            const int32_t p = V(t, 0), q = V(t, 1), r = V(t, 2), d = V(u, j);
-            const double ic = zel_exact::incircle(p_[p].x, p_[p].y, p_[q].x, p_[q].y, p_[r].x, p_[r].y,
-                                                  p_[d].x, p_[d].y);
+            const int32_t* ru = d_ + 6 * static_cast<size_t>(u);
+            const int32_t q = rt[1], r = rt[2], d = ru[j];
+            const double ic = zel_exact::incircle(px, py, p_[q].x, p_[q].y, p_[r].x, p_[r].y, p_[d].x, p_[d].y);
             if (ic <= 0) continue;
             // Flip q-r to p-d: t = (p, q, d), u = (p, d, r).
-            const int32_t lt_q = L(t, 1), lt_r = L(t, 2);
-            const int32_t lu_r = L(u, (j + 1) % 3), lu_q = L(u, (j + 2) % 3);
+            const int32_t lt_q = rt[4], lt_r = rt[5];
+            const int32_t lu_r = ru[3 + kNext[j]], lu_q = ru[3 + kPrev[j]];
             SetTri(t, p, q, d, lu_r, Link(u, 2), lt_r);
             SetTri(u, p, d, r, lu_q, lt_q, Link(t, 1));
             Relink(lu_r, Link(t, 0));
