@@ -35,20 +35,20 @@ int iScalableTriangulate_TRI(const std::vector<Cp_dbl2>& points, bool convex_hul
     };
     report(0);
     if (n < 3) return 1;
-    out->order = BoxOrder(points, n);
+    const Extent box = BoundingBox(points, n);
+    out->order = BoxOrder(points, n, box);
     if (AllCollinear(points)) return 1;
 
-    const std::vector<Xy> frame = FramePoints(points, n);
+    const std::vector<Xy> frame = FramePoints(box);
     // The frame must enclose the data strictly; it cannot when the extent vanishes
-    // against the coordinates' magnitude.
-    for (const Cp_dbl2& p : points)
-        if (!(p.x > frame[0].x && p.x < frame[6].x && p.y > frame[0].y && p.y < frame[6].y)) return -2;
+    // against the coordinates' magnitude, or a coordinate is not a number.
+    if (!box.finite || !(box.x0 > frame[0].x && box.x1 < frame[6].x && box.y0 > frame[0].y && box.y1 < frame[6].y)) return -2;
     const auto N = static_cast<int32_t>(n);
     for (int k = 0; k < kPseudoCount; ++k) out->pseudo_points.emplace_back(N + k, frame[k].x, frame[k].y);
 
     // Mesh numbering: real points along a Hilbert curve, then the frame.
     Numbering num;
-    num.to_caller = HilbertOrder(points);
+    num.to_caller = HilbertOrder(points, box);
     num.to_mesh.resize(n);
     std::vector<Xy> pts(n + kPseudoCount);
     ParallelRanges(n, ThreadsFor(n), [&](size_t b, size_t e, int) {

@@ -246,6 +246,14 @@ TEST(ScalableEngine, DegenerateInputGivesValidRepeatableTins)
     // A repeated location is refused (the driver removes duplicates first).
     CDT_ScalableTin tin;
     EXPECT_LT(iScalableTriangulate_TRI({{0, 0}, {5, 1}, {2, 4}, {5, 1}}, false, &tin, nullptr), 0);
+    // A frame cannot enclose a coordinate that is not a finite number, wherever it sits.
+    for (size_t at : {0u, 2u, 4u})
+        for (double bad : {std::nan(""), HUGE_VAL}) {
+            std::vector<Cp_dbl2> pts = {{0, 0, 0}, {1, 5, 1}, {2, 2, 4}, {3, 7, 3}, {4, 1, 6}};
+            pts[at].y = bad;
+            EXPECT_EQ(iScalableTriangulate_TRI(pts, false, &tin, nullptr), -2) << at;
+            EXPECT_TRUE(tin.triangles.empty());
+        }
 }
 
 TEST(ScalableEngine, StarsRunClockwiseFromTheNearestNeighbour)

@@ -11,16 +11,17 @@ namespace zel_scalable {
 namespace {
 
 template <class Pt>
-void Box(const std::vector<Pt>& pts, size_t n, double* x0, double* y0, double* x1, double* y1)
+Extent BoxOf(const std::vector<Pt>& pts, size_t n)
 {
-    *x0 = *x1 = pts[0].x;
-    *y0 = *y1 = pts[0].y;
-    for (size_t i = 1; i < n; ++i) {
-        *x0 = std::min(*x0, pts[i].x);
-        *x1 = std::max(*x1, pts[i].x);
-        *y0 = std::min(*y0, pts[i].y);
-        *y1 = std::max(*y1, pts[i].y);
+    Extent e{pts[0].x, pts[0].y, pts[0].x, pts[0].y, true};
+    for (size_t i = 0; i < n; ++i) {
+        e.x0 = std::min(e.x0, pts[i].x);
+        e.x1 = std::max(e.x1, pts[i].x);
+        e.y0 = std::min(e.y0, pts[i].y);
+        e.y1 = std::max(e.y1, pts[i].y);
+        e.finite &= std::isfinite(pts[i].x) & std::isfinite(pts[i].y);
     }
+    return e;
 }
 
 // Hilbert curve, two bits of x and y per step. The state is the transformation
@@ -93,16 +94,10 @@ int HilbertBits(size_t n)
 
 }  // namespace
 
-std::vector<int32_t> HilbertOrder(const std::vector<Cp_dbl2>& pts)
+std::vector<int32_t> HilbertOrder(const std::vector<Cp_dbl2>& pts, const Extent& box)
 {
     if (pts.empty()) return {};
-    double x0 = pts[0].x, x1 = x0, y0 = pts[0].y, y1 = y0;
-    for (const Cp_dbl2& p : pts) {
-        x0 = std::min(x0, p.x);
-        x1 = std::max(x1, p.x);
-        y0 = std::min(y0, p.y);
-        y1 = std::max(y1, p.y);
-    }
+    const double x0 = box.x0, y0 = box.y0, x1 = box.x1, y1 = box.y1;
     const int bits = HilbertBits(pts.size());
     const double top = static_cast<double>((1u << bits) - 1);
     const double span = std::max(x1 - x0, y1 - y0);
@@ -122,11 +117,9 @@ std::vector<int32_t> HilbertOrder(const std::vector<Cp_dbl2>& pts)
     return order;
 }
 
-template <class Pt>
-std::vector<Xy> FramePointsOf(const std::vector<Pt>& pts, size_t n)
+std::vector<Xy> FramePoints(const Extent& box)
 {
-    double xmin, ymin, xmax, ymax;
-    Box(pts, n, &xmin, &ymin, &xmax, &ymax);
+    const double xmin = box.x0, ymin = box.y0, xmax = box.x1, ymax = box.y1;
     const double w0 = xmax - xmin, h0 = ymax - ymin;
     const double X0 = xmin - w0 / 2, X1 = xmax + w0 / 2;
     const double Y0 = ymin - h0 / 2, Y1 = ymax + h0 / 2;
@@ -137,13 +130,12 @@ std::vector<Xy> FramePointsOf(const std::vector<Pt>& pts, size_t n)
 }
 
 template <class Pt>
-std::vector<int32_t> BoxOrderOf(const std::vector<Pt>& pts, size_t n)
+std::vector<int32_t> BoxOrderOf(const std::vector<Pt>& pts, size_t n, const Extent& box)
 {
     std::vector<int32_t> order(n);
     for (size_t i = 0; i < n; ++i) order[i] = static_cast<int32_t>(i);
     if (n == 0) return order;
-    double xmin, ymin, xmax, ymax;
-    Box(pts, n, &xmin, &ymin, &xmax, &ymax);
+    const double xmin = box.x0, ymin = box.y0, xmax = box.x1, ymax = box.y1;
     const double W = xmax - xmin, H = ymax - ymin;
     const double s = 0.1 * std::min(W, H);
     if (!(s > 0)) return order;  // one line: a single cell, index order
@@ -176,9 +168,21 @@ std::vector<int32_t> BoxOrderOf(const std::vector<Pt>& pts, size_t n)
     return order;
 }
 
-std::vector<Xy> FramePoints(const std::vector<Xy>& pts, size_t n) { return FramePointsOf(pts, n); }
-std::vector<Xy> FramePoints(const std::vector<Cp_dbl2>& pts, size_t n) { return FramePointsOf(pts, n); }
-std::vector<int32_t> BoxOrder(const std::vector<Xy>& pts, size_t n) { return BoxOrderOf(pts, n); }
-std::vector<int32_t> BoxOrder(const std::vector<Cp_dbl2>& pts, size_t n) { return BoxOrderOf(pts, n); }
+Extent BoundingBox(const std::vector<Xy>& pts, size_t n) { return BoxOf(pts, n); }
+Extent BoundingBox(const std::vector<Cp_dbl2>& pts, size_t n) { return BoxOf(pts, n); }
+std::vector<Xy> FramePoints(const std::vector<Xy>& pts, size_t n) { return FramePoints(BoxOf(pts, n)); }
+std::vector<Xy> FramePoints(const std::vector<Cp_dbl2>& pts, size_t n) { return FramePoints(BoxOf(pts, n)); }
+std::vector<int32_t> BoxOrder(const std::vector<Xy>& pts, size_t n)
+{
+    return n == 0 ? std::vector<int32_t>() : BoxOrderOf(pts, n, BoxOf(pts, n));
+}
+std::vector<int32_t> BoxOrder(const std::vector<Cp_dbl2>& pts, size_t n)
+{
+    return n == 0 ? std::vector<int32_t>() : BoxOrderOf(pts, n, BoxOf(pts, n));
+}
+std::vector<int32_t> BoxOrder(const std::vector<Cp_dbl2>& pts, size_t n, const Extent& box)
+{
+    return BoxOrderOf(pts, n, box);
+}
 
 }  // namespace zel_scalable
