@@ -82,12 +82,14 @@ struct Numbering {
 };
 
 // The staged listing in two steps. PlanListing: every point's processing rank (by mesh
-// number; frame points after all), how many triangles it lists (0, 1, or 2 for more), and
-// its first places among the real and the frame triangles; and in *vt a triangle at each
-// point (as VertexTriangles gives), one that the point lists where it lists any.
+// number; frame points after all), which triangles it lists (none, the one, or several),
+// and its first places among the real and the frame triangles; and in *vt a triangle at
+// each point, as VertexTriangles gives.
 struct ListingPlan {
+    static constexpr int32_t kNone = -1;
+    static constexpr int32_t kSeveral = -2;
     std::vector<int32_t> rank;
-    std::vector<uint8_t> count;
+    std::vector<int32_t> listed;  // by mesh number: kNone, kSeveral or the one triangle
     std::vector<uint32_t> real_at;   // by mesh number + 1
     std::vector<uint32_t> frame_at;  // by mesh number + 1
     uint32_t real_total = 0;
@@ -95,7 +97,7 @@ struct ListingPlan {
 };
 ListingPlan PlanListing(const Mesh& m, const std::vector<int32_t>& order, const Numbering& num,
                         std::vector<int32_t>* vt);
-// EmitTriangles then lists them; stars must be built on that vt.
+// EmitTriangles then lists them.
 int32_t EmitTriangles(const Stars& stars, const ListingPlan& plan, const Numbering& num,
                       std::vector<Cp_dtri>* real, std::vector<Cp_dtri>* frame);
 

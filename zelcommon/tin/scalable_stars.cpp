@@ -164,26 +164,26 @@ ListingPlan PlanListing(const Mesh& m, const std::vector<int32_t>& order, const 
     plan.rank.assign(n + kPseudoCount, INT_MAX);
     for (size_t k = 0; k < order.size(); ++k) plan.rank[num.to_mesh[order[k]]] = static_cast<int32_t>(k);
     const int32_t* rank = plan.rank.data();
-    // One sweep over the triangles: how many real and frame triangles each point lists,
-    // and a triangle at each point, one it lists where it lists any.
+    // One sweep over the triangles: a triangle at each point, and how many real and frame
+    // triangles each point lists, and which when it is one.
     plan.real_at.assign(n + 1, 0u);
     plan.frame_at.assign(n + 1, 0u);
-    plan.count.assign(n, 0u);
+    plan.listed.assign(n, ListingPlan::kNone);
     vt->assign(n + kPseudoCount, -1);
     int32_t* at = vt->data();
+    int32_t* listed = plan.listed.data();
+    uint32_t* real_count = plan.real_at.data() + 1;
+    uint32_t* frame_count = plan.frame_at.data() + 1;
     const auto nt = static_cast<int32_t>(m.triangle_count());
     for (int32_t t = 0; t < nt; ++t) {
         const int32_t* v = m.vp(t);
+        at[v[0]] = at[v[1]] = at[v[2]] = t;
         const int32_t r0 = rank[v[0]], r1 = rank[v[1]], r2 = rank[v[2]];
-        const int k = r0 < r1 ? (r0 < r2 ? 0 : 2) : (r1 < r2 ? 1 : 2);
-        for (int i = 0; i < 3; ++i)
-            if (at[v[i]] < 0) at[v[i]] = t;
         if (std::min(r0, std::min(r1, r2)) == INT_MAX) continue;
-        const int32_t lister = v[k];
-        at[lister] = t;
-        std::vector<uint32_t>& count = (v[0] >= nn) | (v[1] >= nn) | (v[2] >= nn) ? plan.frame_at : plan.real_at;
-        ++count[static_cast<size_t>(lister) + 1];
-        plan.count[lister] = static_cast<uint8_t>(std::min(plan.count[lister] + 1, 2));
+        const int32_t lister = v[r0 < r1 ? (r0 < r2 ? 0 : 2) : (r1 < r2 ? 1 : 2)];
+        int32_t& one = listed[lister];
+        one = one == ListingPlan::kNone ? t : ListingPlan::kSeveral;
+        ++((v[0] >= nn) | (v[1] >= nn) | (v[2] >= nn) ? frame_count : real_count)[lister];
     }
     // Each point's first places: the counts summed in processing order. A triangle's id is
     // its place in the whole list, frame triangles included.
@@ -233,13 +233,14 @@ int32_t EmitTriangles(const Stars& stars, const ListingPlan& plan, const Numberi
             // triangle ahead so its record is in cache when the walk gets there.
             if (a + 16 < e && vt[a + 16] >= 0) __builtin_prefetch(m.vp(vt[a + 16]));
             const auto ai = static_cast<int32_t>(a);
-            const int32_t t = vt[a];
-            if (plan.count[a] == 0) continue;
+            const int32_t one = plan.listed[a];
+            if (one == ListingPlan::kNone) continue;
             const int32_t w = num.to_caller[a];
             const uint32_t real_first = real_at[a + 1], frame_first = frame_at[a + 1];
             const auto id = static_cast<int32_t>(real_first + frame_first);
-            if (plan.count[a] == 1) {
-                // Its one listed triangle is the one at a: clockwise from a.
+            if (one != ListingPlan::kSeveral) {
+                // Its one listed triangle, clockwise from a.
+                const int32_t t = one;
                 const int32_t* r = m.vp(t);
                 const int i = LocalIndex(m, t, ai);
                 const int32_t h = r[kBefore[i]], j = r[kAfter[i]];
@@ -251,7 +252,7 @@ int32_t EmitTriangles(const Stars& stars, const ListingPlan& plan, const Numberi
                 continue;
             }
             const int32_t ra = rank_of[a];
-            const size_t k = StarRing(m, ai, t, &ring_buffer, &back_buffer);
+            const size_t k = StarRing(m, ai, vt[a], &ring_buffer, &back_buffer);
             if (k + 1 > later_buffer.size()) {
                 later_buffer.resize(2 * k);
                 listed_buffer.resize(2 * k);
