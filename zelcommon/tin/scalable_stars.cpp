@@ -17,57 +17,25 @@ constexpr int kBefore[3] = {2, 0, 1};
 constexpr int kAfter[3] = {1, 2, 0};
 
 // The neighbours of a clockwise, one for each wedge (a, h, j): its h, starting with the
-// wedge in triangle t0. Into (*ring)[0, k), with room for one more; returns k. Each step
-// waits for a triangle record, so a closed star is walked from t0 both ways at once: two
-// independent chains of loads that meet half way round.
-size_t StarRing(const Mesh& m, int32_t a, int32_t t0, std::vector<int32_t>* ring, std::vector<int32_t>* back)
+// wedge in triangle t0 (for an open star, which no real point has, t0 should be its
+// counter-clockwise end). Into (*ring)[0, k), with room for one more; returns k.
+size_t StarRing(const Mesh& m, int32_t a, int32_t t0, std::vector<int32_t>* ring)
 {
-    auto room = [](std::vector<int32_t>* v, size_t k) {
-        if (k + 1 >= v->size()) v->resize(2 * v->size());
-    };
-    // In a triangle where a is r[i], the wedge's h is r[i - 1] and j is r[i + 1].
-    // Clockwise on across edge (a, j), opposite h: that edge runs from j to a in the next
-    // triangle, so a sits just before it there. Counter-clockwise across (a, h), opposite j.
-    int fi = LocalIndex(m, t0, a);
-    const int32_t back_link = m.vp(t0)[3 + kAfter[fi]];
-    size_t nf = 0, nb = 0;
-    if (back_link >= 0) {
-        // Unvisited: the clockwise run from f to b. Each side visits its end in turn.
-        int32_t f = t0, b = back_link >> 2;
-        int bi = kAfter[back_link & 3];
-        for (;;) {
-            const int32_t* rf = m.vp(f);
-            room(ring, nf);
-            (*ring)[nf++] = rf[kBefore[fi]];
-            if (f == b) break;
-            const int32_t lf = rf[3 + kBefore[fi]];
-            if (lf < 0) break;
-            f = lf >> 2;
-            fi = kBefore[lf & 3];
-            const int32_t* rb = m.vp(b);
-            room(back, nb);
-            (*back)[nb++] = rb[kBefore[bi]];
-            if (b == f) break;
-            const int32_t lb = rb[3 + kAfter[bi]];
-            if (lb < 0) break;
-            b = lb >> 2;
-            bi = kAfter[lb & 3];
-        }
-    } else {
-        // An open star (not a real point's): clockwise from t0 to its end.
-        for (int32_t t = t0;;) {
-            const int32_t* r = m.vp(t);
-            room(ring, nf);
-            (*ring)[nf++] = r[kBefore[fi]];
-            const int32_t l = r[3 + kBefore[fi]];
-            if (l < 0 || (l >> 2) == t0) break;
-            t = l >> 2;
-            fi = kBefore[l & 3];
-        }
+    // In a triangle where a is r[i], the wedge's h is r[i - 1] and j is r[i + 1]. Clockwise
+    // on across edge (a, j), opposite h: that edge runs from j to a in the next triangle,
+    // so a sits just before it there.
+    int i = LocalIndex(m, t0, a);
+    size_t k = 0;
+    for (int32_t t = t0;;) {
+        const int32_t* r = m.vp(t);
+        if (k + 1 >= ring->size()) ring->resize(2 * ring->size());
+        (*ring)[k++] = r[kBefore[i]];
+        const int32_t l = r[3 + kBefore[i]];
+        if (l < 0 || (l >> 2) == t0) break;
+        t = l >> 2;
+        i = kBefore[l & 3];
     }
-    if (nf + nb + 1 > ring->size()) ring->resize(2 * (nf + nb + 1));
-    for (size_t q = 0; q < nb; ++q) (*ring)[nf + q] = (*back)[nb - 1 - q];
-    return nf + nb;
+    return k;
 }
 
 // The place in ring[0 .. k) of the neighbour nearest to centre; equal distances: the lower
@@ -76,7 +44,12 @@ size_t StarRing(const Mesh& m, int32_t a, int32_t t0, std::vector<int32_t>* ring
 size_t Nearest(const Xy* xy, Xy centre, const int32_t* ring, size_t k)
 {
     double dist[64];
-    double* d = k <= 64 ? dist : new double[k];
+    std::vector<double> more;
+    double* d = dist;
+    if (k > 64) {
+        more.resize(k);
+        d = more.data();
+    }
     double least = INFINITY;
     for (size_t q = 0; q < k; ++q) {
         const double dx = xy[ring[q]].x - centre.x, dy = xy[ring[q]].y - centre.y;
@@ -90,7 +63,6 @@ size_t Nearest(const Xy* xy, Xy centre, const int32_t* ring, size_t k)
         lowest = better ? ring[q] : lowest;
         at = better ? q : at;
     }
-    if (d != dist) delete[] d;
     return at;
 }
 
@@ -223,7 +195,7 @@ int32_t EmitTriangles(const Stars& stars, const ListingPlan& plan, const Numberi
     // (a, h, j) starts at j, so the ring holds every wedge), each with whether it comes
     // after a in processing order; a wedge is listed when both its neighbours do.
     ParallelRanges(n, ThreadsFor(n), [&](size_t b, size_t e, int) {
-        std::vector<int32_t> ring_buffer(64), back_buffer(64);
+        std::vector<int32_t> ring_buffer(64);
         std::vector<int32_t> later_buffer(64);
         std::vector<Cp_dtri> listed_buffer(64);
         const int32_t* rank_of = plan.rank.data();
@@ -252,7 +224,7 @@ int32_t EmitTriangles(const Stars& stars, const ListingPlan& plan, const Numberi
                 continue;
             }
             const int32_t ra = rank_of[a];
-            const size_t k = StarRing(m, ai, vt[a], &ring_buffer, &back_buffer);
+            const size_t k = StarRing(m, ai, vt[a], &ring_buffer);
             if (k + 1 > later_buffer.size()) {
                 later_buffer.resize(2 * k);
                 listed_buffer.resize(2 * k);
