@@ -118,28 +118,31 @@ size_t RunCgal(const std::vector<K::Point_2>& cp, const std::string& name)
     return dt.number_of_faces();
 }
 
-// Ours and CGAL in turn on the same points, so that both see the same machine: a shared
-// machine's load changes from second to second.
-void BM_SideBySide(benchmark::State& state, const std::string& kind)
+// The points as CGAL takes them.
+std::vector<K::Point_2> CgalPoints(const std::vector<Cp_dbl2>& pts)
 {
-    const std::vector<Cp_dbl2>& pts = Points(kind);
     std::vector<K::Point_2> cp;
     cp.reserve(pts.size());
     for (const Cp_dbl2& p : pts) cp.emplace_back(p.x, p.y);
+    return cp;
+}
+
+// Ours and CGAL in turn on the same points, so that both see the same machine: a shared
+// machine's load changes from second to second. Each case keeps its own CGAL times.
+void BM_SideBySide(benchmark::State& state, const std::string& kind, bool hull)
+{
+    const std::vector<Cp_dbl2>& pts = Points(kind);
+    const std::vector<K::Point_2> cp = CgalPoints(pts);
+    const std::string name = kind + (hull ? "/hull" : "");
     for (auto _ : state) {
-        state.counters["triangles"] = static_cast<double>(RunOurs(pts, false, "ours/" + kind, state));
-        state.counters["cgal_faces"] = static_cast<double>(RunCgal(cp, "cgal/" + kind));
+        state.counters["triangles"] = static_cast<double>(RunOurs(pts, hull, "ours/" + name, state));
+        state.counters["cgal_faces"] = static_cast<double>(RunCgal(cp, "cgal/" + name));
     }
 }
 
-void BM_OursHull(benchmark::State& state)
-{
-    for (auto _ : state)
-        state.counters["triangles"] = static_cast<double>(RunOurs(Points("random"), true, "ours/random/hull", state));
-}
-
 // The whole construct job of the batch mode on a 1,000,000-point node file: read the file,
-// remove duplicates, triangulate (scalable engine), check, renumber, write the triangle file.
+// remove duplicates, triangulate (scalable engine), check, renumber, write the triangle
+// file; in turn with CGAL's triangulation of the same points.
 void BM_EndToEnd(benchmark::State& state)
 {
     char dir[] = "/tmp/tin_scalable_bench_XXXXXX";
@@ -149,6 +152,7 @@ void BM_EndToEnd(benchmark::State& state)
     }
     const std::string nod = std::string(dir) + "/points.nod", tri = std::string(dir) + "/points.tri";
     if (!bSaveNodeFile_TRI(nod.c_str(), Points("random"))) state.SkipWithError("cannot write the node file");
+    const std::vector<K::Point_2> cp = CgalPoints(Points("random"));
     for (auto _ : state) {
         const auto t0 = std::chrono::steady_clock::now();
         std::vector<Cp_dbl2> pts;
@@ -160,18 +164,19 @@ void BM_EndToEnd(benchmark::State& state)
                         bSaveTriFile_TRI(tri.c_str(), &tris);
         const auto t1 = std::chrono::steady_clock::now();
         if (!ok) state.SkipWithError("construct failed");
-        Record("end-to-end", std::chrono::duration<double>(t1 - t0).count());
+        Record("ours/end-to-end", std::chrono::duration<double>(t1 - t0).count());
         state.counters["triangles"] = static_cast<double>(tris.size());
+        RunCgal(cp, "cgal/end-to-end");
     }
     std::remove(nod.c_str());
     std::remove(tri.c_str());
     rmdir(dir);
 }
 
-BENCHMARK_CAPTURE(BM_SideBySide, random, std::string("random"))->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK_CAPTURE(BM_SideBySide, grid, std::string("grid"))->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_OursHull)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_EndToEnd)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK_CAPTURE(BM_SideBySide, random, std::string("random"), false)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(BM_SideBySide, grid, std::string("grid"), false)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(BM_SideBySide, random_hull, std::string("random"), true)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_EndToEnd)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
@@ -180,19 +185,22 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::printf("\nbest of runs (seconds)                 ours      CGAL   ours/CGAL   peak bytes/point (ours)\n");
-    for (const char* kind : {"random", "grid"}) {
-        const std::string o = std::string("ours/") + kind, c = std::string("cgal/") + kind;
+    std::printf("\nbest of runs (seconds)                   ours      CGAL   ours/CGAL   peak bytes/point (ours)\n");
+    const struct {
+        const char* name;
+        const char* label;
+    } rows[] = {{"random", "random 1,000,000 points"},
+                {"grid", "grid 1000 x 1000"},
+                {"random/hull", "random, convex-hull mode"},
+                {"end-to-end", "construct job, 1,000,000-point node file"}};
+    for (const auto& row : rows) {
+        const std::string o = std::string("ours/") + row.name, c = std::string("cgal/") + row.name;
         if (!g_best.count(o) || !g_best.count(c)) continue;
-        std::printf("%-8s 1,000,000 points         %9.3f %9.3f %11.2f %14.1f\n", kind, g_best[o], g_best[c],
-                    g_best[o] / g_best[c], g_peak_per_point[o]);
+        std::printf("%-40s %9.3f %9.3f %11.2f", row.label, g_best[o], g_best[c], g_best[o] / g_best[c]);
+        if (g_peak_per_point.count(o))
+            std::printf(" %14.1f\n", g_peak_per_point[o]);
+        else
+            std::printf("   (read, duplicates, triangulate, check, write)\n");
     }
-    if (g_best.count("ours/random/hull") && g_best.count("cgal/random"))
-        std::printf("random, convex-hull mode          %9.3f %9.3f %11.2f %14.1f\n", g_best["ours/random/hull"],
-                    g_best["cgal/random"], g_best["ours/random/hull"] / g_best["cgal/random"],
-                    g_peak_per_point["ours/random/hull"]);
-    if (g_best.count("end-to-end") && g_best.count("cgal/random"))
-        std::printf("construct job, 1,000,000-point node file %9.3f %9.3f %11.2f   (read, duplicates, triangulate, check, write)\n",
-                    g_best["end-to-end"], g_best["cgal/random"], g_best["end-to-end"] / g_best["cgal/random"]);
     return 0;
 }
