@@ -413,6 +413,14 @@ TEST(ScalablePockets, HullKeepsPointsOnItsEdgesCounterClockwise)
     for (int i = 0; i < 8; ++i)
         for (int j = 0; j < 8; ++j) rotated.emplace_back(0, 3.0 * i - 4.0 * j, 4.0 * i + 3.0 * j);
     sets.push_back(rotated);
+    // A grid turned by 45 degrees (whole edges extreme in the diagonal directions), and
+    // points in convex position (a parabola) around random ones.
+    std::vector<Cp_dbl2> diamond, parabola = RandomPoints(200, 52, -10, 50, 20, 300);
+    for (int i = 0; i < 9; ++i)
+        for (int j = 0; j < 9; ++j) diamond.emplace_back(0, i + j, i - j);
+    for (int t = -20; t <= 20; ++t) parabola.emplace_back(0, t, t * t);
+    sets.push_back(diamond);
+    sets.push_back(parabola);
     for (const auto& set : sets) {
         std::vector<zel_scalable::Xy> q;
         for (const Cp_dbl2& c : set) q.push_back({c.x, c.y});

@@ -141,21 +141,33 @@ std::vector<int32_t> HullWithCollinear(const std::vector<Xy>& pts, size_t n)
 {
     std::vector<int32_t> idx;
     if (n == 0) return idx;
-    // Points strictly inside the quadrilateral of the extreme points (leftmost, lowest,
-    // rightmost, highest) are not on the hull; the few others are sorted.
-    size_t l = 0, b = 0, r = 0, t = 0;
+    // Points strictly inside the octagon of the extreme points in eight directions
+    // (leftmost, lower left, lowest, lower right, and so on round) are not on the hull; the
+    // few others are sorted. Eight directions, not four: on a rectangle of data the four
+    // axis extremes span only half of it.
+    size_t e[8] = {};
     for (size_t i = 1; i < n; ++i) {
-        if (pts[i].x < pts[l].x) l = i;
-        if (pts[i].y < pts[b].y) b = i;
-        if (pts[i].x > pts[r].x) r = i;
-        if (pts[i].y > pts[t].y) t = i;
+        const double x = pts[i].x, y = pts[i].y;
+        if (x < pts[e[0]].x) e[0] = i;
+        if (x + y < pts[e[1]].x + pts[e[1]].y) e[1] = i;
+        if (y < pts[e[2]].y) e[2] = i;
+        if (x - y > pts[e[3]].x - pts[e[3]].y) e[3] = i;
+        if (x > pts[e[4]].x) e[4] = i;
+        if (x + y > pts[e[5]].x + pts[e[5]].y) e[5] = i;
+        if (y > pts[e[6]].y) e[6] = i;
+        if (x - y < pts[e[7]].x - pts[e[7]].y) e[7] = i;
     }
-    const auto L = static_cast<int32_t>(l), B = static_cast<int32_t>(b), R = static_cast<int32_t>(r),
-               T = static_cast<int32_t>(t);
+    // The octagon counter-clockwise, with repeated corners left out.
+    std::vector<int32_t> corner;
+    for (size_t k = 0; k < 8; ++k) {
+        const auto c = static_cast<int32_t>(e[k]);
+        if (corner.empty() || (c != corner.back() && c != corner.front())) corner.push_back(c);
+    }
     for (size_t i = 0; i < n; ++i) {
         const auto p = static_cast<int32_t>(i);
-        const bool inside = Orient(pts, L, B, p) > 0 && Orient(pts, B, R, p) > 0 && Orient(pts, R, T, p) > 0 &&
-                            Orient(pts, T, L, p) > 0;
+        bool inside = corner.size() >= 3;
+        for (size_t k = 0; inside && k < corner.size(); ++k)
+            inside = Orient(pts, corner[k], corner[(k + 1) % corner.size()], p) > 0;
         if (!inside) idx.push_back(p);
     }
     n = idx.size();
