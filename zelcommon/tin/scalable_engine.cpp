@@ -74,7 +74,7 @@ int iScalableTriangulate_TRI(const std::vector<Cp_dbl2>& points, bool convex_hul
     report(3);
     std::vector<Cp_dtri> pockets;
     if (convex_hull) {
-        const std::vector<int32_t> hull = HullWithCollinear(pts, n);
+        const std::vector<int32_t> hull = HullNextToFrame(stars, n);
         int32_t id = next_id;
         bool ok = FillPocketsStaged(stars, hull, n, &id, &pockets);
         // A triangulation of the hull with every point as a node has 2n - h - 2 triangles:

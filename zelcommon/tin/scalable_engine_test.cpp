@@ -426,6 +426,19 @@ TEST(ScalablePockets, HullKeepsPointsOnItsEdgesCounterClockwise)
         for (const Cp_dbl2& c : set) q.push_back({c.x, c.y});
         const std::vector<int32_t> hull = zel_scalable::HullWithCollinear(q, q.size());
         EXPECT_EQ(hull.size(), HullBoundaryCount(Plain(set)));
+        // The same hull among the neighbours of the frame points in the Delaunay mesh.
+        {
+            const size_t n = q.size();
+            std::vector<zel_scalable::Xy> xy = q;
+            const std::vector<zel_scalable::Xy> frame = zel_scalable::FramePoints(xy, n);
+            xy.insert(xy.end(), frame.begin(), frame.end());
+            const auto N = static_cast<int32_t>(n);
+            const int32_t corners[4] = {N, N + 3, N + 6, N + 9};
+            zel_scalable::Mesh mesh;
+            zel_scalable::BuildDelaunay(xy, corners, {N + 1, N + 2, N + 4, N + 5, N + 7, N + 8, N + 10, N + 11}, &mesh);
+            const std::vector<int32_t> vt = zel_scalable::VertexTriangles(mesh, xy.size());
+            EXPECT_EQ(zel_scalable::HullNextToFrame(zel_scalable::Stars(xy, mesh, vt), n), hull);
+        }
         const std::vector<P> p = Plain(set);
         for (size_t i = 0; i < hull.size(); ++i)  // counter-clockwise, never turning right
             EXPECT_GE(Orient(p, hull[i], hull[(i + 1) % hull.size()], hull[(i + 2) % hull.size()]), 0);

@@ -111,6 +111,10 @@ int32_t EmitTriangles(const Stars& stars, const std::vector<int32_t>& order, con
 // Convex hull of the first n points: counter-clockwise from the lowest of the leftmost
 // points, every point on the hull's boundary included. Exact.
 std::vector<int32_t> HullWithCollinear(const std::vector<Xy>& pts, size_t n);
+// The same hull of the points idx (distinct, among them every point on the boundary).
+std::vector<int32_t> HullOf(const std::vector<Xy>& pts, std::vector<int32_t> idx);
+// The same hull of the first n points of a triangulation with the frame points after them.
+std::vector<int32_t> HullNextToFrame(const Stars& stars, size_t n);
 
 // Ear clipping of a counter-clockwise polygon (vertex point indices); triangles are
 // appended counter-clockwise, ids from *next_id on. Returns how many were cut.

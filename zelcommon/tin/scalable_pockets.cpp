@@ -137,6 +137,24 @@ private:
 
 }  // namespace
 
+std::vector<int32_t> HullNextToFrame(const Stars& stars, size_t n)
+{
+    // Next to the hull on its outer side lie only triangles with a frame node, so every
+    // point on the hull's boundary neighbours a frame point: the hull is found among the
+    // few points that do.
+    std::vector<int32_t> near;
+    std::vector<Stars::Wedge> wedges;
+    for (size_t f = n; f < n + kPseudoCount; ++f) {
+        stars.Collect(static_cast<int32_t>(f), &wedges);
+        for (const Stars::Wedge& w : wedges)
+            for (int32_t v : {w.h, w.j})
+                if (static_cast<size_t>(v) < n) near.push_back(v);
+    }
+    std::sort(near.begin(), near.end());
+    near.erase(std::unique(near.begin(), near.end()), near.end());
+    return HullOf(*stars.points(), std::move(near));
+}
+
 std::vector<int32_t> HullWithCollinear(const std::vector<Xy>& pts, size_t n)
 {
     std::vector<int32_t> idx;
@@ -170,7 +188,12 @@ std::vector<int32_t> HullWithCollinear(const std::vector<Xy>& pts, size_t n)
             inside = Orient(pts, corner[k], corner[(k + 1) % corner.size()], p) > 0;
         if (!inside) idx.push_back(p);
     }
-    n = idx.size();
+    return HullOf(pts, std::move(idx));
+}
+
+std::vector<int32_t> HullOf(const std::vector<Xy>& pts, std::vector<int32_t> idx)
+{
+    const size_t n = idx.size();
     std::sort(idx.begin(), idx.end(), [&](int32_t a, int32_t b) {
         return pts[a].x != pts[b].x ? pts[a].x < pts[b].x : pts[a].y < pts[b].y;
     });
