@@ -108,6 +108,16 @@ TinVerdict CheckTin(const std::vector<Cp_dbl2>& points, int real, const std::vec
     node_of.reserve(triangles.size() / 2 + 3);
     std::vector<int> ccw(3 * triangles.size());
     for (size_t k = 0; k < triangles.size(); ++k) {
+        // The nodes' points lie anywhere in the list: fetch a later triangle's ahead, so
+        // that several fetches are under way at once.
+        if (k + 16 < triangles.size()) {
+            const Cp_dtri& ahead = triangles[k + 16];
+            for (int x : {ahead.node1, ahead.node2, ahead.node3})
+                if (x >= 0 && x < np) {
+                    __builtin_prefetch(&points[static_cast<size_t>(x)]);
+                    __builtin_prefetch(&rank[static_cast<size_t>(x)]);
+                }
+        }
         const Cp_dtri& t = triangles[k];
         const int v[3] = {t.node1, t.node2, t.node3};
         for (int x : v)
