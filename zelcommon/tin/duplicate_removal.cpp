@@ -39,6 +39,8 @@ int RemoveDuplicatePoints(std::vector<Cp_dbl2>* points, std::vector<int>* index_
     const size_t report_every = n / 100 + 1;
     size_t kept = 0;
     for (size_t i = 0; i < n; ++i) {
+        // The slots are reached at random: fetch a later point's slot ahead.
+        if (i + 16 < n) __builtin_prefetch(&slots[hash_point((*points)[i + 16]) & (cap - 1)]);
         const Cp_dbl2 p = (*points)[i];
         bool repeated = false;
         size_t s = hash_point(p) & (cap - 1);
