@@ -42,7 +42,7 @@ public:
     {
         // Each insertion adds two triangles to the first two: at most 2 * points of them.
         // The records are sized once, so adding one is a plain store.
-        m_.d.assign(6 * (2 * point_count + 4), 0);
+        m_.d.assign(MeshStorage(point_count), 0);
         d_ = m_.d.data();
         count_ = 0;
         // Corners c[0] lower-left, c[1] upper-left, c[2] upper-right, c[3] lower-right;

@@ -34,6 +34,9 @@ struct Mesh {
     const int32_t* vp(int32_t t) const { return &d[6 * static_cast<size_t>(t)]; }
 };
 
+// The mesh storage (int32 values) that BuildDelaunay takes for point_count points.
+inline size_t MeshStorage(size_t point_count) { return 6 * (2 * point_count + 4); }
+
 // Triangulates pts. corners: the lower-left, upper-left, upper-right and lower-right
 // corners of an axis-parallel rectangle that holds every other point (inside or on its
 // sides). first_points are inserted first, in the order given, the rest in index

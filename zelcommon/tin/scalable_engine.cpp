@@ -36,7 +36,12 @@ int iScalableTriangulate_TRI(const std::vector<Cp_dbl2>& points, bool convex_hul
     report(0);
     if (n < 3) return 1;
     const Extent box = BoundingBox(points, n);
-    out->order = BoxOrder(points, n, box);
+    // The mesh's storage, reserved at its full size now, serves the sorts before it as
+    // scratch: fresh memory costs a page fault a page, and this way those pages are
+    // touched once.
+    Mesh mesh;
+    mesh.d.reserve(MeshStorage(n + kPseudoCount));
+    out->order = BoxOrder(points, n, box, &mesh.d);
     if (AllCollinear(points)) return 1;
 
     const std::vector<Xy> frame = FramePoints(box);
@@ -48,7 +53,7 @@ int iScalableTriangulate_TRI(const std::vector<Cp_dbl2>& points, bool convex_hul
 
     // Mesh numbering: real points along a Hilbert curve, then the frame.
     Numbering num;
-    num.to_caller = HilbertOrder(points, box);
+    num.to_caller = HilbertOrder(points, box, &mesh.d);
     num.to_mesh.resize(n);
     std::vector<Xy> pts(n + kPseudoCount);
     ParallelRanges(n, ThreadsFor(n), [&](size_t b, size_t e, int) {
@@ -60,7 +65,6 @@ int iScalableTriangulate_TRI(const std::vector<Cp_dbl2>& points, bool convex_hul
     });
     std::copy(frame.begin(), frame.end(), pts.begin() + static_cast<ptrdiff_t>(n));
 
-    Mesh mesh;
     const int32_t corners[4] = {N, N + 3, N + 6, N + 9};
     BuildDelaunay(pts, corners, {N + 1, N + 2, N + 4, N + 5, N + 7, N + 8, N + 10, N + 11}, &mesh);
     report(2);

@@ -30,12 +30,18 @@ std::vector<Xy> FramePoints(const Extent& box);
 // of the smaller extent, row by row from the bottom, left to right, by index in a cell.
 std::vector<int32_t> BoxOrder(const std::vector<Xy>& pts, size_t n);
 std::vector<int32_t> BoxOrder(const std::vector<Cp_dbl2>& pts, size_t n);
-std::vector<int32_t> BoxOrder(const std::vector<Cp_dbl2>& pts, size_t n, const Extent& box);
+// With the box known, and scratch storage for the counting sort (grown as needed, left to
+// the caller to reuse).
+std::vector<int32_t> BoxOrder(const std::vector<Cp_dbl2>& pts, size_t n, const Extent& box,
+                              std::vector<int32_t>* scratch);
 
 // The points' indices along a Hilbert curve over their bounding box (a grid of about four
 // cells a point, at most 2^16 a side; index order within a cell). The engine numbers its
 // points this way for locality.
 std::vector<int32_t> HilbertOrder(const std::vector<Cp_dbl2>& pts, const Extent& box);
+// The same with scratch storage for the sort (3 values a point; grown as needed, left to the
+// caller to reuse).
+std::vector<int32_t> HilbertOrder(const std::vector<Cp_dbl2>& pts, const Extent& box, std::vector<int32_t>* scratch);
 
 // Walks the star of real point a (interior: its star is closed). For the staged
 // construction the star runs clockwise from a's nearest neighbour.

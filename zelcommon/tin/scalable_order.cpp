@@ -66,22 +66,27 @@ uint32_t HilbertKey(uint32_t x, uint32_t y, int bits)
     return d;
 }
 
-// Sorts (key << 32 | index) values by their key of key_bits bits (at most 32), keeping
-// index order among equal keys: two passes of half the key, so the counters (at most
-// 2^16) stay in the second-level cache.
-void RadixSortByHighWord(std::vector<uint64_t>& a, int key_bits)
+// The indices 0 .. n-1 sorted by key (key_bits bits, at most 32), index order among equal
+// keys, into order: two counting passes over half the key each, so the counters (at most
+// 2^16) stay in the second-level cache. key2 and index2 (n each) hold the pass between.
+void SortByKey(const uint32_t* key, size_t n, int key_bits, uint32_t* key2, uint32_t* index2, int32_t* order)
 {
-    std::vector<uint64_t> tmp(a.size());
     const int digit = (key_bits + 1) / 2;
-    const uint64_t mask = (uint64_t(1) << digit) - 1;
+    const uint32_t mask = (uint32_t(1) << digit) - 1;
     std::vector<uint32_t> count((size_t(1) << digit) + 1);
-    for (int shift = 32; shift < 32 + key_bits; shift += digit) {
+    auto starts = [&](auto&& digit_of) {
         std::fill(count.begin(), count.end(), 0u);
-        for (uint64_t e : a) ++count[((e >> shift) & mask) + 1];
+        for (size_t i = 0; i < n; ++i) ++count[digit_of(i) + 1];
         for (size_t i = 1; i < count.size(); ++i) count[i] += count[i - 1];
-        for (uint64_t e : a) tmp[count[(e >> shift) & mask]++] = e;
-        a.swap(tmp);
+    };
+    starts([&](size_t i) { return key[i] & mask; });
+    for (size_t i = 0; i < n; ++i) {
+        const uint32_t at = count[key[i] & mask]++;
+        key2[at] = key[i];
+        index2[at] = static_cast<uint32_t>(i);
     }
+    starts([&](size_t i) { return key2[i] >> digit; });
+    for (size_t i = 0; i < n; ++i) order[count[key2[i] >> digit]++] = static_cast<int32_t>(index2[i]);
 }
 
 // Grid bits per side for n points: about four cells per point, an even number from 2 to 16.
@@ -94,27 +99,35 @@ int HilbertBits(size_t n)
 
 }  // namespace
 
-std::vector<int32_t> HilbertOrder(const std::vector<Cp_dbl2>& pts, const Extent& box)
+std::vector<int32_t> HilbertOrder(const std::vector<Cp_dbl2>& pts, const Extent& box, std::vector<int32_t>* scratch)
 {
     if (pts.empty()) return {};
+    const size_t n = pts.size();
     const double x0 = box.x0, y0 = box.y0, x1 = box.x1, y1 = box.y1;
-    const int bits = HilbertBits(pts.size());
+    const int bits = HilbertBits(n);
     const double top = static_cast<double>((1u << bits) - 1);
     const double span = std::max(x1 - x0, y1 - y0);
     const double scale = span > 0 ? top / span : 0.0;
-    std::vector<uint64_t> keyed(pts.size());
-    ParallelRanges(pts.size(), ThreadsFor(pts.size()), [&](size_t b, size_t e, int) {
+    if (scratch->size() < 3 * n) scratch->resize(3 * n);
+    // Keys and the sort's intermediate in the scratch (int32 storage read as uint32).
+    auto* key = reinterpret_cast<uint32_t*>(scratch->data());
+    ParallelRanges(n, ThreadsFor(n), [&](size_t b, size_t e, int) {
         for (size_t i = b; i < e; ++i) {
             const Cp_dbl2& p = pts[i];
             const auto qx = static_cast<uint32_t>(std::min(top, std::max(0.0, (p.x - x0) * scale)));
             const auto qy = static_cast<uint32_t>(std::min(top, std::max(0.0, (p.y - y0) * scale)));
-            keyed[i] = (uint64_t(HilbertKey(qx, qy, bits)) << 32) | static_cast<uint32_t>(i);
+            key[i] = HilbertKey(qx, qy, bits);
         }
     });
-    RadixSortByHighWord(keyed, 2 * bits);
-    std::vector<int32_t> order(keyed.size());
-    for (size_t i = 0; i < keyed.size(); ++i) order[i] = static_cast<int32_t>(keyed[i] & 0xFFFFFFFFu);
+    std::vector<int32_t> order(n);
+    SortByKey(key, n, 2 * bits, key + n, key + 2 * n, order.data());
     return order;
+}
+
+std::vector<int32_t> HilbertOrder(const std::vector<Cp_dbl2>& pts, const Extent& box)
+{
+    std::vector<int32_t> scratch;
+    return HilbertOrder(pts, box, &scratch);
 }
 
 std::vector<Xy> FramePoints(const Extent& box)
@@ -130,7 +143,7 @@ std::vector<Xy> FramePoints(const Extent& box)
 }
 
 template <class Pt>
-std::vector<int32_t> BoxOrderOf(const std::vector<Pt>& pts, size_t n, const Extent& box)
+std::vector<int32_t> BoxOrderOf(const std::vector<Pt>& pts, size_t n, const Extent& box, std::vector<int32_t>* scratch)
 {
     std::vector<int32_t> order(n);
     for (size_t i = 0; i < n; ++i) order[i] = static_cast<int32_t>(i);
@@ -146,11 +159,12 @@ std::vector<int32_t> BoxOrderOf(const std::vector<Pt>& pts, size_t n, const Exte
         // Counting sort by cell: stable, so index order within a cell.
         const auto ncols = static_cast<size_t>(cols);
         const auto ncells = static_cast<size_t>(cols * rows);
-        std::vector<uint32_t> cell(n);
+        if (scratch->size() < n) scratch->resize(n);
+        int32_t* cell = scratch->data();
         std::vector<uint32_t> start(ncells + 1, 0u);
         for (size_t i = 0; i < n; ++i) {
             const auto c = std::min(static_cast<size_t>(row(i)) * ncols + static_cast<size_t>(col(i)), ncells - 1);
-            cell[i] = static_cast<uint32_t>(c);
+            cell[i] = static_cast<int32_t>(c);
             ++start[c + 1];
         }
         for (size_t c = 1; c <= ncells; ++c) start[c] += start[c - 1];
@@ -174,15 +188,18 @@ std::vector<Xy> FramePoints(const std::vector<Xy>& pts, size_t n) { return Frame
 std::vector<Xy> FramePoints(const std::vector<Cp_dbl2>& pts, size_t n) { return FramePoints(BoxOf(pts, n)); }
 std::vector<int32_t> BoxOrder(const std::vector<Xy>& pts, size_t n)
 {
-    return n == 0 ? std::vector<int32_t>() : BoxOrderOf(pts, n, BoxOf(pts, n));
+    std::vector<int32_t> scratch;
+    return n == 0 ? std::vector<int32_t>() : BoxOrderOf(pts, n, BoxOf(pts, n), &scratch);
 }
 std::vector<int32_t> BoxOrder(const std::vector<Cp_dbl2>& pts, size_t n)
 {
-    return n == 0 ? std::vector<int32_t>() : BoxOrderOf(pts, n, BoxOf(pts, n));
+    std::vector<int32_t> scratch;
+    return n == 0 ? std::vector<int32_t>() : BoxOrderOf(pts, n, BoxOf(pts, n), &scratch);
 }
-std::vector<int32_t> BoxOrder(const std::vector<Cp_dbl2>& pts, size_t n, const Extent& box)
+std::vector<int32_t> BoxOrder(const std::vector<Cp_dbl2>& pts, size_t n, const Extent& box,
+                              std::vector<int32_t>* scratch)
 {
-    return BoxOrderOf(pts, n, box);
+    return BoxOrderOf(pts, n, box, scratch);
 }
 
 }  // namespace zel_scalable
