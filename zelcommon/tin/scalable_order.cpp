@@ -24,24 +24,26 @@ Extent BoxOf(const std::vector<Pt>& pts, size_t n)
     return e;
 }
 
-// Hilbert curve, two bits of x and y per step. The state is the transformation
-// (bit 0 transpose, bit 1 complement) that the curve applies to the remaining lower
-// bits; the table gives, per state and 2 x 2 bits, the 4-bit digit and the next state.
+// Hilbert curve, k bits of x and of y per step. The state is the transformation (bit 0
+// transpose, bit 1 complement) that the curve applies to the remaining lower bits; the
+// table gives, per state and k + k bits, the 2k-bit digit and the next state.
 struct HilbertStep {
     uint8_t digit;
     uint8_t next;
 };
+template <int k>
 struct HilbertTable {
-    HilbertStep step[4][16];
+    HilbertStep step[4][1 << (2 * k)];
 };
-constexpr HilbertTable MakeHilbertTable()
+template <int k>
+constexpr HilbertTable<k> MakeHilbertTable()
 {
-    HilbertTable t{};
+    HilbertTable<k> t{};
     for (uint32_t state = 0; state < 4; ++state)
-        for (uint32_t xy = 0; xy < 16; ++xy) {
+        for (uint32_t xy = 0; xy < (1u << (2 * k)); ++xy) {
             uint32_t swap = state & 1u, inv = state >> 1, d = 0;
-            for (int b = 1; b >= 0; --b) {
-                const uint32_t bx = ((xy >> 2) >> b) & 1u, by = ((xy & 3u) >> b) & 1u;
+            for (int b = k - 1; b >= 0; --b) {
+                const uint32_t bx = ((xy >> k) >> b) & 1u, by = (xy >> b) & 1u;
                 const uint32_t rx = (swap ? by : bx) ^ inv, ry = (swap ? bx : by) ^ inv;
                 d = (d << 2) | ((3u * rx) ^ ry);
                 const uint32_t turn = ry ^ 1u;
@@ -52,15 +54,25 @@ constexpr HilbertTable MakeHilbertTable()
         }
     return t;
 }
-constexpr HilbertTable kHilbert = MakeHilbertTable();
+constexpr HilbertTable<1> kHilbert1 = MakeHilbertTable<1>();
+constexpr HilbertTable<4> kHilbert4 = MakeHilbertTable<4>();
 
-// Hilbert index of (x, y) on a 2^bits x 2^bits grid (bits even, at most 16).
+// Hilbert index of (x, y) on a 2^bits x 2^bits grid (bits even, at most 16): four bits of
+// each a step, after one bit each while bits is not a multiple of four.
 uint32_t HilbertKey(uint32_t x, uint32_t y, int bits)
 {
     uint32_t state = 0, d = 0;
-    for (int b = bits - 2; b >= 0; b -= 2) {
-        const HilbertStep& s = kHilbert.step[state][(((x >> b) & 3u) << 2) | ((y >> b) & 3u)];
-        d = (d << 4) | s.digit;
+    int b = bits;
+    while (b % 4 != 0) {
+        --b;
+        const HilbertStep& s = kHilbert1.step[state][(((x >> b) & 1u) << 1) | ((y >> b) & 1u)];
+        d = (d << 2) | s.digit;
+        state = s.next;
+    }
+    while (b > 0) {
+        b -= 4;
+        const HilbertStep& s = kHilbert4.step[state][(((x >> b) & 15u) << 4) | ((y >> b) & 15u)];
+        d = (d << 8) | s.digit;
         state = s.next;
     }
     return d;
