@@ -47,7 +47,8 @@ int iScalableTriangulate_TRI(const std::vector<Cp_dbl2>& points, bool convex_hul
     const std::vector<Xy> frame = FramePoints(box);
     // The frame must enclose the data strictly; it cannot when the extent vanishes
     // against the coordinates' magnitude, or a coordinate is not a number.
-    if (!box.finite || !(box.x0 > frame[0].x && box.x1 < frame[6].x && box.y0 > frame[0].y && box.y1 < frame[6].y)) return -2;
+    const bool enclosed = box.x0 > frame[0].x && box.x1 < frame[6].x && box.y0 > frame[0].y && box.y1 < frame[6].y;
+    if (!box.finite || !enclosed) return -2;
     const auto N = static_cast<int32_t>(n);
     for (int k = 0; k < kPseudoCount; ++k) out->pseudo_points.emplace_back(N + k, frame[k].x, frame[k].y);
 
