@@ -36,6 +36,8 @@ public:
     void ProgressRange(int lo, int hi) override;
     void ProgressPos(int pos) override;
     bool MonitorOn() override { return monitor_on && monitor_on(); }
+    // Stars are only drawn: without a canvas (batch mode without a picture) none are made.
+    bool WantsStars() override { return canvas_ != nullptr; }
     void PrepareMonitor(const std::vector<Cp_dbl2>& points, int count) override;
     void Star(const std::vector<Cp_dbl2>& points, int count, const int* ring, int k) override;
     void PocketTriangles(const std::vector<Cp_dbl2>& points, const Cp_dtri* tris, size_t n) override;

@@ -68,6 +68,7 @@ TEST(ConstructObserver, ForwardsStatusProgressAndMessages)
     EXPECT_EQ(sink.forced, 1) << "a new stage is shown at once";
     EXPECT_EQ(sink.messages, (std::vector<std::string>{"Memory allocation Failed!"}));
     EXPECT_EQ(presents, 0) << "without a canvas nothing is drawn or shown";
+    EXPECT_FALSE(observer.WantsStars()) << "so the driver need not make the stars";
     EXPECT_FALSE(observer.MonitorOn());
     observer.monitor_on = [] { return true; };
     EXPECT_TRUE(observer.MonitorOn());
@@ -76,6 +77,7 @@ TEST(ConstructObserver, ForwardsStatusProgressAndMessages)
     ConstructObserver drawing(&sink, &canvas, 80, 60);
     drawing.present = [&](bool) { ++presents; };
     drawing.PrepareMonitor(pts, 3);
+    EXPECT_TRUE(drawing.WantsStars());
     EXPECT_EQ(canvas.Width(), 80);
     EXPECT_EQ(canvas.Height(), 60);
     EXPECT_EQ(presents, 1);
