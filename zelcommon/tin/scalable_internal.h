@@ -16,20 +16,17 @@ struct Extent {
     double x0, y0, x1, y1;
     bool finite;
 };
-Extent BoundingBox(const std::vector<Xy>& pts, size_t n);
 Extent BoundingBox(const std::vector<Cp_dbl2>& pts, size_t n);
 
 // The twelve frame points around the first n points, in the staged construction's
 // order (lower-left corner, up the left side, along the top, down the right side,
 // back along the bottom).
 std::vector<Xy> FramePoints(const std::vector<Xy>& pts, size_t n);
-std::vector<Xy> FramePoints(const std::vector<Cp_dbl2>& pts, size_t n);
 std::vector<Xy> FramePoints(const Extent& box);
 
 // The staged construction's processing order of the first n points: cells of a tenth
 // of the smaller extent, row by row from the bottom, left to right, by index in a cell.
 std::vector<int32_t> BoxOrder(const std::vector<Xy>& pts, size_t n);
-std::vector<int32_t> BoxOrder(const std::vector<Cp_dbl2>& pts, size_t n);
 // With the box known, and scratch storage for the counting sort (grown as needed, left to
 // the caller to reuse).
 std::vector<int32_t> BoxOrder(const std::vector<Cp_dbl2>& pts, size_t n, const Extent& box,
@@ -38,9 +35,8 @@ std::vector<int32_t> BoxOrder(const std::vector<Cp_dbl2>& pts, size_t n, const E
 // The points' indices along a Hilbert curve over their bounding box (a grid of about four
 // cells a point, at most 2^16 a side; index order within a cell). The engine numbers its
 // points this way for locality.
-std::vector<int32_t> HilbertOrder(const std::vector<Cp_dbl2>& pts, const Extent& box);
-// The same with scratch storage for the sort (3 values a point; grown as needed, left to the
-// caller to reuse).
+// scratch: storage for the sort (3 values a point; grown as needed, left to the caller to
+// reuse).
 std::vector<int32_t> HilbertOrder(const std::vector<Cp_dbl2>& pts, const Extent& box, std::vector<int32_t>* scratch);
 
 // Walks the star of real point a (interior: its star is closed). For the staged

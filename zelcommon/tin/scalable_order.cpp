@@ -136,12 +136,6 @@ std::vector<int32_t> HilbertOrder(const std::vector<Cp_dbl2>& pts, const Extent&
     return order;
 }
 
-std::vector<int32_t> HilbertOrder(const std::vector<Cp_dbl2>& pts, const Extent& box)
-{
-    std::vector<int32_t> scratch;
-    return HilbertOrder(pts, box, &scratch);
-}
-
 std::vector<Xy> FramePoints(const Extent& box)
 {
     const double xmin = box.x0, ymin = box.y0, xmax = box.x1, ymax = box.y1;
@@ -194,16 +188,9 @@ std::vector<int32_t> BoxOrderOf(const std::vector<Pt>& pts, size_t n, const Exte
     return order;
 }
 
-Extent BoundingBox(const std::vector<Xy>& pts, size_t n) { return BoxOf(pts, n); }
 Extent BoundingBox(const std::vector<Cp_dbl2>& pts, size_t n) { return BoxOf(pts, n); }
 std::vector<Xy> FramePoints(const std::vector<Xy>& pts, size_t n) { return FramePoints(BoxOf(pts, n)); }
-std::vector<Xy> FramePoints(const std::vector<Cp_dbl2>& pts, size_t n) { return FramePoints(BoxOf(pts, n)); }
 std::vector<int32_t> BoxOrder(const std::vector<Xy>& pts, size_t n)
-{
-    std::vector<int32_t> scratch;
-    return n == 0 ? std::vector<int32_t>() : BoxOrderOf(pts, n, BoxOf(pts, n), &scratch);
-}
-std::vector<int32_t> BoxOrder(const std::vector<Cp_dbl2>& pts, size_t n)
 {
     std::vector<int32_t> scratch;
     return n == 0 ? std::vector<int32_t>() : BoxOrderOf(pts, n, BoxOf(pts, n), &scratch);
