@@ -13,18 +13,22 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <mutex>
 #include <new>
 #include <random>
 #include <string>
 #include <vector>
 
+#include <sys/mman.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include "zelcommon/node_files.h"
 #include "zelcommon/tin_driver.h"
 #include "zelcommon/tin_scalable.h"
 
-// Heap accounting: current and peak bytes of everything allocated through operator new.
+// Memory accounting: current and peak bytes of everything allocated through operator new,
+// and of anonymous mappings (below).
 namespace {
 std::atomic<long long> g_current{0}, g_peak{0};
 void Account(long long delta)
@@ -35,6 +39,51 @@ void Account(long long delta)
     }
 }
 }  // namespace
+
+// The engine maps its largest arrays itself (for huge pages); anonymous mappings made
+// through mmap count as well, tracked by range so that partial unmappings and the
+// mappings of others balance. With default visibility these two take the library's calls.
+namespace {
+struct Range {
+    uintptr_t begin, end;
+};
+std::mutex g_map_lock;
+std::vector<Range>* g_ranges = nullptr;  // no static destructor: mappings may outlive main
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) void* mmap(void* addr, size_t len, int prot, int flags, int fd, off_t off)
+{
+    void* p = reinterpret_cast<void*>(syscall(SYS_mmap, addr, len, prot, flags, fd, off));
+    if (p == MAP_FAILED || !(flags & MAP_ANONYMOUS)) return p;
+    const std::lock_guard<std::mutex> lock(g_map_lock);
+    if (!g_ranges) g_ranges = new std::vector<Range>();
+    const auto b = reinterpret_cast<uintptr_t>(p);
+    g_ranges->push_back({b, b + len});
+    Account(static_cast<long long>(len));
+    return p;
+}
+
+extern "C" __attribute__((visibility("default"))) int munmap(void* addr, size_t len)
+{
+    const int rc = static_cast<int>(syscall(SYS_munmap, addr, len));
+    if (rc != 0) return rc;
+    const std::lock_guard<std::mutex> lock(g_map_lock);
+    if (!g_ranges) return rc;
+    const auto b = reinterpret_cast<uintptr_t>(addr), e = b + len;
+    std::vector<Range> kept;
+    for (const Range& r : *g_ranges) {
+        const uintptr_t lo = std::max(r.begin, b), hi = std::min(r.end, e);
+        if (lo >= hi) {
+            kept.push_back(r);
+            continue;
+        }
+        Account(-static_cast<long long>(hi - lo));
+        if (r.begin < lo) kept.push_back({r.begin, lo});
+        if (hi < r.end) kept.push_back({hi, r.end});
+    }
+    g_ranges->swap(kept);
+    return rc;
+}
 
 void* operator new(std::size_t size)
 {

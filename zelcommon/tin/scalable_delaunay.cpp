@@ -36,7 +36,7 @@ constexpr int kPrev[3] = {2, 0, 1};
 
 class Builder {
 public:
-    Builder(const std::vector<Xy>& pts, Mesh* mesh) : p_(pts.data()), m_(*mesh) {}
+    Builder(const XyList& pts, Mesh* mesh) : p_(pts.data()), m_(*mesh) {}
 
     void Init(const int32_t* c, size_t point_count)
     {
@@ -236,7 +236,7 @@ private:
 
 }  // namespace
 
-void BuildDelaunay(const std::vector<Xy>& pts, const int32_t corners[4],
+void BuildDelaunay(const XyList& pts, const int32_t corners[4],
                    const std::vector<int32_t>& first_points, Mesh* mesh)
 {
     Builder b(pts, mesh);
@@ -262,9 +262,9 @@ void BuildDelaunay(const std::vector<Xy>& pts, const int32_t corners[4],
     b.Finish();
 }
 
-std::vector<int32_t> VertexTriangles(const Mesh& m, size_t point_count)
+LargeVector<int32_t> VertexTriangles(const Mesh& m, size_t point_count)
 {
-    std::vector<int32_t> vt(point_count, -1);
+    LargeVector<int32_t> vt(point_count, -1);
     const size_t nt = m.triangle_count();
     for (size_t t = 0; t < nt; ++t)
         for (int i = 0; i < 3; ++i) vt[m.d[6 * t + i]] = static_cast<int32_t>(t);
@@ -275,7 +275,7 @@ std::vector<int32_t> VertexTriangles(const Mesh& m, size_t point_count)
 
 namespace zel_scalable {
 
-bool FlipIfConvex(const std::vector<Xy>& pts, Mesh* mesh, std::vector<int32_t>* vt, int32_t t, int i)
+bool FlipIfConvex(const XyList& pts, Mesh* mesh, LargeVector<int32_t>* vt, int32_t t, int i)
 {
     Mesh& m = *mesh;
     const int32_t lu = m.link(t, i);

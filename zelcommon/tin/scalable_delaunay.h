@@ -6,12 +6,15 @@
 #include <cstdint>
 #include <vector>
 
+#include "tin/large_buffer.h"
+
 namespace zel_scalable {
 
 struct Xy {
     double x;
     double y;
 };
+using XyList = LargeVector<Xy>;
 
 // Triangles are counter-clockwise, six ints each: vertices v(t, 0..2), then the links:
 // link(t, i) = 4u + j says that triangle u lies across the edge opposite v(t, i) (from
@@ -19,7 +22,7 @@ struct Xy {
 // record per triangle keeps a walk's reads in one place; the edge index in the link
 // spares the searches when triangles are re-linked.
 struct Mesh {
-    std::vector<int32_t> d;
+    LargeVector<int32_t> d;
     size_t triangle_count() const { return d.size() / 6; }
     int32_t v(int32_t t, int i) const { return d[6 * static_cast<size_t>(t) + i]; }
     int32_t link(int32_t t, int i) const { return d[6 * static_cast<size_t>(t) + 3 + i]; }
@@ -41,7 +44,7 @@ inline size_t MeshStorage(size_t point_count) { return 6 * (2 * point_count + 4)
 // corners of an axis-parallel rectangle that holds every other point (inside or on its
 // sides). first_points are inserted first, in the order given, the rest in index
 // order (number them along a space-filling curve for speed). A point that coincides with an earlier one is left out. Deterministic.
-void BuildDelaunay(const std::vector<Xy>& pts, const int32_t corners[4],
+void BuildDelaunay(const XyList& pts, const int32_t corners[4],
                    const std::vector<int32_t>& first_points, Mesh* mesh);
 
 // Local index of vertex p in triangle t, or -1.
@@ -53,9 +56,9 @@ inline int LocalIndex(const Mesh& m, int32_t t, int32_t p)
 
 // Flips the edge opposite local vertex i of t when the two triangles on it form a strictly
 // convex quadrilateral; keeps vt (one triangle per vertex) valid. False: not flippable.
-bool FlipIfConvex(const std::vector<Xy>& pts, Mesh* mesh, std::vector<int32_t>* vt, int32_t t, int i);
+bool FlipIfConvex(const XyList& pts, Mesh* mesh, LargeVector<int32_t>* vt, int32_t t, int i);
 
 // One triangle incident to each vertex (-1 for a vertex not in the mesh).
-std::vector<int32_t> VertexTriangles(const Mesh& m, size_t point_count);
+LargeVector<int32_t> VertexTriangles(const Mesh& m, size_t point_count);
 
 }  // namespace zel_scalable

@@ -10,11 +10,12 @@
 namespace {
 
 using zel_scalable::Xy;
+using zel_scalable::XyList;
 using zel_scalable_test::P;
 
 struct MeshCase {
     const char* name;
-    std::vector<Xy> inner;  // points inside (or on) the rectangle [0,100] x [0,100]
+    XyList inner;  // points inside (or on) the rectangle [0,100] x [0,100]
     size_t on_sides;        // how many of them lie on the rectangle's sides
 };
 
@@ -28,7 +29,7 @@ std::vector<Cp_dtri> AllTriangles(const zel_scalable::Mesh& m)
 
 std::string Check(const MeshCase& c)
 {
-    std::vector<Xy> pts = {{0, 0}, {0, 100}, {100, 100}, {100, 0}};
+    XyList pts = {{0, 0}, {0, 100}, {100, 100}, {100, 0}};
     pts.insert(pts.end(), c.inner.begin(), c.inner.end());
     const int32_t corners[4] = {0, 1, 2, 3};
     zel_scalable::Mesh m;
@@ -103,13 +104,13 @@ TEST(ScalableDelaunay, GeneralAndDegenerateSetsGiveDelaunayTriangulations)
 
 TEST(ScalableDelaunay, RepeatedLocationsAreLeftOutAndRunsRepeat)
 {
-    std::vector<Xy> pts = {{0, 0}, {0, 10}, {10, 10}, {10, 0}, {3, 3}, {7, 2}, {3, 3}, {5, 8}, {7, 2}};
+    XyList pts = {{0, 0}, {0, 10}, {10, 10}, {10, 0}, {3, 3}, {7, 2}, {3, 3}, {5, 8}, {7, 2}};
     const int32_t corners[4] = {0, 1, 2, 3};
     zel_scalable::Mesh a, b;
     zel_scalable::BuildDelaunay(pts, corners, {}, &a);
     zel_scalable::BuildDelaunay(pts, corners, {}, &b);
     EXPECT_EQ(a.d, b.d);
-    const std::vector<int32_t> vt = zel_scalable::VertexTriangles(a, pts.size());
+    const auto vt = zel_scalable::VertexTriangles(a, pts.size());
     EXPECT_EQ(a.triangle_count(), 2u * 7 - 4 - 2);
     EXPECT_GE(vt[4], 0);
     // One of each repeated pair is a node, the other is not.

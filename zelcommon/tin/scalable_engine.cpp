@@ -44,7 +44,7 @@ int iScalableTriangulate_TRI(const std::vector<Cp_dbl2>& points, bool convex_hul
     out->order = BoxOrder(points, n, box, &mesh.d);
     if (AllCollinear(points)) return 1;
 
-    const std::vector<Xy> frame = FramePoints(box);
+    const XyList frame = FramePoints(box);
     // The frame must enclose the data strictly; it cannot when the extent vanishes
     // against the coordinates' magnitude, or a coordinate is not a number.
     const bool enclosed = box.x0 > frame[0].x && box.x1 < frame[6].x && box.y0 > frame[0].y && box.y1 < frame[6].y;
@@ -56,7 +56,7 @@ int iScalableTriangulate_TRI(const std::vector<Cp_dbl2>& points, bool convex_hul
     Numbering num;
     num.to_caller = HilbertOrder(points, box, &mesh.d);
     num.to_mesh.resize(n);
-    std::vector<Xy> pts(n + kPseudoCount);
+    XyList pts(n + kPseudoCount);
     ParallelRanges(n, ThreadsFor(n), [&](size_t b, size_t e, int) {
         for (size_t k = b; k < e; ++k) {
             const Cp_dbl2& p = points[num.to_caller[k]];
@@ -69,7 +69,7 @@ int iScalableTriangulate_TRI(const std::vector<Cp_dbl2>& points, bool convex_hul
     const int32_t corners[4] = {N, N + 3, N + 6, N + 9};
     BuildDelaunay(pts, corners, {N + 1, N + 2, N + 4, N + 5, N + 7, N + 8, N + 10, N + 11}, &mesh);
     report(2);
-    std::vector<int32_t> vt;
+    LargeVector<int32_t> vt;
     const ListingPlan plan = PlanListing(mesh, out->order, num, &vt);
     for (size_t i = 0; i < n; ++i)
         if (vt[i] < 0) return -3;  // a repeated location: the caller removes duplicates

@@ -144,7 +144,7 @@ TEST(ScalableEngine, ProcessingOrderIsTheBoxSort)
     EXPECT_EQ(line.order, (std::vector<int>{0, 1, 2, 3}));
     EXPECT_TRUE(line.triangles.empty());
     // A very elongated box takes the sorting path; same rule.
-    std::vector<zel_scalable::Xy> xy;
+    zel_scalable::XyList xy;
     std::mt19937_64 rng(3);
     std::uniform_real_distribution<double> ux(0, 1e9), uy(0, 1);
     for (int i = 0; i < 500; ++i) xy.push_back({std::floor(ux(rng)), uy(rng)});
@@ -161,8 +161,8 @@ TEST(ScalableEngine, ProcessingOrderIsTheBoxSort)
 
 TEST(ScalableEngine, FramePointsSurroundTheData)
 {
-    const std::vector<zel_scalable::Xy> xy = {{0, 0}, {10, 20}, {3, 7}};
-    const std::vector<zel_scalable::Xy> f = zel_scalable::FramePoints(xy, 3);
+    const zel_scalable::XyList xy = {{0, 0}, {10, 20}, {3, 7}};
+    const zel_scalable::XyList f = zel_scalable::FramePoints(xy, 3);
     ASSERT_EQ(f.size(), 12u);
     EXPECT_DOUBLE_EQ(f[0].x, -5);
     EXPECT_DOUBLE_EQ(f[0].y, -10);
@@ -335,7 +335,7 @@ TEST(ScalableEngine, ThreadCountDoesNotChangeTheResult)
     EXPECT_TRUE(SameTriangles(one.frame_triangles, many.frame_triangles));
     EXPECT_EQ(one.pocket_start, many.pocket_start);
     EXPECT_EQ(one.triangles.size(), 2 * pts.size() - 2 - zel_scalable::HullWithCollinear(
-        [&] { std::vector<zel_scalable::Xy> xy; for (auto& q : pts) xy.push_back({q.x, q.y}); return xy; }(), pts.size()).size());
+        [&] { zel_scalable::XyList xy; for (auto& q : pts) xy.push_back({q.x, q.y}); return xy; }(), pts.size()).size());
 }
 
 TEST(ScalableEngine, CheckerRejectsANonDelaunayDiagonal)
@@ -352,7 +352,7 @@ namespace {
 
 TEST(ScalablePockets, EarClippingCutsTheEarliestEar)
 {
-    const std::vector<zel_scalable::Xy> xy = {{0, 0}, {4, 0}, {5, 3}, {0, 4}, {2, 1}};
+    const zel_scalable::XyList xy = {{0, 0}, {4, 0}, {5, 3}, {0, 4}, {2, 1}};
     std::vector<Cp_dtri> out;
     int32_t id = 7;
     // Counter-clockwise quadrilateral P, Q, R, S: (P, Q, R) then (P, R, S).
@@ -378,15 +378,15 @@ TEST(ScalablePockets, FlipClosureCoversTheHullWhereverTheWalkWouldGo)
     for (unsigned seed : {31u, 32u, 33u}) {
         const std::vector<Cp_dbl2> pts = RandomPoints(250, seed, 0, 0, 1000, seed == 33 ? 15 : 1000);
         const size_t n = pts.size();
-        std::vector<zel_scalable::Xy> xy;
+        zel_scalable::XyList xy;
         for (auto& q : pts) xy.push_back({q.x, q.y});
-        const std::vector<zel_scalable::Xy> frame = zel_scalable::FramePoints(xy, n);
+        const zel_scalable::XyList frame = zel_scalable::FramePoints(xy, n);
         xy.insert(xy.end(), frame.begin(), frame.end());
         const auto N = static_cast<int32_t>(n);
         const int32_t corners[4] = {N, N + 3, N + 6, N + 9};
         zel_scalable::Mesh mesh;
         zel_scalable::BuildDelaunay(xy, corners, {N + 1, N + 2, N + 4, N + 5, N + 7, N + 8, N + 10, N + 11}, &mesh);
-        std::vector<int32_t> vt = zel_scalable::VertexTriangles(mesh, xy.size());
+        auto vt = zel_scalable::VertexTriangles(mesh, xy.size());
         zel_scalable::Stars stars(xy, mesh, vt);
         std::vector<Cp_dtri> real, framed, pockets;
         zel_scalable::Numbering num;
@@ -405,7 +405,7 @@ TEST(ScalablePockets, FlipClosureCoversTheHullWhereverTheWalkWouldGo)
 
 TEST(ScalablePockets, HullKeepsPointsOnItsEdgesCounterClockwise)
 {
-    const std::vector<zel_scalable::Xy> xy = {{2, 2}, {0, 0}, {2, 0}, {2, 1}, {0, 2}, {1, 1}, {0, 1}, {1, 0}};
+    const zel_scalable::XyList xy = {{2, 2}, {0, 0}, {2, 0}, {2, 1}, {0, 2}, {1, 1}, {0, 1}, {1, 0}};
     EXPECT_EQ(zel_scalable::HullWithCollinear(xy, xy.size()), (std::vector<int32_t>{1, 7, 2, 3, 0, 4, 6}));
     // Against the brute-force boundary count: random points, a grid, a rotated grid.
     std::vector<std::vector<Cp_dbl2>> sets = {RandomPoints(300, 51), GridPoints(9, 7, 1.5, -4, 2)};
@@ -422,21 +422,21 @@ TEST(ScalablePockets, HullKeepsPointsOnItsEdgesCounterClockwise)
     sets.push_back(diamond);
     sets.push_back(parabola);
     for (const auto& set : sets) {
-        std::vector<zel_scalable::Xy> q;
+        zel_scalable::XyList q;
         for (const Cp_dbl2& c : set) q.push_back({c.x, c.y});
         const std::vector<int32_t> hull = zel_scalable::HullWithCollinear(q, q.size());
         EXPECT_EQ(hull.size(), HullBoundaryCount(Plain(set)));
         // The same hull among the neighbours of the frame points in the Delaunay mesh.
         {
             const size_t n = q.size();
-            std::vector<zel_scalable::Xy> xy = q;
-            const std::vector<zel_scalable::Xy> frame = zel_scalable::FramePoints(xy, n);
+            zel_scalable::XyList xy = q;
+            const zel_scalable::XyList frame = zel_scalable::FramePoints(xy, n);
             xy.insert(xy.end(), frame.begin(), frame.end());
             const auto N = static_cast<int32_t>(n);
             const int32_t corners[4] = {N, N + 3, N + 6, N + 9};
             zel_scalable::Mesh mesh;
             zel_scalable::BuildDelaunay(xy, corners, {N + 1, N + 2, N + 4, N + 5, N + 7, N + 8, N + 10, N + 11}, &mesh);
-            const std::vector<int32_t> vt = zel_scalable::VertexTriangles(mesh, xy.size());
+            const auto vt = zel_scalable::VertexTriangles(mesh, xy.size());
             EXPECT_EQ(zel_scalable::HullNextToFrame(zel_scalable::Stars(xy, mesh, vt), n), hull);
         }
         const std::vector<P> p = Plain(set);

@@ -21,23 +21,23 @@ Extent BoundingBox(const std::vector<Cp_dbl2>& pts, size_t n);
 // The twelve frame points around the first n points, in the staged construction's
 // order (lower-left corner, up the left side, along the top, down the right side,
 // back along the bottom).
-std::vector<Xy> FramePoints(const std::vector<Xy>& pts, size_t n);
-std::vector<Xy> FramePoints(const Extent& box);
+XyList FramePoints(const XyList& pts, size_t n);
+XyList FramePoints(const Extent& box);
 
 // The staged construction's processing order of the first n points: cells of a tenth
 // of the smaller extent, row by row from the bottom, left to right, by index in a cell.
-std::vector<int32_t> BoxOrder(const std::vector<Xy>& pts, size_t n);
+std::vector<int32_t> BoxOrder(const XyList& pts, size_t n);
 // With the box known, and scratch storage for the counting sort (grown as needed, left to
 // the caller to reuse).
 std::vector<int32_t> BoxOrder(const std::vector<Cp_dbl2>& pts, size_t n, const Extent& box,
-                              std::vector<int32_t>* scratch);
+                              LargeVector<int32_t>* scratch);
 
 // The points' indices along a Hilbert curve over their bounding box (a grid of about four
 // cells a point, at most 2^16 a side; index order within a cell). The engine numbers its
 // points this way for locality.
 // scratch: storage for the sort (3 values a point; grown as needed, left to the caller to
 // reuse).
-std::vector<int32_t> HilbertOrder(const std::vector<Cp_dbl2>& pts, const Extent& box, std::vector<int32_t>* scratch);
+LargeVector<int32_t> HilbertOrder(const std::vector<Cp_dbl2>& pts, const Extent& box, LargeVector<int32_t>* scratch);
 
 // Walks the star of real point a (interior: its star is closed). For the staged
 // construction the star runs clockwise from a's nearest neighbour.
@@ -52,7 +52,7 @@ public:
         int32_t j;
     };
 
-    Stars(const std::vector<Xy>& pts, const Mesh& mesh, const std::vector<int32_t>& vt)
+    Stars(const XyList& pts, const Mesh& mesh, const LargeVector<int32_t>& vt)
         : p_(pts), m_(mesh), vt_(vt)
     {
     }
@@ -65,21 +65,21 @@ public:
     // Whether b is a neighbour of a.
     bool Adjacent(int32_t a, int32_t b) const;
     const Mesh& mesh() const { return m_; }
-    const std::vector<Xy>* points() const { return &p_; }
-    const std::vector<int32_t>& vertex_triangles() const { return vt_; }
+    const XyList* points() const { return &p_; }
+    const LargeVector<int32_t>& vertex_triangles() const { return vt_; }
 
 private:
-    const std::vector<Xy>& p_;
+    const XyList& p_;
     const Mesh& m_;
-    const std::vector<int32_t>& vt_;
+    const LargeVector<int32_t>& vt_;
 };
 
 // The engine numbers the real points 0 .. n-1 in its own (Hilbert) order and the frame
 // points n .. n+11 as the staged construction does; to_mesh maps a point of the caller's
 // list to its mesh number, to_caller back (both of size n).
 struct Numbering {
-    std::vector<int32_t> to_mesh;
-    std::vector<int32_t> to_caller;
+    LargeVector<int32_t> to_mesh;
+    LargeVector<int32_t> to_caller;
     int32_t caller(int32_t v) const { return static_cast<size_t>(v) < to_caller.size() ? to_caller[v] : v; }
 };
 
@@ -90,15 +90,15 @@ struct Numbering {
 struct ListingPlan {
     static constexpr int32_t kNone = -1;
     static constexpr int32_t kSeveral = -2;
-    std::vector<int32_t> rank;
-    std::vector<int32_t> listed;  // by mesh number: kNone, kSeveral or the one triangle
-    std::vector<uint32_t> real_at;   // by mesh number + 1
-    std::vector<uint32_t> frame_at;  // by mesh number + 1
+    LargeVector<int32_t> rank;
+    LargeVector<int32_t> listed;  // by mesh number: kNone, kSeveral or the one triangle
+    LargeVector<uint32_t> real_at;   // by mesh number + 1
+    LargeVector<uint32_t> frame_at;  // by mesh number + 1
     uint32_t real_total = 0;
     uint32_t frame_total = 0;
 };
 ListingPlan PlanListing(const Mesh& m, const std::vector<int32_t>& order, const Numbering& num,
-                        std::vector<int32_t>* vt);
+                        LargeVector<int32_t>* vt);
 // EmitTriangles then lists them.
 int32_t EmitTriangles(const Stars& stars, const ListingPlan& plan, const Numbering& num,
                       std::vector<Cp_dtri>* real, std::vector<Cp_dtri>* frame);
@@ -112,15 +112,15 @@ int32_t EmitTriangles(const Stars& stars, const std::vector<int32_t>& order, con
 
 // Convex hull of the first n points: counter-clockwise from the lowest of the leftmost
 // points, every point on the hull's boundary included. Exact.
-std::vector<int32_t> HullWithCollinear(const std::vector<Xy>& pts, size_t n);
+std::vector<int32_t> HullWithCollinear(const XyList& pts, size_t n);
 // The same hull of the points idx (distinct, among them every point on the boundary).
-std::vector<int32_t> HullOf(const std::vector<Xy>& pts, std::vector<int32_t> idx);
+std::vector<int32_t> HullOf(const XyList& pts, std::vector<int32_t> idx);
 // The same hull of the first n points of a triangulation with the frame points after them.
 std::vector<int32_t> HullNextToFrame(const Stars& stars, size_t n);
 
 // Ear clipping of a counter-clockwise polygon (vertex point indices); triangles are
 // appended counter-clockwise, ids from *next_id on. Returns how many were cut.
-size_t ClipEars(const std::vector<Xy>& pts, std::vector<int32_t> poly, int32_t* next_id,
+size_t ClipEars(const XyList& pts, std::vector<int32_t> poly, int32_t* next_id,
                 std::vector<Cp_dtri>* out);
 
 // Fills the pockets between the TIN and the convex hull as the staged construction does
@@ -132,7 +132,7 @@ bool FillPocketsStaged(const Stars& stars, const std::vector<int32_t>& hull, siz
 // Makes every hull edge an edge of the mesh by flips; the triangles inside the hull are
 // then exactly those of real points. Appends (clockwise) the real triangles that the
 // flips created.
-void FillPocketsByFlips(const std::vector<Xy>& pts, Mesh* mesh, std::vector<int32_t>* vt,
+void FillPocketsByFlips(const XyList& pts, Mesh* mesh, LargeVector<int32_t>* vt,
                         const std::vector<int32_t>& hull, size_t n, int32_t* next_id,
                         std::vector<Cp_dtri>* out);
 

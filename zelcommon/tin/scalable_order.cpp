@@ -10,8 +10,8 @@
 namespace zel_scalable {
 namespace {
 
-template <class Pt>
-Extent BoxOf(const std::vector<Pt>& pts, size_t n)
+template <class Pts>
+Extent BoxOf(const Pts& pts, size_t n)
 {
     Extent e{pts[0].x, pts[0].y, pts[0].x, pts[0].y, true};
     for (size_t i = 0; i < n; ++i) {
@@ -111,7 +111,7 @@ int HilbertBits(size_t n)
 
 }  // namespace
 
-std::vector<int32_t> HilbertOrder(const std::vector<Cp_dbl2>& pts, const Extent& box, std::vector<int32_t>* scratch)
+LargeVector<int32_t> HilbertOrder(const std::vector<Cp_dbl2>& pts, const Extent& box, LargeVector<int32_t>* scratch)
 {
     if (pts.empty()) return {};
     const size_t n = pts.size();
@@ -131,12 +131,12 @@ std::vector<int32_t> HilbertOrder(const std::vector<Cp_dbl2>& pts, const Extent&
             key[i] = HilbertKey(qx, qy, bits);
         }
     });
-    std::vector<int32_t> order(n);
+    LargeVector<int32_t> order(n);
     SortByKey(key, n, 2 * bits, key + n, key + 2 * n, order.data());
     return order;
 }
 
-std::vector<Xy> FramePoints(const Extent& box)
+XyList FramePoints(const Extent& box)
 {
     const double xmin = box.x0, ymin = box.y0, xmax = box.x1, ymax = box.y1;
     const double w0 = xmax - xmin, h0 = ymax - ymin;
@@ -148,8 +148,8 @@ std::vector<Xy> FramePoints(const Extent& box)
             {X1, Y0 + H / 3},   {X1, Y0},             {X0 + 2 * W / 3, Y0}, {X0 + W / 3, Y0}};
 }
 
-template <class Pt>
-std::vector<int32_t> BoxOrderOf(const std::vector<Pt>& pts, size_t n, const Extent& box, std::vector<int32_t>* scratch)
+template <class Pts>
+std::vector<int32_t> BoxOrderOf(const Pts& pts, size_t n, const Extent& box, LargeVector<int32_t>* scratch)
 {
     std::vector<int32_t> order(n);
     for (size_t i = 0; i < n; ++i) order[i] = static_cast<int32_t>(i);
@@ -189,14 +189,14 @@ std::vector<int32_t> BoxOrderOf(const std::vector<Pt>& pts, size_t n, const Exte
 }
 
 Extent BoundingBox(const std::vector<Cp_dbl2>& pts, size_t n) { return BoxOf(pts, n); }
-std::vector<Xy> FramePoints(const std::vector<Xy>& pts, size_t n) { return FramePoints(BoxOf(pts, n)); }
-std::vector<int32_t> BoxOrder(const std::vector<Xy>& pts, size_t n)
+XyList FramePoints(const XyList& pts, size_t n) { return FramePoints(BoxOf(pts, n)); }
+std::vector<int32_t> BoxOrder(const XyList& pts, size_t n)
 {
-    std::vector<int32_t> scratch;
+    LargeVector<int32_t> scratch;
     return n == 0 ? std::vector<int32_t>() : BoxOrderOf(pts, n, BoxOf(pts, n), &scratch);
 }
 std::vector<int32_t> BoxOrder(const std::vector<Cp_dbl2>& pts, size_t n, const Extent& box,
-                              std::vector<int32_t>* scratch)
+                              LargeVector<int32_t>* scratch)
 {
     return BoxOrderOf(pts, n, box, scratch);
 }

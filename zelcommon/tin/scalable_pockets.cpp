@@ -11,13 +11,13 @@
 namespace zel_scalable {
 namespace {
 
-double Orient(const std::vector<Xy>& p, int32_t a, int32_t b, int32_t c)
+double Orient(const XyList& p, int32_t a, int32_t b, int32_t c)
 {
     return zel_exact::orient2d(p[a].x, p[a].y, p[b].x, p[b].y, p[c].x, p[c].y);
 }
 
 // 1 left turn, 2 right turn, 0 collinear (the ear clipper's point relation, exact).
-int Relation(const std::vector<Xy>& p, int32_t a, int32_t b, int32_t c)
+int Relation(const XyList& p, int32_t a, int32_t b, int32_t c)
 {
     const double o = Orient(p, a, b, c);
     return o > 0 ? 1 : o < 0 ? 2 : 0;
@@ -27,7 +27,7 @@ int Sign(double v) { return (v > 0) - (v < 0); }
 
 // Where the counter-clockwise angle at q from the direction q->r to q->w falls:
 // 0 in (0, pi), 1 at pi, 2 in (pi, 2pi), 3 at 0 (same direction).
-int Half(const std::vector<Xy>& p, int32_t q, int32_t r, int32_t w)
+int Half(const XyList& p, int32_t q, int32_t r, int32_t w)
 {
     const double o = Orient(p, q, r, w);
     if (o > 0) return 0;
@@ -38,7 +38,7 @@ int Half(const std::vector<Xy>& p, int32_t q, int32_t r, int32_t w)
 }
 
 // Counter-clockwise angle at q from q->r to q->u smaller than to q->w.
-bool AngleLess(const std::vector<Xy>& p, int32_t q, int32_t r, int32_t u, int32_t w)
+bool AngleLess(const XyList& p, int32_t q, int32_t r, int32_t u, int32_t w)
 {
     const int hu = Half(p, q, r, u), hw = Half(p, q, r, w);
     if (hu != hw) return hu < hw;
@@ -46,7 +46,7 @@ bool AngleLess(const std::vector<Xy>& p, int32_t q, int32_t r, int32_t u, int32_
     return Orient(p, q, u, w) > 0;
 }
 
-bool ProperCrossing(const std::vector<Xy>& p, int32_t a, int32_t b, int32_t c, int32_t d)
+bool ProperCrossing(const XyList& p, int32_t a, int32_t b, int32_t c, int32_t d)
 {
     const int r1 = Relation(p, a, b, c), r2 = Relation(p, a, b, d);
     const int r3 = Relation(p, c, d, a), r4 = Relation(p, c, d, b);
@@ -54,7 +54,7 @@ bool ProperCrossing(const std::vector<Xy>& p, int32_t a, int32_t b, int32_t c, i
     return r1 != r2 && r3 != r4;
 }
 
-bool Diagonalie(const std::vector<Xy>& p, const std::vector<int32_t>& poly, size_t i, size_t j)
+bool Diagonalie(const XyList& p, const std::vector<int32_t>& poly, size_t i, size_t j)
 {
     const size_t n = poly.size();
     for (size_t e = 0; e < n; ++e) {
@@ -65,7 +65,7 @@ bool Diagonalie(const std::vector<Xy>& p, const std::vector<int32_t>& poly, size
     return true;
 }
 
-bool Cone(const std::vector<Xy>& p, const std::vector<int32_t>& poly, size_t i, size_t j)
+bool Cone(const XyList& p, const std::vector<int32_t>& poly, size_t i, size_t j)
 {
     const size_t n = poly.size();
     const int32_t prev = poly[(i + n - 1) % n], vi = poly[i], next = poly[(i + 1) % n], vj = poly[j];
@@ -75,7 +75,7 @@ bool Cone(const std::vector<Xy>& p, const std::vector<int32_t>& poly, size_t i, 
 
 class Pockets {
 public:
-    Pockets(const Stars& stars, const std::vector<Xy>& pts, size_t n) : s_(stars), p_(pts), n_(n), state_(n, -1) {}
+    Pockets(const Stars& stars, const XyList& pts, size_t n) : s_(stars), p_(pts), n_(n), state_(n, -1) {}
 
     bool Boundary(int32_t v)
     {
@@ -129,7 +129,7 @@ public:
 
 private:
     const Stars& s_;
-    const std::vector<Xy>& p_;
+    const XyList& p_;
     size_t n_;
     std::vector<int8_t> state_;
     std::vector<int32_t> ring_;
@@ -155,7 +155,7 @@ std::vector<int32_t> HullNextToFrame(const Stars& stars, size_t n)
     return HullOf(*stars.points(), std::move(near));
 }
 
-std::vector<int32_t> HullWithCollinear(const std::vector<Xy>& pts, size_t n)
+std::vector<int32_t> HullWithCollinear(const XyList& pts, size_t n)
 {
     std::vector<int32_t> idx;
     if (n == 0) return idx;
@@ -191,7 +191,7 @@ std::vector<int32_t> HullWithCollinear(const std::vector<Xy>& pts, size_t n)
     return HullOf(pts, std::move(idx));
 }
 
-std::vector<int32_t> HullOf(const std::vector<Xy>& pts, std::vector<int32_t> idx)
+std::vector<int32_t> HullOf(const XyList& pts, std::vector<int32_t> idx)
 {
     const size_t n = idx.size();
     std::sort(idx.begin(), idx.end(), [&](int32_t a, int32_t b) {
@@ -215,7 +215,7 @@ std::vector<int32_t> HullOf(const std::vector<Xy>& pts, std::vector<int32_t> idx
     return hull;
 }
 
-size_t ClipEars(const std::vector<Xy>& pts, std::vector<int32_t> poly, int32_t* next_id, std::vector<Cp_dtri>* out)
+size_t ClipEars(const XyList& pts, std::vector<int32_t> poly, int32_t* next_id, std::vector<Cp_dtri>* out)
 {
     size_t cut = 0;
     for (;;) {
@@ -243,7 +243,7 @@ size_t ClipEars(const std::vector<Xy>& pts, std::vector<int32_t> poly, int32_t* 
 bool FillPocketsStaged(const Stars& stars, const std::vector<int32_t>& hull, size_t n, int32_t* next_id,
                        std::vector<Cp_dtri>* out)
 {
-    const std::vector<Xy>& pts = *stars.points();
+    const XyList& pts = *stars.points();
     Pockets pockets(stars, pts, n);
     std::vector<int32_t> chain;
     for (size_t e = 0; e < hull.size(); ++e) {
@@ -265,7 +265,7 @@ bool FillPocketsStaged(const Stars& stars, const std::vector<int32_t>& hull, siz
     return true;
 }
 
-void FillPocketsByFlips(const std::vector<Xy>& pts, Mesh* mesh, std::vector<int32_t>* vt,
+void FillPocketsByFlips(const XyList& pts, Mesh* mesh, LargeVector<int32_t>* vt,
                         const std::vector<int32_t>& hull, size_t n, int32_t* next_id, std::vector<Cp_dtri>* out)
 {
     Mesh& m = *mesh;

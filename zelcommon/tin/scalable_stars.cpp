@@ -127,7 +127,7 @@ bool Stars::Adjacent(int32_t a, int32_t b) const
 }
 
 ListingPlan PlanListing(const Mesh& m, const std::vector<int32_t>& order, const Numbering& num,
-                        std::vector<int32_t>* vt)
+                        LargeVector<int32_t>* vt)
 {
     // A triangle is listed by the first of its real nodes in processing order.
     const size_t n = num.to_mesh.size();
@@ -182,15 +182,15 @@ int32_t EmitTriangles(const Stars& stars, const ListingPlan& plan, const Numberi
     const size_t n = num.to_mesh.size();
     const auto nn = static_cast<int32_t>(n);
     const Mesh& m = stars.mesh();
-    const std::vector<Xy>& p = *stars.points();
-    const std::vector<uint32_t>& real_at = plan.real_at;
-    const std::vector<uint32_t>& frame_at = plan.frame_at;
+    const XyList& p = *stars.points();
+    const LargeVector<uint32_t>& real_at = plan.real_at;
+    const LargeVector<uint32_t>& frame_at = plan.frame_at;
     // Room for the pockets that may follow without moving the list.
     real->clear();
     real->reserve(plan.real_total + plan.frame_total);
     real->resize(plan.real_total);
     frame->assign(plan.frame_total, Cp_dtri());
-    const std::vector<int32_t>& vt = stars.vertex_triangles();
+    const LargeVector<int32_t>& vt = stars.vertex_triangles();
     // Each star once. Its neighbours clockwise go to a small ring (the wedge after
     // (a, h, j) starts at j, so the ring holds every wedge), each with whether it comes
     // after a in processing order; a wedge is listed when both its neighbours do.
@@ -263,7 +263,7 @@ int32_t EmitTriangles(const Stars& stars, const ListingPlan& plan, const Numberi
 int32_t EmitTriangles(const Stars& stars, const std::vector<int32_t>& order, const Numbering& num,
                       std::vector<Cp_dtri>* real, std::vector<Cp_dtri>* frame)
 {
-    std::vector<int32_t> vt;
+    LargeVector<int32_t> vt;
     const ListingPlan plan = PlanListing(stars.mesh(), order, num, &vt);
     return EmitTriangles(Stars(*stars.points(), stars.mesh(), vt), plan, num, real, frame);
 }

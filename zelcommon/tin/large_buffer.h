@@ -1,0 +1,78 @@
+#pragma once
+// Storage for the scalable engine's big working arrays (tens of megabytes at a million
+// points). They are mapped on their own, 2 MiB aligned, and the kernel is asked to back
+// them with huge pages: a fresh 4 KiB page costs a fault, and a million points touch some
+// 30,000 of them; the mesh and point arrays are also read all over, and huge pages keep
+// those reads out of TLB misses. Small arrays come from the ordinary heap.
+#include <sys/mman.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <new>
+#include <vector>
+
+namespace zel_scalable {
+
+namespace large_pages {
+constexpr size_t kHuge = size_t(2) << 20;
+// Below this an array takes ordinary heap memory: the heap keeps freed memory of a few
+// megabytes mapped for the next use, which beats fresh huge pages (measured at a million
+// points, where the mesh of 48 MB is mapped, and the arrays of 4 to 16 MB are not).
+constexpr size_t kMappedFrom = size_t(16) << 20;
+
+inline size_t MappedBytes(size_t bytes) { return (bytes + kHuge - 1) & ~(kHuge - 1); }
+
+inline void* Map(size_t bytes)
+{
+    const size_t size = MappedBytes(bytes);
+    // Over-map by one huge page and trim both ends to a huge-page boundary.
+    void* raw = mmap(nullptr, size + kHuge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED) throw std::bad_alloc();
+    const auto begin = reinterpret_cast<uintptr_t>(raw);
+    const uintptr_t aligned = (begin + kHuge - 1) & ~(kHuge - 1);
+    if (aligned > begin) munmap(raw, aligned - begin);
+    const uintptr_t tail = begin + size + kHuge - (aligned + size);
+    if (tail > 0) munmap(reinterpret_cast<void*>(aligned + size), tail);
+    // Advice only: without transparent huge pages the mapping works with small pages.
+    madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
+    return reinterpret_cast<void*>(aligned);
+}
+
+inline void Unmap(void* p, size_t bytes) { munmap(p, MappedBytes(bytes)); }
+}  // namespace large_pages
+
+template <typename T>
+struct LargePageAllocator {
+    using value_type = T;
+    LargePageAllocator() = default;
+    template <typename U>
+    LargePageAllocator(const LargePageAllocator<U>&)
+    {
+    }
+
+    T* allocate(size_t n)
+    {
+        if (n > SIZE_MAX / sizeof(T)) throw std::bad_alloc();
+        const size_t bytes = n * sizeof(T);
+        if (bytes < large_pages::kMappedFrom) return static_cast<T*>(::operator new(bytes));
+        return static_cast<T*>(large_pages::Map(bytes));
+    }
+    void deallocate(T* p, size_t n)
+    {
+        const size_t bytes = n * sizeof(T);
+        if (bytes < large_pages::kMappedFrom)
+            ::operator delete(p);
+        else
+            large_pages::Unmap(p, bytes);
+    }
+    template <typename U>
+    bool operator==(const LargePageAllocator<U>&) const
+    {
+        return true;
+    }
+};
+
+template <typename T>
+using LargeVector = std::vector<T, LargePageAllocator<T>>;
+
+}  // namespace zel_scalable
