@@ -13,24 +13,6 @@ namespace {
 
 inline int32_t Link(int32_t t, int edge) { return (t << 2) | edge; }
 
-// The walk's edge order as tables, not conditionals: which edges to try, from a first
-// edge s, leaving out the entry edge e (-1: none), and each edge's end points. The
-// choices depend on the data, so branches there are mispredicted half the time.
-struct TryOrder {
-    int8_t edge[4][3][3];  // [e + 1][s]
-};
-constexpr TryOrder MakeTryOrder()
-{
-    TryOrder o{};
-    for (int e = -1; e < 3; ++e)
-        for (int s = 0; s < 3; ++s) {
-            int n = 0;
-            for (int k = 0; k < 3; ++k)
-                if ((s + k) % 3 != e) o.edge[e + 1][s][n++] = static_cast<int8_t>((s + k) % 3);
-        }
-    return o;
-}
-constexpr TryOrder kTryOrder = MakeTryOrder();
 constexpr int kNext[3] = {1, 2, 0};
 constexpr int kPrev[3] = {2, 0, 1};
 
@@ -100,44 +82,65 @@ private:
     int32_t Locate(int32_t p, int* edge)
     {
         int32_t t = last_;
-        int entry = -1;  // the edge of t we came through: p is on its inner side
         const double px = p_[p].x, py = p_[p].y;
-        for (;;) {
-            const int32_t* r = d_ + 6 * static_cast<size_t>(t);
-            // A cheap generator varies the first edge tried, which rules out cycling on
-            // co-circular configurations; it is seeded the same way every run.
-            rng_ = rng_ * 1664525u + 1013904223u;
-            const int start = static_cast<int>((rng_ >> 30) % 3u);
-            double o[3] = {1.0, 1.0, 1.0};
-            int next = -1;
-            const int8_t* tries = kTryOrder.edge[entry + 1][start];
-            const int count = entry < 0 ? 3 : 2;
-            for (int k = 0; k < count; ++k) {
-                const int i = tries[k];
-                const Xy& a = p_[r[kNext[i]]];
-                const Xy& b = p_[r[kPrev[i]]];
-                o[i] = zel_exact::orient2d(a.x, a.y, b.x, b.y, px, py);
+        auto side = [&](const int32_t* r, int i) {
+            const Xy& a = p_[r[kNext[i]]];
+            const Xy& b = p_[r[kPrev[i]]];
+            return zel_exact::orient2d(a.x, a.y, b.x, b.y, px, py);
+        };
+        // The first triangle: any of its three edges may face p.
+        double o[3];
+        const int32_t* r = d_ + 6 * static_cast<size_t>(t);
+        o[0] = side(r, 0), o[1] = side(r, 1), o[2] = side(r, 2);
+        int entry = -1;
+        {
+            const int k = static_cast<int>((Step() >> 30) % 3u);
+            for (int n = 0; n < 3; ++n) {
+                const int i = (k + n) % 3;
                 if (o[i] < 0 && r[3 + i] >= 0) {
-                    next = r[3 + i];
+                    t = r[3 + i] >> 2;
+                    entry = r[3 + i] & 3;
                     break;
                 }
             }
-            if (next >= 0) {
-                t = next >> 2;
-                entry = next & 3;
-                continue;
-            }
-            int zeros = 0, zero_edge = -1;
-            for (int i = 0; i < 3; ++i)
-                if (o[i] == 0) {
-                    ++zeros;
-                    zero_edge = i;
-                }
-            last_ = t;
-            if (zeros >= 2) return -1;
-            *edge = zeros == 1 ? zero_edge : -1;
-            return t;
         }
+        // Then each triangle has two candidate edges besides the one the walk came
+        // through, and both are tested: which of them leads on depends on the data, and
+        // choosing by selects rather than by branches saves a mispredicted branch a step.
+        // When both lead on, a cheap generator (seeded the same way every run) picks one,
+        // which rules out cycling on co-circular configurations.
+        while (entry >= 0) {
+            r = d_ + 6 * static_cast<size_t>(t);
+            const int i1 = kNext[entry], i2 = kPrev[entry];
+            const double o1 = side(r, i1), o2 = side(r, i2);
+            const int32_t l1 = r[3 + i1], l2 = r[3 + i2];
+            const bool go1 = (o1 < 0) & (l1 >= 0), go2 = (o2 < 0) & (l2 >= 0);
+            if (!(go1 | go2)) {
+                o[entry] = 1.0, o[i1] = o1, o[i2] = o2;
+                break;
+            }
+            const bool take1 = go1 & (!go2 | ((Step() >> 31) != 0));
+            // A mask select: compilers tend to turn the conditional form into a branch.
+            const int32_t l = l2 ^ ((l1 ^ l2) & -static_cast<int32_t>(take1));
+            t = l >> 2;
+            entry = l & 3;
+        }
+        int zeros = 0, zero_edge = -1;
+        for (int i = 0; i < 3; ++i)
+            if (o[i] == 0) {
+                ++zeros;
+                zero_edge = i;
+            }
+        last_ = t;
+        if (zeros >= 2) return -1;
+        *edge = zeros == 1 ? zero_edge : -1;
+        return t;
+    }
+
+    uint32_t Step()
+    {
+        rng_ = rng_ * 1664525u + 1013904223u;
+        return rng_;
     }
 
     // p strictly inside t = (a, b, c): three triangles with p first.

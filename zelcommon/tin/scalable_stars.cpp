@@ -16,56 +16,6 @@ constexpr int kBefore[3] = {2, 0, 1};
 // The local index after i: (i + 1) mod 3.
 constexpr int kAfter[3] = {1, 2, 0};
 
-// The neighbours of a clockwise, one for each wedge (a, h, j): its h, starting with the
-// wedge in triangle t0 (for an open star, which no real point has, t0 should be its
-// counter-clockwise end). Into (*ring)[0, k), with room for one more; returns k.
-size_t StarRing(const Mesh& m, int32_t a, int32_t t0, std::vector<int32_t>* ring)
-{
-    // In a triangle where a is r[i], the wedge's h is r[i - 1] and j is r[i + 1]. Clockwise
-    // on across edge (a, j), opposite h: that edge runs from j to a in the next triangle,
-    // so a sits just before it there.
-    int i = LocalIndex(m, t0, a);
-    size_t k = 0;
-    for (int32_t t = t0;;) {
-        const int32_t* r = m.vp(t);
-        if (k + 1 >= ring->size()) ring->resize(2 * ring->size());
-        (*ring)[k++] = r[kBefore[i]];
-        const int32_t l = r[3 + kBefore[i]];
-        if (l < 0 || (l >> 2) == t0) break;
-        t = l >> 2;
-        i = kBefore[l & 3];
-    }
-    return k;
-}
-
-// The place in ring[0 .. k) of the neighbour nearest to centre; equal distances: the lower
-// number. Two passes without data-dependent branches: the outcome of each comparison is
-// unpredictable, and a mispredicted branch costs more than the arithmetic.
-size_t Nearest(const Xy* xy, Xy centre, const int32_t* ring, size_t k)
-{
-    double dist[64];
-    std::vector<double> more;
-    double* d = dist;
-    if (k > 64) {
-        more.resize(k);
-        d = more.data();
-    }
-    double least = INFINITY;
-    for (size_t q = 0; q < k; ++q) {
-        const double dx = xy[ring[q]].x - centre.x, dy = xy[ring[q]].y - centre.y;
-        d[q] = dx * dx + dy * dy;
-        least = std::min(least, d[q]);
-    }
-    int32_t lowest = INT32_MAX;
-    size_t at = 0;
-    for (size_t q = 0; q < k; ++q) {
-        const bool better = (d[q] == least) & (ring[q] < lowest);
-        lowest = better ? ring[q] : lowest;
-        at = better ? q : at;
-    }
-    return at;
-}
-
 }  // namespace
 
 void Stars::Collect(int32_t a, std::vector<Wedge>* out) const
@@ -152,7 +102,10 @@ ListingPlan PlanListing(const Mesh& m, const std::vector<int32_t>& order, const 
         at[v[0]] = at[v[1]] = at[v[2]] = t;
         const int32_t r0 = rank[v[0]], r1 = rank[v[1]], r2 = rank[v[2]];
         if (std::min(r0, std::min(r1, r2)) == INT_MAX) continue;
-        const int32_t lister = v[r0 < r1 ? (r0 < r2 ? 0 : 2) : (r1 < r2 ? 1 : 2)];
+        // The lowest rank's node by selects: the ranks' order is unpredictable.
+        const int k01 = r1 < r0;
+        const int32_t r01 = std::min(r0, r1);
+        const int32_t lister = v[r2 < r01 ? 2 : k01];
         int32_t& one = listed[lister];
         one = one == ListingPlan::kNone ? t : ListingPlan::kSeveral;
         ++((v[0] >= nn) | (v[1] >= nn) | (v[2] >= nn) ? frame_count : real_count)[lister];
@@ -197,7 +150,6 @@ int32_t EmitTriangles(const Stars& stars, const ListingPlan& plan, const Numberi
     ParallelRanges(n, ThreadsFor(n), [&](size_t b, size_t e, int) {
         std::vector<int32_t> ring_buffer(64);
         std::vector<int32_t> later_buffer(64);
-        std::vector<Cp_dtri> listed_buffer(64);
         const int32_t* rank_of = plan.rank.data();
         const Xy* xy = p.data();
         for (size_t a = b; a < e; ++a) {
@@ -224,36 +176,59 @@ int32_t EmitTriangles(const Stars& stars, const ListingPlan& plan, const Numberi
                 continue;
             }
             const int32_t ra = rank_of[a];
-            const size_t k = StarRing(m, ai, vt[a], &ring_buffer);
-            if (k + 1 > later_buffer.size()) {
-                later_buffer.resize(2 * k);
-                listed_buffer.resize(2 * k);
+            // One walk clockwise round the star: each neighbour, whether it comes after a
+            // in processing order, and the nearest (equal distances: the lower number),
+            // chosen by selects, not branches.
+            const int32_t t0 = vt[a];
+            int i = LocalIndex(m, t0, ai);
+            const Xy centre = xy[a];
+            double least = INFINITY;
+            int32_t lowest = INT32_MAX;
+            size_t first = 0, k = 0;
+            for (int32_t t = t0;;) {
+                const int32_t* r = m.vp(t);
+                if (k + 1 >= ring_buffer.size()) {
+                    ring_buffer.resize(2 * ring_buffer.size());
+                    later_buffer.resize(ring_buffer.size());
+                }
+                const int32_t h = r[kBefore[i]];
+                ring_buffer[k] = h;
+                later_buffer[k] = rank_of[h] > ra;
+                const double dx = xy[h].x - centre.x, dy = xy[h].y - centre.y;
+                const double d = dx * dx + dy * dy;
+                const bool better = (d < least) | ((d == least) & (h < lowest));
+                least = better ? d : least;
+                lowest = better ? h : lowest;
+                first = better ? k : first;
+                ++k;
+                const int32_t l = r[3 + kBefore[i]];
+                if (l < 0 || (l >> 2) == t0) break;
+                t = l >> 2;
+                i = kBefore[l & 3];
             }
             int32_t* ring = ring_buffer.data();
             int32_t* later = later_buffer.data();
-            for (size_t q = 0; q < k; ++q) later[q] = rank_of[ring[q]] > ra;
             ring[k] = ring[0];
             later[k] = later[0];
-            // The listed ones run clockwise from the nearest neighbour.
-            const size_t first = Nearest(xy, xy[a], ring, k);
-            Cp_dtri* listed = listed_buffer.data();
-            // Every wedge is written, the count advanced only for the listed ones: no
-            // unpredictable branch per wedge.
-            size_t x = first, placed = 0;
-            for (size_t q = 0; q < k; ++q) {
-                const int32_t h = ring[x], j = ring[x + 1];
-                listed[placed] = Cp_dtri(id + static_cast<int32_t>(placed), w, num.caller(h), num.caller(j));
-                placed += static_cast<size_t>(later[x] & later[x + 1]);
-                x = x + 1 == k ? 0 : x + 1;
-            }
+            // The listed wedges clockwise from the nearest neighbour, each straight to its
+            // place: a wedge is listed when both its neighbours come later. Every wedge is
+            // written, the unlisted ones to a sink, so no branch depends on the data.
             Cp_dtri* to_real = real->data() + real_first;
             Cp_dtri* to_frame = frame->data() + frame_first;
-            for (size_t q = 0; q < placed; ++q) {
-                const Cp_dtri& tri = listed[q];
-                if ((tri.node2 >= nn) | (tri.node3 >= nn))
-                    *to_frame++ = tri;
-                else
-                    *to_real++ = tri;
+            Cp_dtri sink;
+            int32_t next = id;
+            size_t x = first;
+            for (size_t q = 0; q < k; ++q) {
+                const int32_t h = ring[x], j = ring[x + 1];
+                const bool listed = (later[x] & later[x + 1]) != 0;
+                const bool framed = (h >= nn) | (j >= nn);
+                Cp_dtri* to = framed ? to_frame : to_real;
+                to = listed ? to : &sink;
+                *to = Cp_dtri(next, w, num.caller(h), num.caller(j));
+                next += listed;
+                to_frame += listed & framed;
+                to_real += listed & !framed;
+                x = x + 1 == k ? 0 : x + 1;
             }
         }
     });
