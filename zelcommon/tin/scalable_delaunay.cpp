@@ -39,6 +39,9 @@ public:
         int edge = -1;
         const int32_t t = Locate(p, &edge);
         if (t < 0) return;  // coincides with a vertex
+        // On the outer boundary the cavity would have a degenerate fan triangle.
+        const bool on_outer_edge = edge >= 0 && L(t, edge) < 0;
+        if (!on_outer_edge && FillCavity(t, p)) return;
         if (edge < 0)
             SplitTriangle(t, p);
         else
@@ -46,8 +49,6 @@ public:
         Legalize(p);
     }
 
-private:
-public:
     // Trims the records to the triangles made.
     void Finish() { m_.d.resize(6 * static_cast<size_t>(count_)); }
 
@@ -199,6 +200,66 @@ private:
         last_ = t;
     }
 
+    // Bowyer-Watson: the triangles whose circumcircle holds p strictly form a polygon
+    // round p with every vertex on its boundary; they give way to a fan from p to its
+    // boundary edges. Each record is written once, where flipping rewrites a triangle for
+    // each flip, and the in-circle tests of a cavity do not wait on each other's writes.
+    // t holds p. False, with nothing changed, when the cavity is not what the property
+    // says (the caller then splits and flips).
+    bool FillCavity(int32_t t, int32_t p)
+    {
+        const double px = p_[p].x, py = p_[p].y;
+        // Fixed buffers and counters in registers: the vectors' bookkeeping cost as much
+        // as the tests. A depth-first stack holds at most two entries per cavity triangle.
+        int32_t* cavity = cavity_.data();
+        FanEdge* fan = fan_.data();
+        int32_t* dfs = dfs_.data();
+        size_t nc = 0, nf = 0, nd = 0;
+        cavity[nc++] = t;
+        // Depth first across the cavity's edges, counter-clockwise: the boundary edges come
+        // out in order round p. An entry names an edge of a cavity triangle (Link form).
+        dfs[nd++] = Link(t, 2);
+        dfs[nd++] = Link(t, 1);
+        dfs[nd++] = Link(t, 0);
+        while (nd > 0) {
+            const int32_t e = dfs[--nd];
+            const int32_t* rt = d_ + 6 * static_cast<size_t>(e >> 2);
+            const int i = e & 3;
+            const int32_t a = rt[kNext[i]], b = rt[kPrev[i]];
+            const int32_t lu = rt[3 + i];
+            if (lu >= 0) {
+                const int32_t u = lu >> 2;
+                const int j = lu & 3;
+                const int32_t d = d_[6 * static_cast<size_t>(u) + j];
+                // u = (d, b, a) counter-clockwise.
+                const double ic = zel_exact::incircle(p_[b].x, p_[b].y, p_[a].x, p_[a].y, p_[d].x, p_[d].y, px, py);
+                if (ic > 0) {
+                    if (nc == kCavityLimit) return false;
+                    cavity[nc++] = u;
+                    dfs[nd++] = Link(u, kPrev[j]);
+                    dfs[nd++] = Link(u, kNext[j]);
+                    continue;
+                }
+            }
+            if (nf == kCavityLimit + 2) return false;
+            fan[nf++] = {a, b, lu};
+        }
+        // A triangulated polygon without inner vertices has two more edges than triangles.
+        const size_t m = nf;
+        if (m != nc + 2) return false;
+        cavity[nc++] = count_++;
+        cavity[nc++] = count_++;
+        for (size_t k = 0; k < m; ++k) {
+            const int32_t id = cavity[k];
+            const int32_t after = cavity[k + 1 == m ? 0 : k + 1];
+            const int32_t before = cavity[k == 0 ? m - 1 : k - 1];
+            SetTri(id, p, fan[k].a, fan[k].b, fan[k].outer, Link(after, 2), Link(before, 1));
+            Relink(fan[k].outer, Link(id, 0));
+        }
+        last_ = cavity[0];
+        return true;
+    }
+
     // Each stacked triangle has the new point p first; its edge 0 may need a flip.
     void Legalize(int32_t p)
     {
@@ -235,6 +296,16 @@ private:
     int32_t last_ = 0;
     uint32_t rng_ = 12345u;
     std::vector<int32_t> stack_;
+    // A boundary edge of the cavity, a to b counter-clockwise round p, and the link of the
+    // triangle outside it (-1: the outer boundary).
+    struct FanEdge {
+        int32_t a, b, outer;
+    };
+    // A cavity this large means the mesh is not what insertion assumes: flips then.
+    static constexpr size_t kCavityLimit = 4096;
+    std::vector<int32_t> cavity_ = std::vector<int32_t>(kCavityLimit + 2);
+    std::vector<FanEdge> fan_ = std::vector<FanEdge>(kCavityLimit + 2);
+    std::vector<int32_t> dfs_ = std::vector<int32_t>(2 * kCavityLimit + 3);
 };
 
 }  // namespace
