@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <new>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace zel_scalable {
@@ -64,6 +66,20 @@ struct LargePageAllocator {
             ::operator delete(p);
         else
             large_pages::Unmap(p, bytes);
+    }
+    // Elements made without a value are left uninitialised (the engine writes every one
+    // before it reads it): zero-filling tens of megabytes only to overwrite them costs
+    // a pass over memory that is not in cache.
+    template <typename U>
+    void construct(U* p) noexcept
+    {
+        static_assert(std::is_trivially_default_constructible_v<U>);
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* p, Args&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
     }
     template <typename U>
     bool operator==(const LargePageAllocator<U>&) const

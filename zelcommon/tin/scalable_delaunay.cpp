@@ -23,8 +23,9 @@ public:
     void Init(const int32_t* c, size_t point_count)
     {
         // Each insertion adds two triangles to the first two: at most 2 * points of them.
-        // The records are sized once, so adding one is a plain store.
-        m_.d.assign(MeshStorage(point_count), 0);
+        // The records are sized once, so adding one is a plain store; each is written
+        // before it is read, so they are not filled first.
+        m_.d.resize(MeshStorage(point_count));
         d_ = m_.d.data();
         count_ = 0;
         // Corners c[0] lower-left, c[1] upper-left, c[2] upper-right, c[3] lower-right;
