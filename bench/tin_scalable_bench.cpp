@@ -1,7 +1,7 @@
 // The scalable TIN engine against CGAL's Delaunay_triangulation_2 (exact predicates,
 // inexact constructions) on the same 1,000,000 random points and a 1000 x 1000 grid.
-// Prints both times (best of the runs, which alternate between the two), the ratio, and
-// the peak heap use of ours per point.
+// Prints both times (best of the runs, which alternate between the two, after unmeasured
+// warm-up runs), the ratio, and the peak memory use of ours per point.
 #include <benchmark/benchmark.h>
 
 #include <CGAL/Delaunay_triangulation_2.h>
@@ -176,10 +176,29 @@ std::vector<K::Point_2> CgalPoints(const std::vector<Cp_dbl2>& pts)
     return cp;
 }
 
+// A fresh process runs both programs up to a third slower for its first seconds
+// (measured here: the memory it takes first costs more), so both run a few times unmeasured
+// before the first case.
+void WarmUp()
+{
+    static bool done = false;
+    if (done) return;
+    done = true;
+    const std::vector<Cp_dbl2>& pts = Points("random");
+    const std::vector<K::Point_2> cp = CgalPoints(pts);
+    for (int k = 0; k < 4; ++k) {
+        CDT_ScalableTin tin;
+        iScalableTriangulate_TRI(pts, false, &tin, nullptr);
+        Dt dt;
+        dt.insert(cp.begin(), cp.end());
+    }
+}
+
 // Ours and CGAL in turn on the same points, so that both see the same machine: a shared
 // machine's load changes from second to second. Each case keeps its own CGAL times.
 void BM_SideBySide(benchmark::State& state, const std::string& kind, bool hull)
 {
+    WarmUp();
     const std::vector<Cp_dbl2>& pts = Points(kind);
     const std::vector<K::Point_2> cp = CgalPoints(pts);
     const std::string name = kind + (hull ? "/hull" : "");
