@@ -41,6 +41,16 @@ inline void* Map(size_t bytes)
 }
 
 inline void Unmap(void* p, size_t bytes) { munmap(p, MappedBytes(bytes)); }
+
+// Asks for huge pages on the whole huge pages inside [p, p + bytes), for a big array that
+// comes from elsewhere (the output lists) and is about to be filled.
+inline void Advise(const void* p, size_t bytes)
+{
+    const auto begin = reinterpret_cast<uintptr_t>(p);
+    const uintptr_t first = (begin + kHuge - 1) & ~(kHuge - 1);
+    const uintptr_t end = (begin + bytes) & ~(kHuge - 1);
+    if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+}
 }  // namespace large_pages
 
 template <typename T>

@@ -141,6 +141,8 @@ int32_t EmitTriangles(const Stars& stars, const ListingPlan& plan, const Numberi
     // Room for the pockets that may follow without moving the list.
     real->clear();
     real->reserve(plan.real_total + plan.frame_total);
+    // Filling tens of megabytes of fresh memory takes a page fault per 4 KiB page.
+    large_pages::Advise(real->data(), real->capacity() * sizeof(Cp_dtri));
     real->resize(plan.real_total);
     frame->assign(plan.frame_total, Cp_dtri());
     const LargeVector<int32_t>& vt = stars.vertex_triangles();
