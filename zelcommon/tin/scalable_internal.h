@@ -92,8 +92,13 @@ struct ListingPlan {
     static constexpr int32_t kSeveral = -2;
     LargeVector<int32_t> rank;
     LargeVector<int32_t> listed;  // by mesh number: kNone, kSeveral or the one triangle
-    LargeVector<uint32_t> real_at;   // by mesh number + 1
-    LargeVector<uint32_t> frame_at;  // by mesh number + 1
+    // By mesh number: the point's first places among the real and the frame triangles, side
+    // by side, for they are read together.
+    struct Places {
+        uint32_t real;
+        uint32_t frame;
+    };
+    LargeVector<Places> first;
     uint32_t real_total = 0;
     uint32_t frame_total = 0;
 };

@@ -88,14 +88,12 @@ ListingPlan PlanListing(const Mesh& m, const std::vector<int32_t>& order, const 
     const int32_t* rank = plan.rank.data();
     // One sweep over the triangles: a triangle at each point, and how many real and frame
     // triangles each point lists, and which when it is one.
-    plan.real_at.assign(n + 1, 0u);
-    plan.frame_at.assign(n + 1, 0u);
+    plan.first.assign(n, ListingPlan::Places{0u, 0u});
     plan.listed.assign(n, ListingPlan::kNone);
     vt->assign(n + kPseudoCount, -1);
     int32_t* at = vt->data();
     int32_t* listed = plan.listed.data();
-    uint32_t* real_count = plan.real_at.data() + 1;
-    uint32_t* frame_count = plan.frame_at.data() + 1;
+    ListingPlan::Places* count = plan.first.data();
     const auto nt = static_cast<int32_t>(m.triangle_count());
     for (int32_t t = 0; t < nt; ++t) {
         const int32_t* v = m.vp(t);
@@ -108,18 +106,18 @@ ListingPlan PlanListing(const Mesh& m, const std::vector<int32_t>& order, const 
         const int32_t lister = v[r2 < r01 ? 2 : k01];
         int32_t& one = listed[lister];
         one = one == ListingPlan::kNone ? t : ListingPlan::kSeveral;
-        ++((v[0] >= nn) | (v[1] >= nn) | (v[2] >= nn) ? frame_count : real_count)[lister];
+        const bool framed = (v[0] >= nn) | (v[1] >= nn) | (v[2] >= nn);
+        ++(framed ? count[lister].frame : count[lister].real);
     }
     // Each point's first places: the counts summed in processing order. A triangle's id is
     // its place in the whole list, frame triangles included.
     uint32_t real_total = 0, frame_total = 0;
     for (size_t r = 0; r < order.size(); ++r) {
-        const size_t a = static_cast<size_t>(num.to_mesh[order[r]]) + 1;
-        const uint32_t cr = plan.real_at[a], cf = plan.frame_at[a];
-        plan.real_at[a] = real_total;
-        plan.frame_at[a] = frame_total;
-        real_total += cr;
-        frame_total += cf;
+        ListingPlan::Places& place = count[num.to_mesh[order[r]]];
+        const ListingPlan::Places c = place;
+        place = {real_total, frame_total};
+        real_total += c.real;
+        frame_total += c.frame;
     }
     plan.real_total = real_total;
     plan.frame_total = frame_total;
@@ -136,8 +134,6 @@ int32_t EmitTriangles(const Stars& stars, const ListingPlan& plan, const Numberi
     const auto nn = static_cast<int32_t>(n);
     const Mesh& m = stars.mesh();
     const XyList& p = *stars.points();
-    const LargeVector<uint32_t>& real_at = plan.real_at;
-    const LargeVector<uint32_t>& frame_at = plan.frame_at;
     // Room for the pockets that may follow without moving the list.
     real->clear();
     real->reserve(plan.real_total + plan.frame_total);
@@ -162,7 +158,7 @@ int32_t EmitTriangles(const Stars& stars, const ListingPlan& plan, const Numberi
             const int32_t one = plan.listed[a];
             if (one == ListingPlan::kNone) continue;
             const int32_t w = num.to_caller[a];
-            const uint32_t real_first = real_at[a + 1], frame_first = frame_at[a + 1];
+            const uint32_t real_first = plan.first[a].real, frame_first = plan.first[a].frame;
             const auto id = static_cast<int32_t>(real_first + frame_first);
             if (one != ListingPlan::kSeveral) {
                 // Its one listed triangle, clockwise from a.
