@@ -133,10 +133,13 @@ const std::vector<Cp_dbl2>& Points(const std::string& kind)
 std::map<std::string, double> g_best;  // best seconds per benchmark name
 std::map<std::string, double> g_peak_per_point;
 
+std::map<std::string, std::vector<double>> g_rounds;  // every time, in run order
+
 void Record(const std::string& name, double seconds)
 {
     auto it = g_best.find(name);
     if (it == g_best.end() || seconds < it->second) g_best[name] = seconds;
+    g_rounds[name].push_back(seconds);
 }
 
 // Ours on the points once; records the time and the peak heap use per point.
@@ -248,12 +251,24 @@ BENCHMARK(BM_EndToEnd)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
+// The median over rounds of ours / CGAL.
+double MedianRatio(const std::vector<double>& ours, const std::vector<double>& cgal)
+{
+    std::vector<double> r;
+    for (size_t i = 0; i < std::min(ours.size(), cgal.size()); ++i) r.push_back(ours[i] / cgal[i]);
+    if (r.empty()) return 0;
+    std::sort(r.begin(), r.end());
+    return r.size() % 2 ? r[r.size() / 2] : (r[r.size() / 2 - 1] + r[r.size() / 2]) / 2;
+}
+
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::printf("\nbest of runs (seconds)                   ours      CGAL   ours/CGAL   peak bytes/point (ours)\n");
+    // Two views of the ratio: of the best times, and the median of the rounds' own ratios
+    // (each round runs both back to back, so it sees one load of the machine).
+    std::printf("\nbest of runs (seconds)                   ours      CGAL   ours/CGAL   median of rounds   peak bytes/point (ours)\n");
     const struct {
         const char* name;
         const char* label;
@@ -264,7 +279,8 @@ int main(int argc, char** argv)
     for (const auto& row : rows) {
         const std::string o = std::string("ours/") + row.name, c = std::string("cgal/") + row.name;
         if (!g_best.count(o) || !g_best.count(c)) continue;
-        std::printf("%-40s %9.3f %9.3f %11.2f", row.label, g_best[o], g_best[c], g_best[o] / g_best[c]);
+        std::printf("%-40s %9.3f %9.3f %11.2f %18.2f", row.label, g_best[o], g_best[c], g_best[o] / g_best[c],
+                    MedianRatio(g_rounds[o], g_rounds[c]));
         if (g_peak_per_point.count(o))
             std::printf(" %14.1f\n", g_peak_per_point[o]);
         else
