@@ -1,6 +1,7 @@
 // Incremental Delaunay insertion: locate by a visibility walk from the previous point's
-// triangle, split, restore the empty-circle property by flips. The caller numbers the
-// points along a space-filling curve, so walks stay short and memory access local.
+// triangle, then replace the triangles whose circumcircle holds the point by a fan from
+// it (splitting and flipping where that cannot apply). The caller numbers the points
+// along a space-filling curve, so walks stay short and memory access local.
 #include "tin/scalable_delaunay.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #pragma once
 // The Delaunay triangulation behind the scalable engine: a compact triangle-adjacency
-// mesh built by incremental insertion in space-filling-curve order with edge flips,
-// every geometric decision taken by the exact predicates.
+// mesh built by incremental insertion in space-filling-curve order, every geometric
+// decision taken by the exact predicates.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
