@@ -17,10 +17,12 @@ namespace zel_scalable {
 
 namespace large_pages {
 constexpr size_t kHuge = size_t(2) << 20;
-// Below this an array takes ordinary heap memory: the heap keeps freed memory of a few
-// megabytes mapped for the next use, which beats fresh huge pages (measured at a million
-// points, where the mesh of 48 MB is mapped, and the arrays of 4 to 16 MB are not).
-constexpr size_t kMappedFrom = size_t(16) << 20;
+// Below this an array takes ordinary heap memory. Whether the heap hands back memory
+// already mapped depends on what else the program allocated and freed in between; the
+// mapped arrays' cheap huge-page faults make the engine's time steadier (measured with
+// another triangulator's runs in between: the median ratio of the rounds fell from about
+// 0.70 to 0.64).
+constexpr size_t kMappedFrom = size_t(2) << 20;
 
 inline size_t MappedBytes(size_t bytes) { return (bytes + kHuge - 1) & ~(kHuge - 1); }
 
