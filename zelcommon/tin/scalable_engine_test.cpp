@@ -350,6 +350,19 @@ TEST(ScalableEngine, CheckerRejectsANonDelaunayDiagonal)
 
 namespace {
 
+// The engine's mesh of the points xy with its frame appended to them.
+zel_scalable::Mesh FramedMesh(zel_scalable::XyList* xy)
+{
+    const size_t n = xy->size();
+    const zel_scalable::XyList frame = zel_scalable::FramePoints(*xy, n);
+    xy->insert(xy->end(), frame.begin(), frame.end());
+    const auto N = static_cast<int32_t>(n);
+    const int32_t corners[4] = {N, N + 3, N + 6, N + 9};
+    zel_scalable::Mesh mesh;
+    zel_scalable::BuildDelaunay(*xy, corners, {N + 1, N + 2, N + 4, N + 5, N + 7, N + 8, N + 10, N + 11}, &mesh);
+    return mesh;
+}
+
 TEST(ScalablePockets, EarClippingCutsTheEarliestEar)
 {
     const zel_scalable::XyList xy = {{0, 0}, {4, 0}, {5, 3}, {0, 4}, {2, 1}};
@@ -380,12 +393,7 @@ TEST(ScalablePockets, FlipClosureCoversTheHullWhereverTheWalkWouldGo)
         const size_t n = pts.size();
         zel_scalable::XyList xy;
         for (auto& q : pts) xy.push_back({q.x, q.y});
-        const zel_scalable::XyList frame = zel_scalable::FramePoints(xy, n);
-        xy.insert(xy.end(), frame.begin(), frame.end());
-        const auto N = static_cast<int32_t>(n);
-        const int32_t corners[4] = {N, N + 3, N + 6, N + 9};
-        zel_scalable::Mesh mesh;
-        zel_scalable::BuildDelaunay(xy, corners, {N + 1, N + 2, N + 4, N + 5, N + 7, N + 8, N + 10, N + 11}, &mesh);
+        zel_scalable::Mesh mesh = FramedMesh(&xy);
         auto vt = zel_scalable::VertexTriangles(mesh, xy.size());
         zel_scalable::Stars stars(xy, mesh, vt);
         std::vector<Cp_dtri> real, framed, pockets;
@@ -430,12 +438,7 @@ TEST(ScalablePockets, HullKeepsPointsOnItsEdgesCounterClockwise)
         {
             const size_t n = q.size();
             zel_scalable::XyList xy = q;
-            const zel_scalable::XyList frame = zel_scalable::FramePoints(xy, n);
-            xy.insert(xy.end(), frame.begin(), frame.end());
-            const auto N = static_cast<int32_t>(n);
-            const int32_t corners[4] = {N, N + 3, N + 6, N + 9};
-            zel_scalable::Mesh mesh;
-            zel_scalable::BuildDelaunay(xy, corners, {N + 1, N + 2, N + 4, N + 5, N + 7, N + 8, N + 10, N + 11}, &mesh);
+            const zel_scalable::Mesh mesh = FramedMesh(&xy);
             const auto vt = zel_scalable::VertexTriangles(mesh, xy.size());
             EXPECT_EQ(zel_scalable::HullNextToFrame(zel_scalable::Stars(xy, mesh, vt), n), hull);
         }
