@@ -24,7 +24,8 @@ constexpr size_t kHuge = size_t(2) << 20;
 // 0.70 to 0.64).
 constexpr size_t kMappedFrom = size_t(2) << 20;
 
-inline size_t MappedBytes(size_t bytes) { return (bytes + kHuge - 1) & ~(kHuge - 1); }
+inline uintptr_t RoundUp(uintptr_t x) { return (x + kHuge - 1) & ~(kHuge - 1); }
+inline size_t MappedBytes(size_t bytes) { return RoundUp(bytes); }
 
 inline void* Map(size_t bytes)
 {
@@ -33,10 +34,11 @@ inline void* Map(size_t bytes)
     void* raw = mmap(nullptr, size + kHuge, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (raw == MAP_FAILED) throw std::bad_alloc();
     const auto begin = reinterpret_cast<uintptr_t>(raw);
-    const uintptr_t aligned = (begin + kHuge - 1) & ~(kHuge - 1);
+    const uintptr_t aligned = RoundUp(begin);
+    // Of the extra huge page, the part before the aligned start goes, and the rest (never
+    // empty: the start moves by less than a huge page) after the end.
     if (aligned > begin) munmap(raw, aligned - begin);
-    const uintptr_t tail = begin + size + kHuge - (aligned + size);
-    if (tail > 0) munmap(reinterpret_cast<void*>(aligned + size), tail);
+    munmap(reinterpret_cast<void*>(aligned + size), kHuge - (aligned - begin));
     // Advice only: without transparent huge pages the mapping works with small pages.
     madvise(reinterpret_cast<void*>(aligned), size, MADV_HUGEPAGE);
     return reinterpret_cast<void*>(aligned);
@@ -49,7 +51,7 @@ inline void Unmap(void* p, size_t bytes) { munmap(p, MappedBytes(bytes)); }
 inline void Advise(const void* p, size_t bytes)
 {
     const auto begin = reinterpret_cast<uintptr_t>(p);
-    const uintptr_t first = (begin + kHuge - 1) & ~(kHuge - 1);
+    const uintptr_t first = RoundUp(begin);
     const uintptr_t end = (begin + bytes) & ~(kHuge - 1);
     if (end > first) madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
 }
