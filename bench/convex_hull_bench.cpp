@@ -67,7 +67,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::printf("convex hull of %d points: ours %.1f ms, CGAL %.1f ms, ratio ours/CGAL %.2f\n", kPoints,
-                g_ours * 1e3, g_peer * 1e3, g_peer > 0 ? g_ours / g_peer : 0.0);
+    std::printf("convex hull of %d points: ours %.1f ms, CGAL %.1f ms, ratio ours/CGAL %.2f\n", kPoints, g_ours * 1e3,
+                g_peer * 1e3, g_peer > 0 ? g_ours / g_peer : 0.0);
     return 0;
 }

@@ -6,10 +6,10 @@
 #include <random>
 #include <vector>
 
+#include <benchmark/benchmark.h>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
-#include <benchmark/benchmark.h>
 
 #include "zelwincommon/gdi.h"
 #include "zelwincommon/symbols.h"
@@ -72,8 +72,7 @@ void BM_QPainter(benchmark::State& state)
         QPainter p(&img);
         p.setRenderHint(QPainter::Antialiasing, false);
         p.setPen(QPen(QColor(255, 0, 0), 0));
-        for (const Segment& s : Segments())
-            p.drawLine(s.x0, s.y0, s.x1, s.y1);
+        for (const Segment& s : Segments()) p.drawLine(s.x0, s.y0, s.x1, s.y1);
         for (int i = 0; i < kPoints; ++i) {
             const Segment& s = Segments()[i];
             p.fillRect(s.x0 - 2, s.y0 - 2, 4, 4, QColor(255, 0, 0));

@@ -56,7 +56,11 @@ Data& data()
     return d;
 }
 
-std::map<std::string, double>& rates() { static std::map<std::string, double> r; return r; }
+std::map<std::string, double>& rates()
+{
+    static std::map<std::string, double> r;
+    return r;
+}
 
 template <typename F>
 void timed(benchmark::State& state, const char* key, F&& work)

@@ -35,8 +35,7 @@ void Account(long long delta)
 {
     const long long now = g_current.fetch_add(delta) + delta;
     long long peak = g_peak.load();
-    while (now > peak && !g_peak.compare_exchange_weak(peak, now)) {
-    }
+    while (now > peak && !g_peak.compare_exchange_weak(peak, now)) {}
 }
 }  // namespace
 
@@ -51,7 +50,8 @@ std::mutex g_map_lock;
 std::vector<Range>* g_ranges = nullptr;  // no static destructor: mappings may outlive main
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) void* mmap(void* addr, size_t len, int prot, int flags, int fd, off_t off)
+extern "C" __attribute__((visibility("default"))) void* mmap(void* addr, size_t len, int prot, int flags, int fd,
+                                                             off_t off)
 {
     void* p = reinterpret_cast<void*>(syscall(SYS_mmap, addr, len, prot, flags, fd, off));
     if (p == MAP_FAILED || !(flags & MAP_ANONYMOUS)) return p;
@@ -246,7 +246,9 @@ void BM_EndToEnd(benchmark::State& state)
 
 BENCHMARK_CAPTURE(BM_SideBySide, random, std::string("random"), false)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK_CAPTURE(BM_SideBySide, grid, std::string("grid"), false)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK_CAPTURE(BM_SideBySide, random_hull, std::string("random"), true)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(BM_SideBySide, random_hull, std::string("random"), true)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 BENCHMARK(BM_EndToEnd)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
@@ -268,7 +270,9 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
     // Two views of the ratio: of the best times, and the median of the rounds' own ratios
     // (each round runs both back to back, so it sees one load of the machine).
-    std::printf("\nbest of runs (seconds)                   ours      CGAL   ours/CGAL   median of rounds   peak bytes/point (ours)\n");
+    std::printf(
+        "\nbest of runs (seconds)                   ours      CGAL   ours/CGAL   median of rounds   peak bytes/point "
+        "(ours)\n");
     const struct {
         const char* name;
         const char* label;

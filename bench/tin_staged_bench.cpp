@@ -78,8 +78,8 @@ int main(int argc, char** argv)
     double previous = 0.0;
     for (const auto& [n, ours] : g_ours) {
         const double peer = g_peer.count(n) ? g_peer[n] : 0.0;
-        std::printf("staged construction of %d points: %.1f ms (%zu triangles), CGAL %.2f ms, ratio ours/CGAL %.0f",
-                    n, ours * 1e3, g_triangles[n], peer * 1e3, peer > 0 ? ours / peer : 0.0);
+        std::printf("staged construction of %d points: %.1f ms (%zu triangles), CGAL %.2f ms, ratio ours/CGAL %.0f", n,
+                    ours * 1e3, g_triangles[n], peer * 1e3, peer > 0 ? ours / peer : 0.0);
         if (previous > 0) std::printf(", growth x%.2f for twice the points", ours / previous);
         std::printf("\n");
         previous = ours;

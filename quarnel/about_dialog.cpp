@@ -48,10 +48,7 @@ void DrawBanner(QPainter& p, const QRect& r)
 
 }  // namespace
 
-QString CDG_AboutDialog::WebUrl()
-{
-    return QString("http://") + kWebAddress;
-}
+QString CDG_AboutDialog::WebUrl() { return QString("http://") + kWebAddress; }
 
 CDG_AboutDialog::CDG_AboutDialog(QWidget* parent) : QDialog(parent)
 {

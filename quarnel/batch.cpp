@@ -1,13 +1,13 @@
 #include "batch.h"
 
+#include <unistd.h>
+#include <QDir>
 #include <QImage>
 #include <QImageWriter>
-#include <QDir>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <unistd.h>
 
 #include "batch_options.h"
 #include "construct_job.h"
@@ -43,7 +43,11 @@ public:
             dirty_ = true;
         }
     }
-    void ProgressRange(int lo, int hi) override { lo_ = lo; hi_ = hi; }
+    void ProgressRange(int lo, int hi) override
+    {
+        lo_ = lo;
+        hi_ = hi;
+    }
     void ProgressPos(int pos) override { pos_ = pos; }
     void Flush(bool force) override
     {
@@ -162,7 +166,8 @@ int DoConstruct(const BatchCommand& cmd)
     PrintOutcome(out);
     if (!out.tri_file_written) return Fail(kExitFailure, "cannot write triangle file '" + tri + "'");
     std::printf("triangle file: %s\n", tri.c_str());
-    if (!out.triangulated) std::fprintf(stderr, "quarnel: no triangles were built (fewer than three distinct points?)\n");
+    if (!out.triangulated)
+        std::fprintf(stderr, "quarnel: no triangles were built (fewer than three distinct points?)\n");
     if (!cmd.picture.empty()) {
         if (!SavePng(canvas.Image(), cmd.picture, &reason)) return Fail(kExitFailure, reason);
         std::printf("picture: %s (%dx%d, monitor)\n", cmd.picture.c_str(), canvas.Width(), canvas.Height());
@@ -177,12 +182,15 @@ int DoDraw(const BatchCommand& cmd)
     if (!CheckPictureFolder(cmd.picture, &reason)) return Fail(kExitFailure, reason);
     std::vector<Cp_dbl3> points;
     std::vector<Cp_dtri> triangles;
-    if (!bLoadNodeFile_TRI(cmd.input.c_str(), &points)) return Fail(kExitFailure, "cannot read node file '" + cmd.input + "'");
+    if (!bLoadNodeFile_TRI(cmd.input.c_str(), &points))
+        return Fail(kExitFailure, "cannot read node file '" + cmd.input + "'");
     const std::string tri = TrianglePathFor(cmd.input);
-    const bool needs_triangles = cmd.style == STYLE_2D_LINES || cmd.style == STYLE_3D_LINES || cmd.style == STYLE_3D_FACETS;
+    const bool needs_triangles =
+        cmd.style == STYLE_2D_LINES || cmd.style == STYLE_3D_LINES || cmd.style == STYLE_3D_FACETS;
     if (needs_triangles) {
         if (!CheckReadable(tri, "triangle file", &reason)) return Fail(kExitFailure, reason);
-        if (!bLoadTriFile_TRI(tri.c_str(), &triangles)) return Fail(kExitFailure, "cannot read triangle file '" + tri + "'");
+        if (!bLoadTriFile_TRI(tri.c_str(), &triangles))
+            return Fail(kExitFailure, "cannot read triangle file '" + tri + "'");
     }
     OffscreenGL gl;
     if (!gl.Create(cmd.width, cmd.height, &reason)) return Fail(kExitFailure, "no off-screen OpenGL: " + reason);
@@ -204,22 +212,26 @@ int DoDraw(const BatchCommand& cmd)
                 scene.camera.FieldAngleText().c_str());
     std::printf("picture: %s (%dx%d)\n", cmd.picture.c_str(), cmd.width, cmd.height);
     if (scene.skipped_triangles > 0)
-        std::fprintf(stderr, "quarnel: %d triangles skipped (node index outside the node file)\n", scene.skipped_triangles);
+        std::fprintf(stderr, "quarnel: %d triangles skipped (node index outside the node file)\n",
+                     scene.skipped_triangles);
     return 0;
 }
 
 int DoSample(const BatchCommand& cmd)
 {
     if (cmd.sample_kind == "oskel") {
-        if (!WriteOskelSample(cmd.input)) return Fail(kExitFailure, "cannot write '" + cmd.input + "': " + std::strerror(errno));
+        if (!WriteOskelSample(cmd.input))
+            return Fail(kExitFailure, "cannot write '" + cmd.input + "': " + std::strerror(errno));
         std::printf("sample: %s (52 points)\n", cmd.input.c_str());
         return 0;
     }
     // The generator does not report a failed write: look at the result.
     std::error_code ec;
     std::filesystem::remove(cmd.input, ec);
-    if (cmd.seed_given) GenerateRandomSampleSeeded_TRI(cmd.input.c_str(), cmd.seed);
-    else GenerateRandomSample_TRI(cmd.input.c_str());
+    if (cmd.seed_given)
+        GenerateRandomSampleSeeded_TRI(cmd.input.c_str(), cmd.seed);
+    else
+        GenerateRandomSample_TRI(cmd.input.c_str());
     std::vector<Cp_dbl3> check;
     if (!bLoadNodeFile_TRI(cmd.input.c_str(), &check) || check.empty())
         return Fail(kExitFailure, "cannot write '" + cmd.input + "'");
@@ -234,19 +246,17 @@ int DoSoak(const BatchCommand& cmd)
     TerminalSink sink;
     ConstructObserver observer(&sink, nullptr, 600, 600);
     int failures = 0;
-    const int done = RunSoak(cmd.input, cmd.passes, OptionsFor(cmd), &observer, &sink, nullptr,
-                             [&](const SoakPass& p) {
-                                 sink.EndLine();
-                                 if (!p.outcome.node_file_read || !p.outcome.tri_file_written) ++failures;
-                                 std::printf("pass %d: %s - %d points, %d duplicates, %d triangles%s%s\n", p.pass,
-                                             p.node_path.c_str(), p.outcome.points_read,
-                                             p.outcome.report.duplicates_removed, p.outcome.triangles_written,
-                                             p.outcome.report.engine.empty() ? "" : ", ",
-                                             p.outcome.report.engine.c_str());
-                                 std::fflush(stdout);
-                             });
+    const int done = RunSoak(cmd.input, cmd.passes, OptionsFor(cmd), &observer, &sink, nullptr, [&](const SoakPass& p) {
+        sink.EndLine();
+        if (!p.outcome.node_file_read || !p.outcome.tri_file_written) ++failures;
+        std::printf("pass %d: %s - %d points, %d duplicates, %d triangles%s%s\n", p.pass, p.node_path.c_str(),
+                    p.outcome.points_read, p.outcome.report.duplicates_removed, p.outcome.triangles_written,
+                    p.outcome.report.engine.empty() ? "" : ", ", p.outcome.report.engine.c_str());
+        std::fflush(stdout);
+    });
     std::printf("passes: %d\n", done);
-    if (failures > 0) return Fail(kExitFailure, std::to_string(failures) + " passes could not read or write their files");
+    if (failures > 0)
+        return Fail(kExitFailure, std::to_string(failures) + " passes could not read or write their files");
     return 0;
 }
 
@@ -273,11 +283,17 @@ int RunBatch(int argc, char** argv)
     }
     // No application object and no display: pictures are drawn into images off-screen.
     switch (cmd.kind) {
-    case BatchKind::Construct: return DoConstruct(cmd);
-    case BatchKind::Draw: return DoDraw(cmd);
-    case BatchKind::Sample: return DoSample(cmd);
-    case BatchKind::Soak: return DoSoak(cmd);
-    case BatchKind::PolygonTest: return DoPolygonTest();
-    default: return Fail(kExitUsage, "no command given");
+        case BatchKind::Construct:
+            return DoConstruct(cmd);
+        case BatchKind::Draw:
+            return DoDraw(cmd);
+        case BatchKind::Sample:
+            return DoSample(cmd);
+        case BatchKind::Soak:
+            return DoSoak(cmd);
+        case BatchKind::PolygonTest:
+            return DoPolygonTest();
+        default:
+            return Fail(kExitUsage, "no command given");
     }
 }

@@ -92,12 +92,18 @@ bool ParseBatch(const std::vector<std::string>& args, BatchCommand* cmd, std::st
         return false;
     }
     const std::string& name = args[0];
-    if (name == "--help" || name == "-h" || name == "help") cmd->kind = BatchKind::Help;
-    else if (name == "construct") cmd->kind = BatchKind::Construct;
-    else if (name == "draw") cmd->kind = BatchKind::Draw;
-    else if (name == "sample") cmd->kind = BatchKind::Sample;
-    else if (name == "soak") cmd->kind = BatchKind::Soak;
-    else if (name == "polygon-test") cmd->kind = BatchKind::PolygonTest;
+    if (name == "--help" || name == "-h" || name == "help")
+        cmd->kind = BatchKind::Help;
+    else if (name == "construct")
+        cmd->kind = BatchKind::Construct;
+    else if (name == "draw")
+        cmd->kind = BatchKind::Draw;
+    else if (name == "sample")
+        cmd->kind = BatchKind::Sample;
+    else if (name == "soak")
+        cmd->kind = BatchKind::Soak;
+    else if (name == "polygon-test")
+        cmd->kind = BatchKind::PolygonTest;
     else {
         *error = "unknown command '" + name + "' (try quarnel --help)";
         return false;
@@ -202,48 +208,48 @@ bool ParseBatch(const std::vector<std::string>& args, BatchCommand* cmd, std::st
         return false;
     };
     switch (cmd->kind) {
-    case BatchKind::Construct:
-        if (!want(1, "a node file")) return false;
-        cmd->input = positional[0];
-        break;
-    case BatchKind::Draw:
-        if (!want(1, "a node file")) return false;
-        cmd->input = positional[0];
-        if (cmd->style == 0) {
-            *error = "draw needs --style";
-            return false;
-        }
-        if (cmd->picture.empty()) {
-            *error = "draw needs --picture OUT.png";
-            return false;
-        }
-        break;
-    case BatchKind::Sample:
-        if (!want(2, "random|oskel and an output file")) return false;
-        cmd->sample_kind = positional[0];
-        cmd->input = positional[1];
-        if (cmd->sample_kind != "random" && cmd->sample_kind != "oskel") {
-            *error = "bad sample kind '" + cmd->sample_kind + "' (random or oskel)";
-            return false;
-        }
-        if (cmd->seed_given && cmd->sample_kind != "random") {
-            *error = "--seed applies to the random sample only";
-            return false;
-        }
-        break;
-    case BatchKind::Soak:
-        if (!want(1, "a folder")) return false;
-        cmd->input = positional[0];
-        if (!passes_given) {
-            *error = "soak needs --passes N";
-            return false;
-        }
-        break;
-    case BatchKind::PolygonTest:
-        if (!want(0, "")) return false;
-        break;
-    default:
-        break;
+        case BatchKind::Construct:
+            if (!want(1, "a node file")) return false;
+            cmd->input = positional[0];
+            break;
+        case BatchKind::Draw:
+            if (!want(1, "a node file")) return false;
+            cmd->input = positional[0];
+            if (cmd->style == 0) {
+                *error = "draw needs --style";
+                return false;
+            }
+            if (cmd->picture.empty()) {
+                *error = "draw needs --picture OUT.png";
+                return false;
+            }
+            break;
+        case BatchKind::Sample:
+            if (!want(2, "random|oskel and an output file")) return false;
+            cmd->sample_kind = positional[0];
+            cmd->input = positional[1];
+            if (cmd->sample_kind != "random" && cmd->sample_kind != "oskel") {
+                *error = "bad sample kind '" + cmd->sample_kind + "' (random or oskel)";
+                return false;
+            }
+            if (cmd->seed_given && cmd->sample_kind != "random") {
+                *error = "--seed applies to the random sample only";
+                return false;
+            }
+            break;
+        case BatchKind::Soak:
+            if (!want(1, "a folder")) return false;
+            cmd->input = positional[0];
+            if (!passes_given) {
+                *error = "soak needs --passes N";
+                return false;
+            }
+            break;
+        case BatchKind::PolygonTest:
+            if (!want(0, "")) return false;
+            break;
+        default:
+            break;
     }
     return true;
 }

@@ -9,13 +9,13 @@ enum class BatchKind { None, Help, Construct, Draw, Sample, Soak, PolygonTest };
 
 struct BatchCommand {
     BatchKind kind = BatchKind::None;
-    std::string input;       // construct/draw: node file; sample: output; soak: folder
-    std::string picture;     // --picture
-    std::string sample_kind; // random | oskel
+    std::string input;        // construct/draw: node file; sample: output; soak: folder
+    std::string picture;      // --picture
+    std::string sample_kind;  // random | oskel
     bool convex_hull = false;
     bool engine_given = false;
     ZelTinEngine engine = ZelTinEngine::Auto;
-    int style = 0;           // draw: 1 ... 5
+    int style = 0;  // draw: 1 ... 5
     bool azimuth_given = false, elevation_given = false, field_given = false;
     double azimuth = 270.0, elevation = 45.0, field_angle = 45.0;
     int width = 600, height = 600;

@@ -21,7 +21,9 @@ TEST(BatchOptions, AcceptsEveryCommand)
 {
     BatchCommand c;
     std::string e;
-    ASSERT_TRUE(ParseBatch(Split("construct a.nod --convex-hull --engine scalable --picture m.png --size 320x200"), &c, &e)) << e;
+    ASSERT_TRUE(
+        ParseBatch(Split("construct a.nod --convex-hull --engine scalable --picture m.png --size 320x200"), &c, &e))
+        << e;
     EXPECT_EQ(c.kind, BatchKind::Construct);
     EXPECT_EQ(c.input, "a.nod");
     EXPECT_TRUE(c.convex_hull);
@@ -31,7 +33,9 @@ TEST(BatchOptions, AcceptsEveryCommand)
     EXPECT_EQ(c.width, 320);
     EXPECT_EQ(c.height, 200);
 
-    ASSERT_TRUE(ParseBatch(Split("draw a.nod --style 3d-facets --azimuth -90 --elevation 30 --field-angle 60 --picture f.png"), &c, &e)) << e;
+    ASSERT_TRUE(ParseBatch(
+        Split("draw a.nod --style 3d-facets --azimuth -90 --elevation 30 --field-angle 60 --picture f.png"), &c, &e))
+        << e;
     EXPECT_EQ(c.kind, BatchKind::Draw);
     EXPECT_EQ(c.style, 5);
     EXPECT_DOUBLE_EQ(c.azimuth, 270.0);

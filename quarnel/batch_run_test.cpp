@@ -172,8 +172,8 @@ TEST_P(BatchRun, DrawFacetsPaintsTheColourMapOnWhite)
 {
     ASSERT_TRUE(WriteOskelSample(F("oskel.nod").string()));
     ASSERT_EQ(Quarnel("construct " + P("oskel.nod")).code, 0);
-    const RunResult r = Quarnel("draw " + P("oskel.nod") + " --style 3d-facets --elevation 60 --size 320x240 --picture " +
-                          P("facets.png"));
+    const RunResult r = Quarnel("draw " + P("oskel.nod") +
+                                " --style 3d-facets --elevation 60 --size 320x240 --picture " + P("facets.png"));
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_NE(r.out.find("Elevation Angle:60.0(DEG)-Up/Down Key"), std::string::npos) << r.out;
     QImage img(QString::fromStdString(F("facets.png").string()));

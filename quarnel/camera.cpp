@@ -12,30 +12,30 @@ void ViewCamera::Reset()
 void ViewCamera::Key(NavKey key)
 {
     switch (key) {
-    case NavKey::Left:
-        azimuth += 1.0;
-        if (azimuth >= 360.0) azimuth -= 360.0;
-        break;
-    case NavKey::Right:
-        azimuth -= 1.0;
-        if (azimuth < 0.0) azimuth += 360.0;
-        break;
-    case NavKey::Up:
-        elevation += 1.0;
-        if (elevation >= 89.0) elevation = 89.0;
-        break;
-    case NavKey::Down:
-        elevation -= 1.0;
-        if (elevation <= 1.0) elevation = 1.0;
-        break;
-    case NavKey::F1:
-        field_angle += 1.0;
-        if (field_angle >= 150.0) field_angle = 150.0;
-        break;
-    case NavKey::F2:
-        field_angle -= 1.0;
-        if (field_angle <= 10.0) field_angle = 10.0;
-        break;
+        case NavKey::Left:
+            azimuth += 1.0;
+            if (azimuth >= 360.0) azimuth -= 360.0;
+            break;
+        case NavKey::Right:
+            azimuth -= 1.0;
+            if (azimuth < 0.0) azimuth += 360.0;
+            break;
+        case NavKey::Up:
+            elevation += 1.0;
+            if (elevation >= 89.0) elevation = 89.0;
+            break;
+        case NavKey::Down:
+            elevation -= 1.0;
+            if (elevation <= 1.0) elevation = 1.0;
+            break;
+        case NavKey::F1:
+            field_angle += 1.0;
+            if (field_angle >= 150.0) field_angle = 150.0;
+            break;
+        case NavKey::F2:
+            field_angle -= 1.0;
+            if (field_angle <= 10.0) field_angle = 10.0;
+            break;
     }
 }
 
@@ -47,10 +47,7 @@ std::string FormatFixed1(double v)
     return std::string(buf, r.ptr);
 }
 
-std::string ViewCamera::AzimuthText() const
-{
-    return "Azimuth:" + FormatFixed1(azimuth) + "(DEG)-Left/Right Key";
-}
+std::string ViewCamera::AzimuthText() const { return "Azimuth:" + FormatFixed1(azimuth) + "(DEG)-Left/Right Key"; }
 
 std::string ViewCamera::ElevationText() const
 {

@@ -5,9 +5,9 @@
 enum class NavKey { Left, Right, Up, Down, F1, F2 };
 
 struct ViewCamera {
-    double azimuth = 270.0;      // degrees, 0 <= azimuth < 360
-    double elevation = 45.0;     // degrees, 1 ... 89
-    double field_angle = 45.0;   // degrees of vertical field of view, 10 ... 150
+    double azimuth = 270.0;     // degrees, 0 <= azimuth < 360
+    double elevation = 45.0;    // degrees, 1 ... 89
+    double field_angle = 45.0;  // degrees of vertical field of view, 10 ... 150
 
     void Reset();
     // Applies one key with its clamp; the values change in every mode.

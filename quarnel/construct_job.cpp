@@ -18,10 +18,7 @@ void ConstructObserver::Status(const char* pane0, const char* pane1)
     sink_->Flush(true);
 }
 
-void ConstructObserver::ProgressRange(int lo, int hi)
-{
-    sink_->ProgressRange(lo, hi);
-}
+void ConstructObserver::ProgressRange(int lo, int hi) { sink_->ProgressRange(lo, hi); }
 
 void ConstructObserver::ProgressPos(int pos)
 {
@@ -56,10 +53,7 @@ void ConstructObserver::PocketTriangles(const std::vector<Cp_dbl2>& points, cons
     Present(false);
 }
 
-void ConstructObserver::Message(const char* text)
-{
-    sink_->Message(text ? text : "");
-}
+void ConstructObserver::Message(const char* text) { sink_->Message(text ? text : ""); }
 
 std::string TrianglePathFor(const std::string& node_path)
 {
@@ -70,8 +64,8 @@ std::string TrianglePathFor(const std::string& node_path)
     return node_path.substr(0, dot) + ".tri";
 }
 
-ConstructOutcome RunConstruct(const std::string& node_path, const std::string& tri_path,
-                              const ZelTinOptions& options, ConstructObserver* observer, StatusSink* sink)
+ConstructOutcome RunConstruct(const std::string& node_path, const std::string& tri_path, const ZelTinOptions& options,
+                              ConstructObserver* observer, StatusSink* sink)
 {
     ConstructOutcome out;
     std::vector<Cp_dbl3> spatial;
@@ -91,9 +85,13 @@ ConstructOutcome RunConstruct(const std::string& node_path, const std::string& t
 
 bool ParseEngine(const std::string& text, ZelTinEngine* engine)
 {
-    if (text == "auto") *engine = ZelTinEngine::Auto;
-    else if (text == "staged") *engine = ZelTinEngine::Staged;
-    else if (text == "scalable") *engine = ZelTinEngine::Scalable;
-    else return false;
+    if (text == "auto")
+        *engine = ZelTinEngine::Auto;
+    else if (text == "staged")
+        *engine = ZelTinEngine::Staged;
+    else if (text == "scalable")
+        *engine = ZelTinEngine::Scalable;
+    else
+        return false;
     return true;
 }

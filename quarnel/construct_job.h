@@ -25,7 +25,9 @@ public:
 class ConstructObserver : public ZelTinObserver {
 public:
     ConstructObserver(StatusSink* sink, MonitorCanvas* canvas, int width, int height)
-        : sink_(sink), canvas_(canvas), width_(width), height_(height) {}
+        : sink_(sink), canvas_(canvas), width_(width), height_(height)
+    {
+    }
 
     // Read at each step: whether stars appear as they are found.
     std::function<bool()> monitor_on;
@@ -52,8 +54,8 @@ private:
 };
 
 struct ConstructOutcome {
-    bool node_file_read = false;   // the node file could be opened and read
-    bool triangulated = false;     // the driver produced a triangle list
+    bool node_file_read = false;  // the node file could be opened and read
+    bool triangulated = false;    // the driver produced a triangle list
     bool tri_file_written = false;
     int points_read = 0;
     int triangles_written = 0;
@@ -65,8 +67,8 @@ std::string TrianglePathFor(const std::string& node_path);
 
 // Reads node_path, runs the driver, writes tri_path (also when nothing was built, as the
 // window does: an unreadable node file gives an empty triangle file).
-ConstructOutcome RunConstruct(const std::string& node_path, const std::string& tri_path,
-                              const ZelTinOptions& options, ConstructObserver* observer, StatusSink* sink);
+ConstructOutcome RunConstruct(const std::string& node_path, const std::string& tri_path, const ZelTinOptions& options,
+                              ConstructObserver* observer, StatusSink* sink);
 
 // "staged" / "scalable" / "auto" to the engine; false for anything else.
 bool ParseEngine(const std::string& text, ZelTinEngine* engine);

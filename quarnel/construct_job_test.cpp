@@ -10,12 +10,10 @@ TEST(TrianglePathFor, ReplacesTheExtensionInTheSameFolder)
         const char* node;
         const char* tri;
     } cases[] = {
-        {"/data/site.nod", "/data/site.tri"},
-        {"site.nod", "site.tri"},
-        {"/data/site.v2.nod", "/data/site.v2.tri"},
-        {"/data/site", "/data/site.tri"},
-        {"/data.d/site", "/data.d/site.tri"},   // the folder's dot is not an extension
-        {"/data/.hidden", "/data/.hidden.tri"}, // nor is a leading dot
+        {"/data/site.nod", "/data/site.tri"},       {"site.nod", "site.tri"},
+        {"/data/site.v2.nod", "/data/site.v2.tri"}, {"/data/site", "/data/site.tri"},
+        {"/data.d/site", "/data.d/site.tri"},    // the folder's dot is not an extension
+        {"/data/.hidden", "/data/.hidden.tri"},  // nor is a leading dot
         {"/data/site.NOD", "/data/site.tri"},
     };
     for (const auto& c : cases) EXPECT_EQ(TrianglePathFor(c.node), c.tri) << c.node;

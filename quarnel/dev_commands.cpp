@@ -25,19 +25,16 @@ std::vector<Cp_dbl3> OskelSamplePoints()
 
 std::vector<Cp_dbl2> BuiltInPolygon()
 {
-    static const double xy[18][2] = {{0, 0},   {10, 7},  {12, 3},  {20, 8}, {13, 17}, {10, 12},
-                                     {12, 14}, {13, 11}, {7, 11},  {6, 14}, {10, 15}, {6, 18},
-                                     {-1, 15}, {1, 13},  {4, 14},  {5, 10}, {-2, 9},  {5, 5}};
+    static const double xy[18][2] = {{0, 0},   {10, 7},  {12, 3}, {20, 8}, {13, 17}, {10, 12},
+                                     {12, 14}, {13, 11}, {7, 11}, {6, 14}, {10, 15}, {6, 18},
+                                     {-1, 15}, {1, 13},  {4, 14}, {5, 10}, {-2, 9},  {5, 5}};
     std::vector<Cp_dbl2> p;
     p.reserve(18);
     for (int i = 0; i < 18; ++i) p.emplace_back(i, xy[i][0], xy[i][1]);
     return p;
 }
 
-bool WriteOskelSample(const std::string& path)
-{
-    return bSaveNodeFile_TRI(path.c_str(), OskelSamplePoints());
-}
+bool WriteOskelSample(const std::string& path) { return bSaveNodeFile_TRI(path.c_str(), OskelSamplePoints()); }
 
 std::string SoakNodePath(const std::string& folder, int k)
 {

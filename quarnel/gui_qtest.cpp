@@ -121,8 +121,10 @@ private slots:
         QTest::addColumn<QStringList>("terrain");
         QTest::addColumn<QStringList>("draw");
         QTest::newRow("english") << QByteArray("en_US.UTF-8")
-                                 << QStringList{"Contruct TIN", "Contruct TIN - Convex Hull", "Display Monitor", "-", "Exit"}
-                                 << QStringList{"2D - Nodes", "2D - Line", "-", "3D - Nodes", "3D - Line", "3D - Facets"};
+                                 << QStringList{"Contruct TIN", "Contruct TIN - Convex Hull", "Display Monitor", "-",
+                                                "Exit"}
+                                 << QStringList{"2D - Nodes", "2D - Line", "-",
+                                                "3D - Nodes", "3D - Line", "3D - Facets"};
         QTest::newRow("japanese") << QByteArray("ja_JP.UTF-8")
                                   << QStringList{"TIN生成", "TIN生成（凸包）", "モニター表示", "-", "終了"}
                                   << QStringList{"2D - 点", "2D - 線", "-", "3D - 点", "3D - 線", "3D - 面"};
@@ -219,7 +221,8 @@ private slots:
         const QImage shown = frame.view()->grabFramebuffer();
         QVERIFY(CountColour(shown, qRgb(155, 155, 0)) > 52 * 16);
         QCOMPARE(frame.status()->PaneText(1), QString("52 points, 0 duplicates"));
-        QCOMPARE(frame.status()->PaneText(2), QString("%1 triangles (%2)").arg(expected.size()).arg(QString::fromStdString(report.engine)));
+        QCOMPARE(frame.status()->PaneText(2),
+                 QString("%1 triangles (%2)").arg(expected.size()).arg(QString::fromStdString(report.engine)));
         KeepShot(&frame, "window-monitor");
     }
 
@@ -244,7 +247,8 @@ private slots:
         std::vector<Cp_dtri> t;
         const int n = 10;
         for (int j = 0; j < n; ++j)
-            for (int i = 0; i < n; ++i) p.emplace_back(j * n + i, 500.0 + 20.0 * i, 800.0 + 20.0 * j, 50.0 + 4.0 * i + 3.0 * j);
+            for (int i = 0; i < n; ++i)
+                p.emplace_back(j * n + i, 500.0 + 20.0 * i, 800.0 + 20.0 * j, 50.0 + 4.0 * i + 3.0 * j);
         for (int j = 0; j + 1 < n; ++j)
             for (int i = 0; i + 1 < n; ++i) {
                 const int a = j * n + i;

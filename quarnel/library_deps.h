@@ -10,4 +10,3 @@
 #include "zelwincommon/registry.h"
 #include "zelwincommon/symbols.h"
 #include "zelwincommon/winutil.h"
-

@@ -35,10 +35,7 @@ CMainFrame::CMainFrame()
     view_->setFocus();
 }
 
-CMainFrame::~CMainFrame()
-{
-    StorePlacement();
-}
+CMainFrame::~CMainFrame() { StorePlacement(); }
 
 void CMainFrame::BuildMenu()
 {
@@ -72,25 +69,54 @@ void CMainFrame::BuildMenu()
 void CMainFrame::OnCommand(int command)
 {
     switch (command) {
-    case ID_CONSTRUCT_TIN: view_->OnConstruct(false); break;
-    case ID_CONSTRUCT_TIN_CONVEX: view_->OnConstruct(true); break;
-    case ID_DISPLAY_MONITOR:
-        view_->OnToggleMonitor();
-        actions_[ID_DISPLAY_MONITOR]->setChecked(view_->monitor());
-        break;
-    case ID_APP_EXIT: close(); break;
-    case ID_DRAW_2D_NODES: view_->OnDraw(STYLE_2D_NODES); break;
-    case ID_DRAW_2D_LINES: view_->OnDraw(STYLE_2D_LINES); break;
-    case ID_DRAW_3D_NODES: view_->OnDraw(STYLE_3D_NODES); break;
-    case ID_DRAW_3D_LINES: view_->OnDraw(STYLE_3D_LINES); break;
-    case ID_DRAW_3D_FACETS: view_->OnDraw(STYLE_3D_FACETS); break;
-    case ID_GENERATE_RANDOM_SAMPLE: view_->OnGenerateRandomSample(); break;
-    case ID_GENERATE_OSKEL_SAMPLE: view_->OnGenerateOskelSample(); break;
-    case ID_DERURIRA_TEST: view_->OnSoakTest(); break;
-    case ID_POLYGON_TRIANGULATION: view_->OnPolygonTriangulation(); break;
-    case ID_HELP_QUARNEL: OnHelp(); break;
-    case ID_APP_ABOUT: OnAbout(); break;
-    default: break;
+        case ID_CONSTRUCT_TIN:
+            view_->OnConstruct(false);
+            break;
+        case ID_CONSTRUCT_TIN_CONVEX:
+            view_->OnConstruct(true);
+            break;
+        case ID_DISPLAY_MONITOR:
+            view_->OnToggleMonitor();
+            actions_[ID_DISPLAY_MONITOR]->setChecked(view_->monitor());
+            break;
+        case ID_APP_EXIT:
+            close();
+            break;
+        case ID_DRAW_2D_NODES:
+            view_->OnDraw(STYLE_2D_NODES);
+            break;
+        case ID_DRAW_2D_LINES:
+            view_->OnDraw(STYLE_2D_LINES);
+            break;
+        case ID_DRAW_3D_NODES:
+            view_->OnDraw(STYLE_3D_NODES);
+            break;
+        case ID_DRAW_3D_LINES:
+            view_->OnDraw(STYLE_3D_LINES);
+            break;
+        case ID_DRAW_3D_FACETS:
+            view_->OnDraw(STYLE_3D_FACETS);
+            break;
+        case ID_GENERATE_RANDOM_SAMPLE:
+            view_->OnGenerateRandomSample();
+            break;
+        case ID_GENERATE_OSKEL_SAMPLE:
+            view_->OnGenerateOskelSample();
+            break;
+        case ID_DERURIRA_TEST:
+            view_->OnSoakTest();
+            break;
+        case ID_POLYGON_TRIANGULATION:
+            view_->OnPolygonTriangulation();
+            break;
+        case ID_HELP_QUARNEL:
+            OnHelp();
+            break;
+        case ID_APP_ABOUT:
+            OnAbout();
+            break;
+        default:
+            break;
     }
 }
 
@@ -132,7 +158,8 @@ QString CMainFrame::HelpPagePath()
 void CMainFrame::OnHelp()
 {
     const QString path = HelpPagePath();
-    if (!QFileInfo::exists(path)) std::fprintf(stderr, "quarnel: help page %s is missing\n", path.toLocal8Bit().constData());
+    if (!QFileInfo::exists(path))
+        std::fprintf(stderr, "quarnel: help page %s is missing\n", path.toLocal8Bit().constData());
     QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 

@@ -20,11 +20,11 @@ enum QuarnelCommand : int {
 };
 
 struct MenuItemResource {
-    int popup;              // 0 Terrain, 1 Draw, 2 Help
-    int command;            // 0 for a separator
-    const char* resource;   // the label as the menu resource holds it
-    const char* japanese;   // relabelled text on a Japanese system; null: not relabelled
-    const char* english;    // relabelled text elsewhere
+    int popup;             // 0 Terrain, 1 Draw, 2 Help
+    int command;           // 0 for a separator
+    const char* resource;  // the label as the menu resource holds it
+    const char* japanese;  // relabelled text on a Japanese system; null: not relabelled
+    const char* english;   // relabelled text elsewhere
 };
 
 inline constexpr const char* kPopupTitles[3] = {"Terrain", "Draw", "&Help"};
@@ -50,10 +50,10 @@ inline constexpr MenuItemResource kMenu128[] = {
 };
 
 // The development commands, removed from the menu at start.
-inline constexpr int kDevelopmentCommands[4] = {ID_GENERATE_OSKEL_SAMPLE, ID_GENERATE_RANDOM_SAMPLE,
-                                                ID_DERURIRA_TEST, ID_POLYGON_TRIANGULATION};
+inline constexpr int kDevelopmentCommands[4] = {ID_GENERATE_OSKEL_SAMPLE, ID_GENERATE_RANDOM_SAMPLE, ID_DERURIRA_TEST,
+                                                ID_POLYGON_TRIANGULATION};
 
 // String table entries the About box shows.
-inline constexpr const char* kProgramName = "Quarnel - TIN Workbench";       // 130
+inline constexpr const char* kProgramName = "Quarnel - TIN Workbench";                       // 130
 inline constexpr const char* kNoticeLine = "Delaunay TIN construction and terrain viewing";  // 131
-inline constexpr const char* kWebAddress = "www.tepnor.example";             // 129
+inline constexpr const char* kWebAddress = "www.tepnor.example";                             // 129

@@ -20,19 +20,21 @@ bool ClipSegment(double& ax, double& ay, double& bx, double& by, double lox, dou
             continue;
         }
         const double t = q[i] / p[i];
-        if (p[i] < 0.0) t0 = std::max(t0, t);
-        else t1 = std::min(t1, t);
+        if (p[i] < 0.0)
+            t0 = std::max(t0, t);
+        else
+            t1 = std::min(t1, t);
         if (t0 > t1) return false;
     }
     const double x0 = ax + t0 * dx, y0 = ay + t0 * dy, x1 = ax + t1 * dx, y1 = ay + t1 * dy;
-    ax = x0; ay = y0; bx = x1; by = y1;
+    ax = x0;
+    ay = y0;
+    bx = x1;
+    by = y1;
     return true;
 }
 
-MonitorCanvas::MonitorCanvas()
-{
-    dc_.CreateCompatibleDC(nullptr);
-}
+MonitorCanvas::MonitorCanvas() { dc_.CreateCompatibleDC(nullptr); }
 
 MonitorCanvas::~MonitorCanvas()
 {
@@ -50,8 +52,7 @@ void MonitorCanvas::Reset(int width, int height)
 QImage MonitorCanvas::Image() const
 {
     if (!bitmap_.Bits()) return QImage();
-    return QImage(bitmap_.Bits(), bitmap_.Width(), bitmap_.Height(), bitmap_.WidthBytes(), QImage::Format_RGB32)
-        .copy();
+    return QImage(bitmap_.Bits(), bitmap_.Width(), bitmap_.Height(), bitmap_.WidthBytes(), QImage::Format_RGB32).copy();
 }
 
 CPoint MonitorCanvas::Pixel(const Cp_dbl2& p) const
@@ -71,8 +72,14 @@ void MonitorCanvas::Prepare(const std::vector<Cp_dbl2>& points, int count)
     // window keeps a positive size.
     if (d1.x - d0.x <= 0.0 || d1.y - d0.y <= 0.0) {
         const double e = std::max({d1.x - d0.x, d1.y - d0.y, 1.0});
-        if (d1.x - d0.x <= 0.0) { d0.x -= e / 2.0; d1.x += e / 2.0; }
-        if (d1.y - d0.y <= 0.0) { d0.y -= e / 2.0; d1.y += e / 2.0; }
+        if (d1.x - d0.x <= 0.0) {
+            d0.x -= e / 2.0;
+            d1.x += e / 2.0;
+        }
+        if (d1.y - d0.y <= 0.0) {
+            d0.y -= e / 2.0;
+            d1.y += e / 2.0;
+        }
     }
     Cp_dbl2 r0(0.0, 0.0), r1(Width(), Height());
     window_min = d0;

@@ -19,11 +19,11 @@ TEST(ClipSegment, KeepsCutsAndDrops)
         bool kept;
         double cax, cay, cbx, cby;
     } cases[] = {
-        {1, 1, 5, 5, true, 1, 1, 5, 5},                  // inside
-        {-10, 5, 20, 5, true, 0, 5, 10, 5},              // through both sides
-        {5, 5, 5, 1e12, true, 5, 5, 5, 10},              // to a point far away
-        {-5, -5, -1, -1, false, 0, 0, 0, 0},             // outside
-        {20, 0, 20, 10, false, 0, 0, 0, 0},              // parallel, outside
+        {1, 1, 5, 5, true, 1, 1, 5, 5},       // inside
+        {-10, 5, 20, 5, true, 0, 5, 10, 5},   // through both sides
+        {5, 5, 5, 1e12, true, 5, 5, 5, 10},   // to a point far away
+        {-5, -5, -1, -1, false, 0, 0, 0, 0},  // outside
+        {20, 0, 20, 10, false, 0, 0, 0, 0},   // parallel, outside
     };
     for (const Case& c : cases) {
         double ax = c.ax, ay = c.ay, bx = c.bx, by = c.by;

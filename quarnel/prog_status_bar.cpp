@@ -71,12 +71,6 @@ void CProgStatusBar::SetRange(int lo, int hi)
     progress_->setRange(lo, hi > lo ? hi : lo + 1);
 }
 
-void CProgStatusBar::SetPos(int pos)
-{
-    progress_->setValue(pos);
-}
+void CProgStatusBar::SetPos(int pos) { progress_->setValue(pos); }
 
-void CProgStatusBar::UpdateNow()
-{
-    repaint();
-}
+void CProgStatusBar::UpdateNow() { repaint(); }

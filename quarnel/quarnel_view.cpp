@@ -113,10 +113,7 @@ void CQuarnelView::initializeGL()
     for (int i = 0; i < 3; ++i) status_->SetPaneText(i, QString());
 }
 
-void CQuarnelView::resizeGL(int w, int h)
-{
-    glViewport(0, 0, w, h);
-}
+void CQuarnelView::resizeGL(int w, int h) { glViewport(0, 0, w, h); }
 
 void CQuarnelView::paintGL()
 {
@@ -169,13 +166,27 @@ void CQuarnelView::keyPressEvent(QKeyEvent* event)
     }
     bool nav = true;
     switch (event->key()) {
-    case Qt::Key_Left: scene_.camera.Key(NavKey::Left); break;
-    case Qt::Key_Right: scene_.camera.Key(NavKey::Right); break;
-    case Qt::Key_Up: scene_.camera.Key(NavKey::Up); break;
-    case Qt::Key_Down: scene_.camera.Key(NavKey::Down); break;
-    case Qt::Key_F1: scene_.camera.Key(NavKey::F1); break;
-    case Qt::Key_F2: scene_.camera.Key(NavKey::F2); break;
-    default: nav = false; break;
+        case Qt::Key_Left:
+            scene_.camera.Key(NavKey::Left);
+            break;
+        case Qt::Key_Right:
+            scene_.camera.Key(NavKey::Right);
+            break;
+        case Qt::Key_Up:
+            scene_.camera.Key(NavKey::Up);
+            break;
+        case Qt::Key_Down:
+            scene_.camera.Key(NavKey::Down);
+            break;
+        case Qt::Key_F1:
+            scene_.camera.Key(NavKey::F1);
+            break;
+        case Qt::Key_F2:
+            scene_.camera.Key(NavKey::F2);
+            break;
+        default:
+            nav = false;
+            break;
     }
     if (nav) {
         update();
@@ -204,10 +215,7 @@ void CQuarnelView::PresentMonitor(bool force)
     last_present_.restart();
 }
 
-void CQuarnelView::OnToggleMonitor()
-{
-    monitor_ = !monitor_;
-}
+void CQuarnelView::OnToggleMonitor() { monitor_ = !monitor_; }
 
 std::string CQuarnelView::ConstructFile(const std::string& node_path, bool convex_hull)
 {
@@ -230,7 +238,8 @@ std::string CQuarnelView::ConstructFile(const std::string& node_path, bool conve
     char points[96], triangles[96];
     std::snprintf(points, sizeof points, "%d points, %d duplicates", out.points_read, out.report.duplicates_removed);
     std::snprintf(triangles, sizeof triangles, "%d triangles%s%s%s", out.triangles_written,
-                  out.report.engine.empty() ? "" : " (", out.report.engine.c_str(), out.report.engine.empty() ? "" : ")");
+                  out.report.engine.empty() ? "" : " (", out.report.engine.c_str(),
+                  out.report.engine.empty() ? "" : ")");
     status_->SetPaneText(1, points);
     status_->SetPaneText(2, triangles);
     const std::string summary = std::string(points) + ", " + triangles;
@@ -305,13 +314,14 @@ void CQuarnelView::OnSoakTest()
     setFocus();
     const std::string folder = quarnel_settings::SampleFolder() + "/DeruRira";
     QDir().mkpath(QString::fromStdString(folder));
-    RunSoak(folder, quarnel_settings::SoakPasses(), options, &observer, &sink,
-            [this] {
-                // Between passes the user may press Escape to stop.
-                QCoreApplication::processEvents(QEventLoop::AllEvents);
-                return !stop_requested_;
-            },
-            [this](const SoakPass&) { PresentMonitor(true); });
+    RunSoak(
+        folder, quarnel_settings::SoakPasses(), options, &observer, &sink,
+        [this] {
+            // Between passes the user may press Escape to stop.
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+            return !stop_requested_;
+        },
+        [this](const SoakPass&) { PresentMonitor(true); });
 }
 
 void CQuarnelView::OnPolygonTriangulation()

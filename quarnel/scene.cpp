@@ -30,10 +30,22 @@ void EmitCube(const Cp_dbl3& p, double h)
     const double x0 = p.x - h, x1 = p.x + h, y0 = p.y - h, y1 = p.y + h, z0 = p.z - h, z1 = p.z + h;
     EmitQuad(x0, y0, x1, y1, z0);
     EmitQuad(x0, y0, x1, y1, z1);
-    glVertex3d(x0, y0, z0); glVertex3d(x1, y0, z0); glVertex3d(x1, y0, z1); glVertex3d(x0, y0, z1);
-    glVertex3d(x0, y1, z0); glVertex3d(x1, y1, z0); glVertex3d(x1, y1, z1); glVertex3d(x0, y1, z1);
-    glVertex3d(x0, y0, z0); glVertex3d(x0, y1, z0); glVertex3d(x0, y1, z1); glVertex3d(x0, y0, z1);
-    glVertex3d(x1, y0, z0); glVertex3d(x1, y1, z0); glVertex3d(x1, y1, z1); glVertex3d(x1, y0, z1);
+    glVertex3d(x0, y0, z0);
+    glVertex3d(x1, y0, z0);
+    glVertex3d(x1, y0, z1);
+    glVertex3d(x0, y0, z1);
+    glVertex3d(x0, y1, z0);
+    glVertex3d(x1, y1, z0);
+    glVertex3d(x1, y1, z1);
+    glVertex3d(x0, y1, z1);
+    glVertex3d(x0, y0, z0);
+    glVertex3d(x0, y1, z0);
+    glVertex3d(x0, y1, z1);
+    glVertex3d(x0, y0, z1);
+    glVertex3d(x1, y0, z0);
+    glVertex3d(x1, y1, z0);
+    glVertex3d(x1, y1, z1);
+    glVertex3d(x1, y0, z1);
 }
 
 // The whole surface is lit from above, so every facet's normal points upwards, whatever the
@@ -154,31 +166,31 @@ void QuarnelScene::Build(std::vector<Cp_dbl3> p, const std::vector<Cp_dtri>& tri
 
     if (have_box) {
         switch (style) {
-        case STYLE_2D_NODES: {
-            const double h = 0.005 * s;
-            glColor3f(0.0f, 0.0f, 0.0f);
-            glBegin(GL_QUADS);
-            for (const Cp_dbl3& q : p) EmitQuad(q.x - h, q.y - h, q.x + h, q.y + h, q.z);
-            glEnd();
-            break;
-        }
-        case STYLE_3D_NODES: {
-            const double h = 0.002 * s;
-            glColor3f(0.0f, 0.0f, 0.0f);
-            glBegin(GL_QUADS);
-            for (const Cp_dbl3& q : p) EmitCube(q, h);
-            glEnd();
-            break;
-        }
-        case STYLE_2D_LINES:
-        case STYLE_3D_LINES:
-            EmitLineLoops(p, tris);
-            break;
-        case STYLE_3D_FACETS:
-            EmitFacets(p, tris, map);
-            break;
-        default:
-            break;
+            case STYLE_2D_NODES: {
+                const double h = 0.005 * s;
+                glColor3f(0.0f, 0.0f, 0.0f);
+                glBegin(GL_QUADS);
+                for (const Cp_dbl3& q : p) EmitQuad(q.x - h, q.y - h, q.x + h, q.y + h, q.z);
+                glEnd();
+                break;
+            }
+            case STYLE_3D_NODES: {
+                const double h = 0.002 * s;
+                glColor3f(0.0f, 0.0f, 0.0f);
+                glBegin(GL_QUADS);
+                for (const Cp_dbl3& q : p) EmitCube(q, h);
+                glEnd();
+                break;
+            }
+            case STYLE_2D_LINES:
+            case STYLE_3D_LINES:
+                EmitLineLoops(p, tris);
+                break;
+            case STYLE_3D_FACETS:
+                EmitFacets(p, tris, map);
+                break;
+            default:
+                break;
         }
     }
     glEndList();
@@ -217,8 +229,9 @@ void QuarnelScene::Render(int width, int height) const
         // The near plane is 1 unit, closer only for data so small that it would cut it away.
         const double znear = std::min(1.0, 0.05 * distance);
         gluPerspective(camera.field_angle, static_cast<double>(width) / height, znear, 2.0 * distance);
-        gluLookAt(look_at.x + distance * std::cos(el) * std::cos(az), look_at.y + distance * std::cos(el) * std::sin(az),
-                  look_at.z + distance * std::sin(el), look_at.x, look_at.y, look_at.z, 0.0, 0.0, 1.0);
+        gluLookAt(look_at.x + distance * std::cos(el) * std::cos(az),
+                  look_at.y + distance * std::cos(el) * std::sin(az), look_at.z + distance * std::sin(el), look_at.x,
+                  look_at.y, look_at.z, 0.0, 0.0, 1.0);
     }
     if (list != 0) glCallList(list);
     glFlush();

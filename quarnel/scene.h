@@ -26,8 +26,8 @@ public:
     Cp_dbl3 look_at{0.0, 0.0, 0.0};
     Cp_dbl3 data_min;  // box of the 2-D styles
     Cp_dbl3 data_max;
-    unsigned list = 0;         // the display list drawn, 0 for none
-    int skipped_triangles = 0; // triangles of the last build whose nodes lie outside the node list
+    unsigned list = 0;          // the display list drawn, 0 for none
+    int skipped_triangles = 0;  // triangles of the last build whose nodes lie outside the node list
 
     // Builds the display list for points and triangles in the given style (the style may
     // fall back to 3-D nodes for flat data). The context must be current.

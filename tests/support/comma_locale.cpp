@@ -1,10 +1,10 @@
 #include "comma_locale.h"
 
+#include <unistd.h>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -19,8 +19,7 @@ bool comma_active()
 
 bool use_decimal_comma_locale()
 {
-    if (std::setlocale(LC_ALL, "de_DE.UTF-8") && comma_active())
-        return true;
+    if (std::setlocale(LC_ALL, "de_DE.UTF-8") && comma_active()) return true;
     std::string dir = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/zel_locales";
     std::string target = dir + "/de_DE.UTF-8";
     if (access(target.c_str(), F_OK) != 0) {
@@ -32,17 +31,12 @@ bool use_decimal_comma_locale()
         if (std::system(cmd.c_str()) == 0)
             std::rename(tmp.c_str(), target.c_str());  // fails when another program was first: its copy serves
         std::system(("rm -rf '" + tmp + "'").c_str());
-        if (access(target.c_str(), F_OK) != 0)
-            return false;
+        if (access(target.c_str(), F_OK) != 0) return false;
     }
     setenv("LOCPATH", dir.c_str(), 1);
     bool ok = std::setlocale(LC_ALL, "de_DE.UTF-8") && comma_active();
-    if (!ok)
-        restore_c_locale();
+    if (!ok) restore_c_locale();
     return ok;
 }
 
-void restore_c_locale()
-{
-    std::setlocale(LC_ALL, "C");
-}
+void restore_c_locale() { std::setlocale(LC_ALL, "C"); }

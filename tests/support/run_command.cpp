@@ -13,8 +13,7 @@ std::string run_command(const std::string& command)
         return out;
     }
     char buf[512];
-    while (std::fgets(buf, sizeof buf, p))
-        out += buf;
+    while (std::fgets(buf, sizeof buf, p)) out += buf;
     EXPECT_EQ(pclose(p), 0) << command << "\n" << out;
     return out;
 }

@@ -26,8 +26,7 @@ struct Box {
 class Grid {
 public:
     Grid(const Box& b, size_t items)
-        : b_(b), n_(std::max<size_t>(1, static_cast<size_t>(std::sqrt(static_cast<double>(items))))),
-          cells_(n_ * n_)
+        : b_(b), n_(std::max<size_t>(1, static_cast<size_t>(std::sqrt(static_cast<double>(items))))), cells_(n_ * n_)
     {
     }
     std::pair<size_t, size_t> Cell(double x, double y) const
@@ -84,8 +83,8 @@ std::string CheckTriangulation(const std::vector<Cp_dbl2>& points, const std::ve
     std::vector<int> node(3 * triangles.size());
     std::map<std::pair<int, int>, int> directed;  // edge of a ccw triangle -> how often
     Box all{1e300, 1e300, -1e300, -1e300};
-    for (const Cp_dbl2& p : points) all = {std::min(all.x0, p.x), std::min(all.y0, p.y), std::max(all.x1, p.x),
-                                           std::max(all.y1, p.y)};
+    for (const Cp_dbl2& p : points)
+        all = {std::min(all.x0, p.x), std::min(all.y0, p.y), std::max(all.x1, p.x), std::max(all.y1, p.y)};
     for (size_t k = 0; k < triangles.size(); ++k) {
         const Cp_dtri& t = triangles[k];
         int v[3] = {t.node1, t.node2, t.node3};

@@ -6,8 +6,8 @@
 namespace zelcli {
 
 struct Subcommand {
-    const char* name;     // first word on the command line, e.g. "geo"
-    const char* summary;  // one line for `zel --help`
+    const char* name;                   // first word on the command line, e.g. "geo"
+    const char* summary;                // one line for `zel --help`
     int (*run)(int argc, char** argv);  // argv[0] is the subcommand's name
 };
 

@@ -165,8 +165,7 @@ std::string format_angle(double deg, bool dms)
     // Whole arc-seconds at 1e-6 so the text never shows 60 seconds.
     double micro = std::round(std::fabs(deg) * 3600.0e6);
     long long total = static_cast<long long>(micro);
-    long long us = total % 1000000, s = (total / 1000000) % 60, m = (total / 60000000) % 60,
-              d = total / 3600000000LL;
+    long long us = total % 1000000, s = (total / 1000000) % 60, m = (total / 60000000) % 60, d = total / 3600000000LL;
     std::snprintf(buf, sizeof buf, "%s%lld:%02lld:%02lld.%06lld", deg < 0 && total ? "-" : "", d, m, s, us);
     return buf;
 }
@@ -199,8 +198,8 @@ int plane_zone(const Options& o)
 int utm_zone(const std::string& text, bool* south)
 {
     std::string digits = text;
-    if (!digits.empty() && (digits.back() == 'S' || digits.back() == 's' || digits.back() == 'N' ||
-                            digits.back() == 'n')) {
+    if (!digits.empty() &&
+        (digits.back() == 'S' || digits.back() == 's' || digits.back() == 'N' || digits.back() == 'n')) {
         if (digits.back() == 'S' || digits.back() == 's') *south = true;
         digits.pop_back();
     }
@@ -311,9 +310,12 @@ std::string mesh_corners(const Options& o, const std::vector<std::string_view>& 
         throw Failure{"bad mesh code " + quoted(f[0]) + " (4 or 6 digits)"};
     Cp_blcoo sw, ne;
     bool ok;
-    if (f[0].size() == 4) ok = sw.from_itiji_mesh(code) && ne.from_itiji_mesh_ur(code);
-    else if (o.level == 50) ok = sw.NijiMesh50Origin(code) && ne.NijiMesh50NECorner(code);
-    else ok = sw.NijiMeshOrigin(code) && ne.NijiMeshNECorner(code);
+    if (f[0].size() == 4)
+        ok = sw.from_itiji_mesh(code) && ne.from_itiji_mesh_ur(code);
+    else if (o.level == 50)
+        ok = sw.NijiMesh50Origin(code) && ne.NijiMesh50NECorner(code);
+    else
+        ok = sw.NijiMeshOrigin(code) && ne.NijiMeshNECorner(code);
     if (!ok) throw Failure{"mesh code " + quoted(f[0]) + " does not exist"};
     std::string s = format_angle(sw.latitude.to_degree(), o.dms), w = format_angle(sw.longitude.to_degree(), o.dms);
     std::string n = format_angle(ne.latitude.to_degree(), o.dms), e = format_angle(ne.longitude.to_degree(), o.dms);
@@ -341,8 +343,8 @@ Converter converter_of(const std::string& op)
         const char* name;
         Converter fn;
     };
-    static const Entry table[] = {{"to-plane", to_plane}, {"from-plane", from_plane}, {"to-utm", to_utm},
-                                  {"from-utm", from_utm}, {"datum", datum},           {"mesh", mesh},
+    static const Entry table[] = {{"to-plane", to_plane},        {"from-plane", from_plane}, {"to-utm", to_utm},
+                                  {"from-utm", from_utm},        {"datum", datum},           {"mesh", mesh},
                                   {"mesh-corners", mesh_corners}};
     for (const Entry& e : table)
         if (op == e.name) return e.fn;
@@ -371,15 +373,18 @@ Options parse_command_line(int argc, char** argv)
     std::vector<std::string> positional;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        if (a == "--dms") o.dms = true;
-        else if (a == "--south") o.south = true;
+        if (a == "--dms")
+            o.dms = true;
+        else if (a == "--south")
+            o.south = true;
         else if (a == "--level") {
             if (i + 1 >= argc || !parse_int(argv[i + 1], &o.level) || (o.level != 1 && o.level != 2 && o.level != 50))
                 throw Failure{"--level takes 1, 2 or 50"};
             ++i;
         } else if (a.size() > 1 && a[0] == '-' && !std::isdigit(static_cast<unsigned char>(a[1])))
             throw Failure{"unknown option " + quoted(a)};
-        else positional.push_back(a);
+        else
+            positional.push_back(a);
     }
     if (positional.empty()) throw Failure{"no operation given"};
     o.op = positional[0];

@@ -41,8 +41,8 @@ Result sh(const std::string& command, const std::string& input)
     EXPECT_NE(bin, nullptr) << "ZEL_BIN is not set";
     std::string in = temp_name("in"), out = temp_name("out"), err = temp_name("err");
     std::ofstream(in, std::ios::binary) << input;
-    std::string full = "ZEL='" + std::string(bin ? bin : "zel") + "'; " + command + " < '" + in + "' > '" + out +
-                       "' 2> '" + err + "'";
+    std::string full =
+        "ZEL='" + std::string(bin ? bin : "zel") + "'; " + command + " < '" + in + "' > '" + out + "' 2> '" + err + "'";
     int status = std::system(full.c_str());
     Result r{WIFEXITED(status) ? WEXITSTATUS(status) : -1, slurp(out), slurp(err)};
     std::remove(in.c_str());
@@ -94,13 +94,14 @@ TEST(ZelGeo, PlaneZonesAgreeWithProjAndRoundTrip)
 {
     struct Case {
         int zone;
-        const char* input;      // as a user types it
-        double lat, lon;        // the same in decimal degrees for PROJ
+        const char* input;  // as a user types it
+        double lat, lon;    // the same in decimal degrees for PROJ
     };
-    const Case cases[] = {{1, "33.5 129.9", 33.5, 129.9},
-                          {9, "35:41:12.5 139:46:06.25", 35.0 + 41.0 / 60 + 12.5 / 3600, 139.0 + 46.0 / 60 + 6.25 / 3600},
-                          {12, "43.1,141.3", 43.1, 141.3},
-                          {18, "20.42 136.1", 20.42, 136.1}};
+    const Case cases[] = {
+        {1, "33.5 129.9", 33.5, 129.9},
+        {9, "35:41:12.5 139:46:06.25", 35.0 + 41.0 / 60 + 12.5 / 3600, 139.0 + 46.0 / 60 + 6.25 / 3600},
+        {12, "43.1,141.3", 43.1, 141.3},
+        {18, "20.42 136.1", 20.42, 136.1}};
     for (const Case& c : cases) {
         Result fwd = zel("geo to-plane " + std::to_string(c.zone), std::string(c.input) + "\n");
         ASSERT_EQ(fwd.rc, 0) << fwd.err;
@@ -161,9 +162,10 @@ TEST(ZelGeo, DatumShiftAgreesWithProjMolodensky)
 {
     Result ours = zel("geo datum 'tokyo mean' 'WGS 84'", "35.6 139.7 10\n26.2,127.7\n");
     ASSERT_EQ(ours.rc, 0) << ours.err;
-    Result ref = sh("cct -d 10 +proj=molodensky +a=6377397.155 +rf=299.1528128 +da=739.845 "
-                 "+df=0.000010037482646 +dx=-128 +dy=481 +dz=664",
-                 "139.7 35.6 10 0\n127.7 26.2 0 0\n");
+    Result ref =
+        sh("cct -d 10 +proj=molodensky +a=6377397.155 +rf=299.1528128 +da=739.845 "
+           "+df=0.000010037482646 +dx=-128 +dy=481 +dz=664",
+           "139.7 35.6 10 0\n127.7 26.2 0 0\n");
     auto a = numbers(ours.out), b = numbers(ref.out);
     ASSERT_EQ(a.size(), 2u);
     ASSERT_EQ(b.size(), 2u);

@@ -26,8 +26,8 @@ long long count_lines(const char* path)
     bool open_line = false;
     size_t n;
     while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
-        for (const char* p = buf; (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(buf + n - p))));
-             ++p)
+        for (const char* p = buf;
+             (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(buf + n - p)))); ++p)
             ++lines;
         open_line = buf[n - 1] != '\n';
     }
@@ -57,8 +57,8 @@ int renumber(const char* in, const char* out)
         return fail(std::string("cannot write '") + out + "': " + std::strerror(errno ? errno : EIO));
     char ids[48] = "";
     if (kept > 0) std::snprintf(ids, sizeof ids, " (ids 0..%zu)", kept - 1);
-    std::printf("zel nodes renumber: read %lld lines from %s, kept %zu nodes%s, skipped %lld lines, wrote %s\n",
-                lines, in, kept, ids, lines - static_cast<long long>(kept), out);
+    std::printf("zel nodes renumber: read %lld lines from %s, kept %zu nodes%s, skipped %lld lines, wrote %s\n", lines,
+                in, kept, ids, lines - static_cast<long long>(kept), out);
     return 0;
 }
 

@@ -1,8 +1,8 @@
 #include <array>
 #include <cmath>
 
-#include "zelcommon/dxf.h"
 #include "dtm/aci_colors.h"
+#include "zelcommon/dxf.h"
 
 namespace internal {
 
@@ -21,12 +21,30 @@ AciRgb hsv_to_rgb(double hue, double sat, double value)
     double m = value - c;
     double r = 0, g = 0, b = 0;
     switch ((int)hp) {
-    case 0: r = c; g = x; break;
-    case 1: r = x; g = c; break;
-    case 2: g = c; b = x; break;
-    case 3: g = x; b = c; break;
-    case 4: r = x; b = c; break;
-    default: r = c; b = x; break;
+        case 0:
+            r = c;
+            g = x;
+            break;
+        case 1:
+            r = x;
+            g = c;
+            break;
+        case 2:
+            g = c;
+            b = x;
+            break;
+        case 3:
+            g = x;
+            b = c;
+            break;
+        case 4:
+            r = x;
+            b = c;
+            break;
+        default:
+            r = c;
+            b = x;
+            break;
     }
     return {r + m, g + m, b + m};
 }
@@ -38,8 +56,7 @@ double stored_component(double v)
     static const double kExact[4] = {103.59375, 145.03125, 23.90625, 33.46875};
     static const double kStored[4] = {103.6065, 145.044, 23.919, 33.4815};
     for (int i = 0; i < 4; ++i)
-        if (std::fabs(v - kExact[i]) < 1e-9)
-            return kStored[i];
+        if (std::fabs(v - kExact[i]) < 1e-9) return kStored[i];
     return v;
 }
 
@@ -61,8 +78,7 @@ std::array<AciRgb, 256> build_table()
         t[index] = {stored_component(c.r), stored_component(c.g), stored_component(c.b)};
     }
     static const double kGreys[6] = {84.15, 118.32, 152.49, 186.66, 220.83, 255};
-    for (int i = 0; i < 6; ++i)
-        t[250 + i] = {kGreys[i], kGreys[i], kGreys[i]};
+    for (int i = 0; i < 6; ++i) t[250 + i] = {kGreys[i], kGreys[i], kGreys[i]};
     return t;
 }
 
@@ -76,8 +92,7 @@ const std::array<AciRgb, 256>& table()
 
 bool aci_components(int index, double rgb[3])
 {
-    if (index < 1 || index > 255)
-        return false;
+    if (index < 1 || index > 255) return false;
     const AciRgb& c = table()[index];
     rgb[0] = c.r;
     rgb[1] = c.g;

@@ -3,4 +3,4 @@
 namespace internal {
 // The red, green and blue of index 1 ... 255 (0 ... 255 scale, with fractions).
 bool aci_components(int index, double rgb[3]);
-}
+}  // namespace internal

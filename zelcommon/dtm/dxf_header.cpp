@@ -1,12 +1,12 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <atomic>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <atomic>
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "zelcommon/dxf.h"
 
@@ -52,14 +52,11 @@ bool is_directory(const char* path)
 
 int DXFWriteHeader(FILE* fp, double xmin, double ymin, double zmin, double xmax, double ymax, double zmax)
 {
-    if (!fp)
-        return 41;
+    if (!fp) return 41;
     std::string s = header_text(xmin, ymin, zmin, xmax, ymax, zmax);
-    if (std::fwrite(s.data(), 1, s.size(), fp) != s.size())
-        return 41;
+    if (std::fwrite(s.data(), 1, s.size(), fp) != s.size()) return 41;
     // A full disk shows only when the buffer goes out.
-    if (std::fflush(fp) != 0 || std::ferror(fp))
-        return 41;
+    if (std::fflush(fp) != 0 || std::ferror(fp)) return 41;
     return 1;
 }
 
@@ -70,21 +67,17 @@ int DXFWriteHeader(FILE* fp, Cp_dbl3 minimum, Cp_dbl3 maximum)
 
 int DXFWriteHeader(const char* path, Cp_dbl3 minimum, Cp_dbl3 maximum)
 {
-    if (!path || !*path || is_directory(path))
-        return 43;
-    if (access(path, F_OK) == 0 && access(path, W_OK) != 0)
-        return 43;
+    if (!path || !*path || is_directory(path)) return 43;
+    if (access(path, F_OK) == 0 && access(path, W_OK) != 0) return 43;
     // Written beside the target and renamed over it, so that a failure leaves an old file intact.
     std::string tmpl;
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         tmpl = std::string(path) + ".tmp" + std::to_string(getpid()) + "_" + std::to_string(g_tmp_counter++);
         fd = open(tmpl.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            return 43;
+        if (fd < 0 && errno != EEXIST) return 43;
     }
-    if (fd < 0)
-        return 43;
+    if (fd < 0) return 43;
     FILE* fp = fdopen(fd, "w");
     if (!fp) {
         close(fd);
@@ -92,13 +85,10 @@ int DXFWriteHeader(const char* path, Cp_dbl3 minimum, Cp_dbl3 maximum)
         return 43;
     }
     int rc = DXFWriteHeader(fp, minimum, maximum);
-    if (std::fclose(fp) != 0 && rc == 1)
-        rc = 41;
+    if (std::fclose(fp) != 0 && rc == 1) rc = 41;
     if (rc == 1) {
-        if (std::rename(tmpl.c_str(), path) != 0)
-            rc = 43;
+        if (std::rename(tmpl.c_str(), path) != 0) rc = 43;
     }
-    if (rc != 1)
-        unlink(tmpl.c_str());
+    if (rc != 1) unlink(tmpl.c_str());
     return rc;
 }

@@ -6,14 +6,14 @@
 
 #include "run_command.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -29,7 +29,6 @@ std::string read_text(const std::string& path)
     ss << in.rdbuf();
     return ss.str();
 }
-
 
 // Restores the C locale however the test ends.
 struct LocaleGuard {
@@ -102,7 +101,8 @@ TEST(DxfHeader, ReadBackByEzdxf)
     ASSERT_EQ(DXFWriteHeader(path.c_str(), Cp_dbl3(-12.5, 3.25, 0), Cp_dbl3(100.5, 200, 10.125)), 1);
     {
         std::ofstream out(path, std::ios::app);
-        out << "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n62\n" << sGetAciNumber(RGB(255, 128, 0))
+        out << "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n62\n"
+            << sGetAciNumber(RGB(255, 128, 0))
             << "\n10\n-12.5\n20\n3.25\n30\n0.0\n11\n100.5\n21\n200.0\n31\n10.125\n0\nENDSEC\n0\nEOF\n";
     }
     std::string script =

@@ -16,8 +16,8 @@ void copy_name(char* dst, const char* src)
 
 Cp_blcoo::Cp_blcoo() { Clear(); }
 
-Cp_blcoo::Cp_blcoo(int code_, const char* name_, int lat_d, int lat_m, double lat_s, int lon_d, int lon_m,
-                   double lon_s, double height_)
+Cp_blcoo::Cp_blcoo(int code_, const char* name_, int lat_d, int lat_m, double lat_s, int lon_d, int lon_m, double lon_s,
+                   double height_)
 {
     set(code_, name_, lat_d, lat_m, lat_s, lon_d, lon_m, lon_s, height_);
 }
@@ -50,8 +50,8 @@ void Cp_blcoo::Clear()
     height = 0.0;
 }
 
-void Cp_blcoo::set(int code_, const char* name_, int lat_d, int lat_m, double lat_s, int lon_d, int lon_m,
-                   double lon_s, double height_)
+void Cp_blcoo::set(int code_, const char* name_, int lat_d, int lat_m, double lat_s, int lon_d, int lon_m, double lon_s,
+                   double height_)
 {
     code = code_;
     copy_name(name, name_);

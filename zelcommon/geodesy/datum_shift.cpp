@@ -6,8 +6,8 @@
 
 namespace internal {
 
-void molodensky(double lat, double lon, double h, const MolodenskyParams& m, double* lat_out,
-                double* lon_out, double* h_out)
+void molodensky(double lat, double lon, double h, const MolodenskyParams& m, double* lat_out, double* lon_out,
+                double* h_out)
 {
     double phi = lat * kDegToRad;
     double lam = lon * kDegToRad;
@@ -45,8 +45,7 @@ bool datum_params(int datum, bool to_wgs84, MolodenskyParams* m)
 
 }  // namespace internal
 
-int zel_datum_to_wgs84(double lat, double lon, double h, int datum, double* lat_out, double* lon_out,
-                       double* h_out)
+int zel_datum_to_wgs84(double lat, double lon, double h, int datum, double* lat_out, double* lon_out, double* h_out)
 {
     internal::MolodenskyParams m;
     if (!internal::datum_params(datum, true, &m)) return 0;
@@ -54,8 +53,7 @@ int zel_datum_to_wgs84(double lat, double lon, double h, int datum, double* lat_
     return 1;
 }
 
-int zel_wgs84_to_datum(double lat, double lon, double h, int datum, double* lat_out, double* lon_out,
-                       double* h_out)
+int zel_wgs84_to_datum(double lat, double lon, double h, int datum, double* lat_out, double* lon_out, double* h_out)
 {
     internal::MolodenskyParams m;
     if (!internal::datum_params(datum, false, &m)) return 0;

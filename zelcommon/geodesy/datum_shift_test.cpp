@@ -68,9 +68,9 @@ TEST(DatumTables, RowsAsPublished)
 
 TEST(DatumShift, EveryUsableRowAgreesWithProjBothWays)
 {
-    const std::vector<std::array<double, 3>> pts = {
-        {35.6, 139.7, 0.0}, {43.06, 141.35, 120.0}, {26.2, 127.7, -30.0}, {-33.9, 18.4, 1500.0}, {51.5, -0.1, 45.0},
-        {0.0, 0.0, 0.0}, {64.1, -21.9, 10.0}};
+    const std::vector<std::array<double, 3>> pts = {{35.6, 139.7, 0.0},    {43.06, 141.35, 120.0}, {26.2, 127.7, -30.0},
+                                                    {-33.9, 18.4, 1500.0}, {51.5, -0.1, 45.0},     {0.0, 0.0, 0.0},
+                                                    {64.1, -21.9, 10.0}};
     std::vector<std::string> in;
     for (auto& p : pts) in.push_back(proj_peer::fmt(p[1], p[0], p[2]));
     int usable = 0;

@@ -17,11 +17,15 @@ int whole_units(double value, double unit, double reciprocal)
     if (!(std::fabs(q) < 2.0e9)) return 0;
     double rest = value - q * unit;
     if (value >= 0) {
-        if (rest < 0) q -= 1;
-        else if (rest >= unit) q += 1;
+        if (rest < 0)
+            q -= 1;
+        else if (rest >= unit)
+            q += 1;
     } else {
-        if (rest > 0) q += 1;
-        else if (rest <= -unit) q -= 1;
+        if (rest > 0)
+            q += 1;
+        else if (rest <= -unit)
+            q -= 1;
     }
     return static_cast<int>(q);
 }
@@ -153,10 +157,16 @@ std::string Cp_dms::ToString() const
     double s = std::nearbyint(seconds);
     if (s >= 60.0) {
         s -= 60.0;
-        if (++m >= 60) { m -= 60; ++d; }
+        if (++m >= 60) {
+            m -= 60;
+            ++d;
+        }
     } else if (s <= -60.0) {
         s += 60.0;
-        if (--m <= -60) { m += 60; --d; }
+        if (--m <= -60) {
+            m += 60;
+            --d;
+        }
     }
     if (s == 0.0) s = 0.0;  // no "-0" after a carry
     char out[64];

@@ -93,10 +93,18 @@ TEST(Dms, ToStringRoundsSecondsWithTheCarry)
         Cp_dms a;
         const char* text;
     };
-    for (const Case& c : {Case{Cp_dms(135, 20, 30.4), "135\xDF" "20'30\""},
-                          Case{Cp_dms(35, 41, 59.6), "035\xDF" "42'00\""},
-                          Case{Cp_dms(35, 59, 59.6), "036\xDF" "00'00\""},
-                          Case{Cp_dms(1, 2, 3.0), "001\xDF" "02'03\""}})
+    for (const Case& c : {Case{Cp_dms(135, 20, 30.4),
+                               "135\xDF"
+                               "20'30\""},
+                          Case{Cp_dms(35, 41, 59.6),
+                               "035\xDF"
+                               "42'00\""},
+                          Case{Cp_dms(35, 59, 59.6),
+                               "036\xDF"
+                               "00'00\""},
+                          Case{Cp_dms(1, 2, 3.0),
+                               "001\xDF"
+                               "02'03\""}})
         EXPECT_EQ(c.a.ToString(), c.text);
 }
 

@@ -15,8 +15,8 @@ struct MolodenskyParams {
     double a, f, da, df, dx, dy, dz;
 };
 
-void molodensky(double lat, double lon, double h, const MolodenskyParams& m, double* lat_out,
-                double* lon_out, double* h_out);
+void molodensky(double lat, double lon, double h, const MolodenskyParams& m, double* lat_out, double* lon_out,
+                double* h_out);
 bool datum_params(int datum, bool to_wgs84, MolodenskyParams* m);
 
 // Newton iterations stop after this many steps whatever the input (NaN included).

@@ -7,12 +7,12 @@
 
 namespace {
 
-constexpr int kPrimaryLat = 2400;    // 40 minutes
-constexpr int kPrimaryLon = 3600;    // 1 degree
-constexpr int kSecondaryLat = 300;   // 5 minutes
-constexpr int kSecondaryLon = 450;   // 7 minutes 30 seconds
-constexpr int kMaxPp = 134;          // below 90 degrees of latitude
-constexpr int kMaxQq = 79;           // below 180 degrees of longitude
+constexpr int kPrimaryLat = 2400;   // 40 minutes
+constexpr int kPrimaryLon = 3600;   // 1 degree
+constexpr int kSecondaryLat = 300;  // 5 minutes
+constexpr int kSecondaryLon = 450;  // 7 minutes 30 seconds
+constexpr int kMaxPp = 134;         // below 90 degrees of latitude
+constexpr int kMaxQq = 79;          // below 180 degrees of longitude
 
 // The grid covers latitudes 0 .. 90 and longitudes 100 .. 180 (qq = 0 .. 79).
 bool in_grid(double lat_s, double lon_s)
@@ -130,11 +130,20 @@ int itiji_mesh_shift(int code, int direction)
     if (!valid_primary(code)) return -1;
     int pp = code / 100, qq = code % 100;
     switch (direction) {
-    case 0: --qq; break;
-    case 1: ++qq; break;
-    case 2: ++pp; break;
-    case 3: --pp; break;
-    default: return code;
+        case 0:
+            --qq;
+            break;
+        case 1:
+            ++qq;
+            break;
+        case 2:
+            ++pp;
+            break;
+        case 3:
+            --pp;
+            break;
+        default:
+            return code;
     }
     if (pp < 0 || qq < 0 || pp > kMaxPp || qq > kMaxQq) return -1;
     return pp * 100 + qq;
@@ -198,8 +207,7 @@ bool sequential_niji_mesh(int row, int column, int* code)
 Cp_int2 niji_mesh_diff(int code_a, int code_b)
 {
     int ra, ca, rb, cb;
-    if (!niji_mesh_sequential(code_a, &ra, &ca) || !niji_mesh_sequential(code_b, &rb, &cb))
-        return Cp_int2(-1, 0, 0);
+    if (!niji_mesh_sequential(code_a, &ra, &ca) || !niji_mesh_sequential(code_b, &rb, &cb)) return Cp_int2(-1, 0, 0);
     return Cp_int2(0, cb - ca, rb - ra);
 }
 

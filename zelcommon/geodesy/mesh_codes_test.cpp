@@ -21,7 +21,7 @@ TEST(MeshCodes, NamesOfAPoint)
     EXPECT_STREQ(base.name, "NIL");
     EXPECT_EQ(base.code, 0);
     EXPECT_EQ(p.iNijiMesh25Name(), 533946);
-    EXPECT_EQ(p.iNijiMesh50Name(), 533946);  // r 4 and s 6 are even already
+    EXPECT_EQ(p.iNijiMesh50Name(), 533946);               // r 4 and s 6 are even already
     Cp_blcoo q(0, "Q", 35, 45, 0.0, 139, 52, 30.0, 0.0);  // r 5, s 7
     EXPECT_EQ(q.iNijiMesh25Name(), 533957);
     EXPECT_EQ(q.iNijiMesh50Name(), 533946);
@@ -149,7 +149,7 @@ TEST(MeshCodes, OutsideTheGridFailsAndLeavesOutputs)
     EXPECT_EQ(itiji_mesh_shift(3001, 0), 3000);
     EXPECT_EQ(itiji_mesh_shift(3001, 0, 0), -1);  // west of 100 degrees
     EXPECT_EQ(itiji_mesh_shift(22, 3), -1);       // south of the equator
-    EXPECT_EQ(iNijiMeshShift(7, 7), -1);  // south of the equator
+    EXPECT_EQ(iNijiMeshShift(7, 7), -1);          // south of the equator
     EXPECT_EQ(iNijiMeshShift(7, 2), 17);
     int row = 5, col = 6, code = 7;
     EXPECT_FALSE(sequential_niji_mesh(-1, 3, &code));

@@ -11,10 +11,7 @@ double value_segment(double a, double b, double c, double d, double e)
 }
 
 // Corners south-west, north-west, north-east, south-east with level south and north sides.
-bool level_corners(const Cp_dbl2* k)
-{
-    return k && k[0].y == k[3].y && k[1].y == k[2].y && k[0].y != k[1].y;
-}
+bool level_corners(const Cp_dbl2* k) { return k && k[0].y == k[3].y && k[1].y == k[2].y && k[0].y != k[1].y; }
 
 Cp_dbl2 invalid() { return Cp_dbl2(0, ZEL_UNSET, ZEL_UNSET); }
 

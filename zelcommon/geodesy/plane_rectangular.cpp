@@ -61,8 +61,7 @@ double origin_arc(double B0)
 double pp_xybl_merid_arc(double phi)
 {
     return kAOneMinusE2 * (kArcA * phi - kArcB * std::sin(2.0 * phi) + kArcC * std::sin(4.0 * phi) -
-                           kArcD * std::sin(6.0 * phi) + kArcE * std::sin(8.0 * phi) -
-                           kArcF * std::sin(10.0 * phi));
+                           kArcD * std::sin(6.0 * phi) + kArcE * std::sin(8.0 * phi) - kArcF * std::sin(10.0 * phi));
 }
 
 double pp_xybl_newton(double arc)
@@ -88,8 +87,8 @@ double pp_xybl_merid_con(double phi, double dlambda) { return convergence_series
 
 double pp_xybl_multi_fct(double phi, double dlambda) { return scale_series(AtLatitude(phi), dlambda); }
 
-void pp_xybl_bl_to_xy(double* x, double* y, double* B, double* L, double* convergence, double* scale,
-                      double B0, double L0)
+void pp_xybl_bl_to_xy(double* x, double* y, double* B, double* L, double* convergence, double* scale, double B0,
+                      double L0)
 {
     double phi = *B * kSecToRad;
     double dl = (*L - L0) * kSecToRad;
@@ -99,14 +98,15 @@ void pp_xybl_bl_to_xy(double* x, double* y, double* B, double* L, double* conver
     double sx = 1.0 + (5.0 - t2 + 9.0 * e2 + 4.0 * e2 * e2) * q2 / 12.0 +
                 (61.0 - 58.0 * t2 + t2 * t2 + 270.0 * e2 - 330.0 * t2 * e2) * q2 * q2 / 360.0;
     *x = kM0 * (pp_xybl_merid_arc(phi) - origin_arc(B0) + p.n * p.s * p.c * dl * dl / 2.0 * sx);
-    *y = kM0 * p.n * q *
-         (1.0 + (1.0 - t2 + e2) * q2 / 6.0 + (5.0 - 18.0 * t2 + t2 * t2 + 14.0 * e2 - 58.0 * t2 * e2) * q2 * q2 / 120.0);
+    *y =
+        kM0 * p.n * q *
+        (1.0 + (1.0 - t2 + e2) * q2 / 6.0 + (5.0 - 18.0 * t2 + t2 * t2 + 14.0 * e2 - 58.0 * t2 * e2) * q2 * q2 / 120.0);
     *convergence = convergence_series(p, dl) * kRho;
     *scale = scale_series(p, dl);
 }
 
-void pp_xybl_xy_to_bl(double* x, double* y, double* B, double* L, double* convergence, double* scale,
-                      double B0, double L0)
+void pp_xybl_xy_to_bl(double* x, double* y, double* B, double* L, double* convergence, double* scale, double B0,
+                      double L0)
 {
     double phi1 = pp_xybl_newton(origin_arc(B0) + *x * kInvM0);
     AtLatitude p(phi1);
@@ -116,8 +116,8 @@ void pp_xybl_xy_to_bl(double* x, double* y, double* B, double* L, double* conver
     double phi = phi1 - w * w * p.t / 2.0 *
                             (1.0 - (5.0 + 3.0 * t2 + e2 - 9.0 * t2 * e2) * p2 / 12.0 +
                              (61.0 + 90.0 * t2 + 45.0 * t2 * t2) * p2 * p2 / 360.0);
-    double dl = pp * (1.0 - (1.0 + 2.0 * t2 + e2) * p2 / 6.0 + (5.0 + 28.0 * t2 + 24.0 * t2 * t2) * p2 * p2 / 120.0) /
-                p.c;
+    double dl =
+        pp * (1.0 - (1.0 + 2.0 * t2 + e2) * p2 / 6.0 + (5.0 + 28.0 * t2 + 24.0 * t2 * t2) * p2 * p2 / 120.0) / p.c;
     *B = phi * kRho;
     *L = dl * kRho + L0;
     *convergence = pp_xybl_merid_con(phi, dl) * kRho;

@@ -34,8 +34,8 @@ std::vector<std::pair<double, double>> grid(const ZoneArea& a)
     std::vector<std::pair<double, double>> pts;
     for (int i = 0; i <= kSteps; ++i)
         for (int j = 0; j <= kSteps; ++j)
-            pts.push_back({a.lat_min + (a.lat_max - a.lat_min) * i / kSteps,
-                           a.lon_min + (a.lon_max - a.lon_min) * j / kSteps});
+            pts.push_back(
+                {a.lat_min + (a.lat_max - a.lat_min) * i / kSteps, a.lon_min + (a.lon_max - a.lon_min) * j / kSteps});
     return pts;
 }
 
@@ -85,8 +85,8 @@ TEST_P(PlaneZone, ConvergenceAndScaleAgreeWithProj)
     char def[200];
     std::snprintf(def, sizeof def, "+proj=tmerc +lat_0=%.12f +lon_0=%.12f +k=0.9999 +ellps=bessel", B0 / 3600.0,
                   L0 / 3600.0);
-    std::vector<std::pair<double, double>> pts = {{a.lat_min, a.lon_min}, {a.lat_max, a.lon_max},
-                                                  {a.lat_min, a.lon_max}, {a.lat_max, a.lon_min}};
+    std::vector<std::pair<double, double>> pts = {
+        {a.lat_min, a.lon_min}, {a.lat_max, a.lon_max}, {a.lat_min, a.lon_max}, {a.lat_max, a.lon_min}};
     for (auto [lat, lon] : pts) {
         auto lines = proj_peer::run_lines(std::string("proj -V ") + def, {proj_peer::fmt(lon, lat).substr(0, 40)});
         double conv = NAN, scale = NAN;

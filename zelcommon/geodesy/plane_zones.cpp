@@ -11,10 +11,9 @@ struct ZoneOrigin {
 
 // Origins of zones I to XVIII as published with the system.
 const ZoneOrigin kOrigins[18] = {
-    {33, 0, 129, 30}, {33, 0, 131, 0},  {36, 0, 132, 10}, {33, 0, 133, 30}, {36, 0, 134, 20},
-    {36, 0, 136, 0},  {36, 0, 137, 10}, {36, 0, 138, 30}, {36, 0, 139, 50}, {40, 0, 140, 50},
-    {44, 0, 140, 15}, {44, 0, 142, 15}, {44, 0, 144, 15}, {26, 0, 142, 0},  {26, 0, 127, 30},
-    {26, 0, 124, 0},  {26, 0, 131, 0},  {20, 0, 136, 0},
+    {33, 0, 129, 30}, {33, 0, 131, 0},  {36, 0, 132, 10}, {33, 0, 133, 30}, {36, 0, 134, 20}, {36, 0, 136, 0},
+    {36, 0, 137, 10}, {36, 0, 138, 30}, {36, 0, 139, 50}, {40, 0, 140, 50}, {44, 0, 140, 15}, {44, 0, 142, 15},
+    {44, 0, 144, 15}, {26, 0, 142, 0},  {26, 0, 127, 30}, {26, 0, 124, 0},  {26, 0, 131, 0},  {20, 0, 136, 0},
 };
 
 Cp_dbl2 failed_point() { return Cp_dbl2(-1, ZEL_UNSET, ZEL_UNSET); }
@@ -35,8 +34,10 @@ int pp_xy_ddbl_convert(double* x, double* y, double* B, double* L, double* conve
 {
     double B0, L0;
     if (!zel_plane_zone_origin(zone, &B0, &L0)) return 0;
-    if (type == 1) pp_xybl_xy_to_bl(x, y, B, L, convergence, scale, B0, L0);
-    else if (type == 2) pp_xybl_bl_to_xy(x, y, B, L, convergence, scale, B0, L0);
+    if (type == 1)
+        pp_xybl_xy_to_bl(x, y, B, L, convergence, scale, B0, L0);
+    else if (type == 2)
+        pp_xybl_bl_to_xy(x, y, B, L, convergence, scale, B0, L0);
     return 1;
 }
 

@@ -46,7 +46,8 @@ double meridian_distance(double phi)
     const double n = (kA - kB) / (kA + kB);
     const double n2 = n * n, n3 = n2 * n;
     return kB * kK0 *
-           ((1.0 + n + 1.25 * n2 + 1.25 * n3) * phi - (3.0 * n + 3.0 * n2 + 21.0 / 8.0 * n3) * std::sin(phi) * std::cos(phi) +
+           ((1.0 + n + 1.25 * n2 + 1.25 * n3) * phi -
+            (3.0 * n + 3.0 * n2 + 21.0 / 8.0 * n3) * std::sin(phi) * std::cos(phi) +
             (15.0 / 8.0 * n2 + 15.0 / 8.0 * n3) * std::sin(2.0 * phi) * std::cos(2.0 * phi) -
             35.0 / 24.0 * n3 * std::sin(3.0 * phi) * std::cos(3.0 * phi));
 }
@@ -126,8 +127,8 @@ Cp_dbl2 to_utm_zone(const Cp_blcoo& p, int zone)
 {
     double lat, lon, h;
     // The point is on WGS 84; the projection runs on GRS80.
-    zel_wgs84_to_datum(p.latitude.to_degree(), p.longitude.to_degree(), 0.0, ZEL_DATUM_NORTH_AMERICA_83, &lat,
-                       &lon, &h);
+    zel_wgs84_to_datum(p.latitude.to_degree(), p.longitude.to_degree(), 0.0, ZEL_DATUM_NORTH_AMERICA_83, &lat, &lon,
+                       &h);
     double e, n;
     if (!forward(lat, lon, zone, &e, &n)) return failed_point();
     return Cp_dbl2(0, e / 1000.0, n / 1000.0);

@@ -71,8 +71,7 @@ TEST_P(UtmBand, AgreesWithProjWithinAMillimetre)
 
 INSTANTIATE_TEST_SUITE_P(Japan, UtmBand,
                          ::testing::Values(Band{51, 20, 46, false}, Band{52, 20, 46, false}, Band{53, 20, 46, false},
-                                           Band{54, 20, 46, false}, Band{55, 20, 46, false},
-                                           Band{56, 20, 46, false}),
+                                           Band{54, 20, 46, false}, Band{55, 20, 46, false}, Band{56, 20, 46, false}),
                          [](const auto& info) { return "zone" + std::to_string(info.param.zone); });
 
 // The southern form and the inverse at high latitudes, where a footpoint search that

@@ -15,10 +15,16 @@ double zel_xybl_adjust(double arc_seconds)
     if (res.ec == std::errc()) std::from_chars(text, res.ptr, s);
     if (s >= 60.0) {
         s -= 60.0;
-        if (++m == 60) { m = 0; ++d; }
+        if (++m == 60) {
+            m = 0;
+            ++d;
+        }
     } else if (s <= -60.0) {
         s += 60.0;
-        if (--m == -60) { m = 0; --d; }
+        if (--m == -60) {
+            m = 0;
+            --d;
+        }
     }
     return d * 3600.0 + m * 60.0 + s;
 }

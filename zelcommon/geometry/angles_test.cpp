@@ -15,9 +15,8 @@ struct DirectionCase {
 TEST(Angles, DirectionAngleFollowsQuadrantRules)
 {
     const DirectionCase cases[] = {
-        {1, 0, 2 * kPi},  {-1, 0, kPi},          {0, 1, kPi / 2},      {0, -1, 3 * kPi / 2},
-        {0, 0, 0},        {1, 1, kPi / 4},       {-1, 1, 3 * kPi / 4}, {-1, -1, 5 * kPi / 4},
-        {1, -1, 7 * kPi / 4},
+        {1, 0, 2 * kPi}, {-1, 0, kPi},         {0, 1, kPi / 2},       {0, -1, 3 * kPi / 2}, {0, 0, 0},
+        {1, 1, kPi / 4}, {-1, 1, 3 * kPi / 4}, {-1, -1, 5 * kPi / 4}, {1, -1, 7 * kPi / 4},
     };
     for (const DirectionCase& c : cases) {
         SCOPED_TRACE(testing::Message() << "to (" << c.x2 << ", " << c.y2 << ")");
@@ -48,11 +47,11 @@ struct ThreeAngleCase {
 TEST(Angles, ThreeAngleIsCounterClockwiseFromBackToForward)
 {
     const ThreeAngleCase cases[] = {
-        {{0, 0}, {1, 0}, {1, 1}, 3 * kPi / 2},   // left turn
-        {{0, 0}, {1, 0}, {1, -1}, kPi / 2},      // right turn
-        {{0, 0}, {1, 0}, {2, 0}, kPi},           // straight on
-        {{0, 0}, {1, 1}, {3, 3}, kPi},           // straight on, diagonal
-        {{2, 0}, {0, 0}, {0, 2}, kPi / 2},       // at the origin, from +x to +y
+        {{0, 0}, {1, 0}, {1, 1}, 3 * kPi / 2},  // left turn
+        {{0, 0}, {1, 0}, {1, -1}, kPi / 2},     // right turn
+        {{0, 0}, {1, 0}, {2, 0}, kPi},          // straight on
+        {{0, 0}, {1, 1}, {3, 3}, kPi},          // straight on, diagonal
+        {{2, 0}, {0, 0}, {0, 2}, kPi / 2},      // at the origin, from +x to +y
         {{0, 2}, {0, 0}, {2, 0}, 3 * kPi / 2},
     };
     for (const ThreeAngleCase& c : cases) {

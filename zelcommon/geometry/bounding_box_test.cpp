@@ -45,8 +45,9 @@ TEST(BoundingBox, PlanarRangeErrorsRaiseBeforeWriting)
 
 TEST(BoundingBox, SpatialSkipsUnsetElevations)
 {
-    const std::vector<Cp_dbl3> pts = {
-        {1, -50, 80, ZEL_UNSET}, {2, 1, 2, 3}, {3, 5, -1, -99999980.0}, {4, -2, 7, 0.5}, {5, 100, 100, -99999989.0}, {6, -70, 70, -99999990.0}};
+    const std::vector<Cp_dbl3> pts = {{1, -50, 80, ZEL_UNSET},    {2, 1, 2, 3},
+                                      {3, 5, -1, -99999980.0},    {4, -2, 7, 0.5},
+                                      {5, 100, 100, -99999989.0}, {6, -70, 70, -99999990.0}};
     Cp_dbl3 lo(8, 0, 0, 0), hi(9, 0, 0, 0);
     EXPECT_EQ(ZelMiniMax(&pts, &lo, &hi), 1);
     EXPECT_EQ(lo.id, 8);

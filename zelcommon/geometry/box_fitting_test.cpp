@@ -16,14 +16,15 @@ struct FitCase {
 TEST(BoxFitting, WindowTakesRectangleAspectAroundDataCentre)
 {
     const FitCase cases[] = {
-        {0, 0, 100, 50, 200, 200, 0, -25, 100, 75},      // wide box, square display: grows in y
-        {0, 0, 10, 100, 400, 100, -195, 0, 205, 100},    // tall box, wide display: grows in x
+        {0, 0, 100, 50, 200, 200, 0, -25, 100, 75},    // wide box, square display: grows in y
+        {0, 0, 10, 100, 400, 100, -195, 0, 205, 100},  // tall box, wide display: grows in x
         {-5, -5, 5, 5, 300, 150, -10, -5, 10, 5},
-        {10, 20, 30, 30, 640, 320, 10, 20, 30, 30},      // same aspect already
+        {10, 20, 30, 30, 640, 320, 10, 20, 30, 30},  // same aspect already
         {0, 0, 1, 1, 100, 300, 0, -1, 1, 2},
     };
     for (const FitCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << "box " << c.dx1 - c.dx0 << "x" << c.dy1 - c.dy0 << " in " << c.rw << "x" << c.rh);
+        SCOPED_TRACE(testing::Message() << "box " << c.dx1 - c.dx0 << "x" << c.dy1 - c.dy0 << " in " << c.rw << "x"
+                                        << c.rh);
         const Cp_dbl2 r0(0, 0), r1(c.rw, c.rh), d0(c.dx0, c.dy0), d1(c.dx1, c.dy1);
         Cp_dbl2 o0(11, 0, 0), o1(12, 0, 0);
         EXPECT_EQ(DeformSrcRect_PPA(&r0, &r1, &d0, &d1, &o0, &o1), 1);

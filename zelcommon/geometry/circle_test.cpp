@@ -55,9 +55,9 @@ TEST(Circle, PointTestIsInclusive)
     Cp_Circle2 c;
     c.Set(Cp_dbl2(0.0, 0.0), 5.0);
     const InsideCase cases[] = {
-        {0, 0, true},     {3, 4, true},   {-3, -4, true},  // exactly on the circle line
-        {5, 0, true},     {0, -5, true},                    // on the box edge and the circle
-        {5, 5, false},    {-5, 5, false},                   // box corners, outside the circle
+        {0, 0, true},     {3, 4, true},          {-3, -4, true},  // exactly on the circle line
+        {5, 0, true},     {0, -5, true},                          // on the box edge and the circle
+        {5, 5, false},    {-5, 5, false},                         // box corners, outside the circle
         {4, 3.01, false}, {5.0000001, 0, false}, {1, 1, true},
     };
     for (const InsideCase& t : cases) {

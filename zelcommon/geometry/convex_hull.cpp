@@ -118,10 +118,7 @@ int MinDicrionaryDbl2(int n, const std::vector<Cp_dbl2>* pts)
     return MinDicrionaryDbl2(n, pts->data());
 }
 
-int MinDicrionaryDbl2(const std::vector<Cp_dbl2>* pts)
-{
-    return MinDicrionaryDbl2(static_cast<int>(pts->size()), pts);
-}
+int MinDicrionaryDbl2(const std::vector<Cp_dbl2>* pts) { return MinDicrionaryDbl2(static_cast<int>(pts->size()), pts); }
 
 int CreateConvexHull(int n, const std::vector<Cp_dbl2>* pts, std::vector<int>* hull)
 {

@@ -15,7 +15,8 @@ namespace {
 std::vector<Cp_dbl2> Points(const std::vector<std::pair<double, double>>& xy)
 {
     std::vector<Cp_dbl2> pts;
-    for (std::size_t i = 0; i < xy.size(); ++i) pts.emplace_back(static_cast<int32_t>(100 + i), xy[i].first, xy[i].second);
+    for (std::size_t i = 0; i < xy.size(); ++i)
+        pts.emplace_back(static_cast<int32_t>(100 + i), xy[i].first, xy[i].second);
     return pts;
 }
 
@@ -47,11 +48,15 @@ TEST(ConvexHull, OrderAndCollinearPoints)
     const HullCase cases[] = {
         {"right side midpoint", {{0, 0}, {2, 0}, {2, 1}, {2, 2}, {0, 2}}, {0, 1, 2, 3, 4}, {0, 1, 3, 4}},
         // The hull returns to the pivot along x = 0: those points must all stay, farthest first.
-        {"closing edge", {{0, 1}, {4, 4}, {0, 3}, {0, 0}, {4, 0}, {2, 2}, {0, 4}, {0, 2}},
-         {3, 4, 1, 6, 2, 7, 0}, {3, 4, 1, 6}},
-        {"all edges", {{1, 1}, {0, 0}, {1, 0}, {2, 0}, {2, 1}, {2, 2}, {1, 2}, {0, 2}, {0, 1}},
+        {"closing edge",
+         {{0, 1}, {4, 4}, {0, 3}, {0, 0}, {4, 0}, {2, 2}, {0, 4}, {0, 2}},
+         {3, 4, 1, 6, 2, 7, 0},
+         {3, 4, 1, 6}},
+        {"all edges",
+         {{1, 1}, {0, 0}, {1, 0}, {2, 0}, {2, 1}, {2, 2}, {1, 2}, {0, 2}, {0, 1}},
          // The array form never tests the turn at the second entry, so (1, 0) stays there.
-         {1, 2, 3, 4, 5, 6, 7, 8}, {1, 2, 3, 5, 7}},
+         {1, 2, 3, 4, 5, 6, 7, 8},
+         {1, 2, 3, 5, 7}},
         // Everything on one ray from the pivot: nearest first.
         {"three collinear", {{0, 0}, {0, 2}, {0, 1}}, {0, 2, 1}, {0, 2, 1}},
         {"four collinear", {{3, 3}, {0, 0}, {1, 1}, {2, 2}}, {1, 2, 3, 0}, {1, 0}},
@@ -134,9 +139,8 @@ std::vector<int> ReferenceHull(const std::vector<Cp_dbl2>& pts, bool keep_collin
 {
     std::vector<int> idx(pts.size());
     for (std::size_t i = 0; i < idx.size(); ++i) idx[i] = static_cast<int>(i);
-    std::sort(idx.begin(), idx.end(), [&](int a, int b) {
-        return pts[a].x != pts[b].x ? pts[a].x < pts[b].x : pts[a].y < pts[b].y;
-    });
+    std::sort(idx.begin(), idx.end(),
+              [&](int a, int b) { return pts[a].x != pts[b].x ? pts[a].x < pts[b].x : pts[a].y < pts[b].y; });
     auto bad = [&](int64_t c) { return keep_collinear ? c < 0 : c <= 0; };
     std::vector<int> h;
     for (int i : idx) {  // lower chain

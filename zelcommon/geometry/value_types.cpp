@@ -4,23 +4,35 @@
 
 namespace {
 // Sum in 64 bits: two large ids must not overflow before the halving.
-inline int32_t mean_id(int32_t a, int32_t b)
-{
-    return static_cast<int32_t>((static_cast<int64_t>(a) + b) / 2);
-}
+inline int32_t mean_id(int32_t a, int32_t b) { return static_cast<int32_t>((static_cast<int64_t>(a) + b) / 2); }
 }  // namespace
 
 // ---- Cp_int2 ----
 
-void Cp_int2::Set(int32_t x_, int32_t y_) { id = 0; x = x_; y = y_; }
-void Cp_int2::Set(int32_t id_, int32_t x_, int32_t y_) { id = id_; x = x_; y = y_; }
+void Cp_int2::Set(int32_t x_, int32_t y_)
+{
+    id = 0;
+    x = x_;
+    y = y_;
+}
+void Cp_int2::Set(int32_t id_, int32_t x_, int32_t y_)
+{
+    id = id_;
+    x = x_;
+    y = y_;
+}
 void Cp_int2::Set(int32_t id_, double x_, double y_)
 {
     id = id_;
     x = static_cast<int32_t>(std::floor(x_ + 0.5));
     y = static_cast<int32_t>(std::floor(y_ + 0.5));
 }
-void Cp_int2::Clear() { id = 0; x = 0; y = 0; }
+void Cp_int2::Clear()
+{
+    id = 0;
+    x = 0;
+    y = 0;
+}
 
 bool Cp_int2::operator=(const Cp_dbl2& p)
 {
@@ -44,20 +56,55 @@ Cp_int2 Cp_int2::operator/(int k) const
 Cp_dbl2::Cp_dbl2(const Cp_dbl2* p) : id(p->id), x(p->x), y(p->y) {}
 Cp_dbl2::Cp_dbl2(const Cp_dbl3* p) : id(p->id), x(p->x), y(p->y) {}
 
-void Cp_dbl2::Set(double x_, double y_) { id = 0; x = x_; y = y_; }
-void Cp_dbl2::Set(int32_t id_, double x_, double y_) { id = id_; x = x_; y = y_; }
-void Cp_dbl2::Set(const Cp_dbl2* p) { id = p->id; x = p->x; y = p->y; }
-void Cp_dbl2::Set(const Cp_dbl3* p) { id = p->id; x = p->x; y = p->y; }
-void Cp_dbl2::Set(const Cp_int2* p) { id = p->id; x = p->x; y = p->y; }
-void Cp_dbl2::Clear() { id = 0; x = 0.0; y = 0.0; }
-
-bool Cp_dbl2::operator=(const Cp_dbl3& p) { Set(&p); return true; }
-bool Cp_dbl2::operator=(const Cp_int2& p) { Set(&p); return true; }
-
-bool Cp_dbl2::operator==(const Cp_dbl2& q) const
+void Cp_dbl2::Set(double x_, double y_)
 {
-    return std::fabs(x - q.x) <= 1e-7 && std::fabs(y - q.y) <= 1e-7;
+    id = 0;
+    x = x_;
+    y = y_;
 }
+void Cp_dbl2::Set(int32_t id_, double x_, double y_)
+{
+    id = id_;
+    x = x_;
+    y = y_;
+}
+void Cp_dbl2::Set(const Cp_dbl2* p)
+{
+    id = p->id;
+    x = p->x;
+    y = p->y;
+}
+void Cp_dbl2::Set(const Cp_dbl3* p)
+{
+    id = p->id;
+    x = p->x;
+    y = p->y;
+}
+void Cp_dbl2::Set(const Cp_int2* p)
+{
+    id = p->id;
+    x = p->x;
+    y = p->y;
+}
+void Cp_dbl2::Clear()
+{
+    id = 0;
+    x = 0.0;
+    y = 0.0;
+}
+
+bool Cp_dbl2::operator=(const Cp_dbl3& p)
+{
+    Set(&p);
+    return true;
+}
+bool Cp_dbl2::operator=(const Cp_int2& p)
+{
+    Set(&p);
+    return true;
+}
+
+bool Cp_dbl2::operator==(const Cp_dbl2& q) const { return std::fabs(x - q.x) <= 1e-7 && std::fabs(y - q.y) <= 1e-7; }
 bool Cp_dbl2::operator!=(const Cp_dbl2& q) const { return !(*this == q); }
 
 Cp_dbl2 Cp_dbl2::operator+(const Cp_dbl2& q) const { return Cp_dbl2(q.id, x + q.x, y + q.y); }
@@ -85,8 +132,16 @@ void Cp_dbl2::Center(const Cp_dbl3* a, const Cp_dbl3* b)
 }
 void Cp_dbl2::Center(Cp_dbl3 a, Cp_dbl3 b) { Center(&a, &b); }
 
-void Cp_dbl2::shift(double dx, double dy) { x += dx; y += dy; }
-void Cp_dbl2::shift(Cp_dbl2 p, double dx, double dy) { x = p.x + dx; y = p.y + dy; }
+void Cp_dbl2::shift(double dx, double dy)
+{
+    x += dx;
+    y += dy;
+}
+void Cp_dbl2::shift(Cp_dbl2 p, double dx, double dy)
+{
+    x = p.x + dx;
+    y = p.y + dy;
+}
 
 double Cp_dbl2::distance(const Cp_dbl2* p) const { return std::hypot(p->x - x, p->y - y); }
 double Cp_dbl2::distance(const Cp_dbl3* p) const { return std::hypot(p->x - x, p->y - y); }
@@ -115,11 +170,33 @@ int Cp_dbl2::encho(const Cp_dbl2* a, const Cp_dbl2* b, double t)
 
 Cp_dbl3::Cp_dbl3(const Cp_dbl3* p) : id(p->id), x(p->x), y(p->y), z(p->z) {}
 
-void Cp_dbl3::Set(double x_, double y_, double z_) { id = 0; x = x_; y = y_; z = z_; }
-void Cp_dbl3::Set(int32_t id_, double x_, double y_, double z_) { id = id_; x = x_; y = y_; z = z_; }
-void Cp_dbl3::Set(const Cp_dbl2* p) { id = p->id; x = p->x; y = p->y; z = 0.0; }
+void Cp_dbl3::Set(double x_, double y_, double z_)
+{
+    id = 0;
+    x = x_;
+    y = y_;
+    z = z_;
+}
+void Cp_dbl3::Set(int32_t id_, double x_, double y_, double z_)
+{
+    id = id_;
+    x = x_;
+    y = y_;
+    z = z_;
+}
+void Cp_dbl3::Set(const Cp_dbl2* p)
+{
+    id = p->id;
+    x = p->x;
+    y = p->y;
+    z = 0.0;
+}
 
-Cp_dbl3& Cp_dbl3::operator=(const Cp_dbl2& p) { Set(&p); return *this; }
+Cp_dbl3& Cp_dbl3::operator=(const Cp_dbl2& p)
+{
+    Set(&p);
+    return *this;
+}
 
 bool Cp_dbl3::operator==(const Cp_dbl3& q) const
 {

@@ -57,11 +57,9 @@ void CBitmap::ClearBits()
 
 int CBitmap::CreateBitmap(int width, int height, unsigned planes, unsigned bitsPerPixel, const void* bits)
 {
-    if (planes != 1 || !supported_depth(bitsPerPixel) || width <= 0 || height <= 0)
-        return 0;
+    if (planes != 1 || !supported_depth(bitsPerPixel) || width <= 0 || height <= 0) return 0;
     int64_t bytes = (int64_t)width * height * (bitsPerPixel / 8);
-    if (bytes >= kMaxBitmapBytes)
-        return 0;
+    if (bytes >= kMaxBitmapBytes) return 0;
     // A bitmap made anew while selected stays selected: the device reads it through the object.
     ClearBits();
     try {
@@ -69,8 +67,7 @@ int CBitmap::CreateBitmap(int width, int height, unsigned planes, unsigned bitsP
     } catch (const std::bad_alloc&) {
         return 0;
     }
-    if (bits)
-        std::memcpy(m_bits.data(), bits, (size_t)bytes);
+    if (bits) std::memcpy(m_bits.data(), bits, (size_t)bytes);
     m_width = width;
     m_height = height;
     m_bpp = (int)bitsPerPixel;
@@ -80,30 +77,26 @@ int CBitmap::CreateBitmap(int width, int height, unsigned planes, unsigned bitsP
 
 int CBitmap::CreateBitmapIndirect(const BITMAP* bm)
 {
-    if (!bm)
-        return 0;
+    if (!bm) return 0;
     return CreateBitmap(bm->bmWidth, bm->bmHeight, bm->bmPlanes, bm->bmBitsPixel, bm->bmBits);
 }
 
 int CBitmap::CreateCompatibleBitmap(const ZelBitmapHost* device, int width, int height)
 {
-    if (!device)
-        return 0;
+    if (!device) return 0;
     return CreateBitmap(width, height, 1, (unsigned)device->CompatibleBitsPerPixel(), nullptr);
 }
 
 int CBitmap::DeleteObject()
 {
-    if (!m_created)
-        return 0;
+    if (!m_created) return 0;
     Forget();
     return 1;
 }
 
 int CBitmap::GetBitmap(BITMAP* bm) const
 {
-    if (!bm || !m_created)
-        return 0;
+    if (!bm || !m_created) return 0;
     bm->bmType = 0;
     bm->bmWidth = m_width;
     bm->bmHeight = m_height;
@@ -116,15 +109,13 @@ int CBitmap::GetBitmap(BITMAP* bm) const
 
 int CBitmap::GetObject(int count, void* buffer) const
 {
-    if (!buffer || count < (int)sizeof(BITMAP))
-        return 0;
+    if (!buffer || count < (int)sizeof(BITMAP)) return 0;
     return GetBitmap(static_cast<BITMAP*>(buffer));
 }
 
 uint32_t CBitmap::GetBitmapBits(uint32_t count, void* bits) const
 {
-    if (!bits || !m_created)
-        return 0;
+    if (!bits || !m_created) return 0;
     uint32_t n = count < ByteSize() ? count : ByteSize();
     std::memcpy(bits, m_bits.data(), n);
     return n;
@@ -132,8 +123,7 @@ uint32_t CBitmap::GetBitmapBits(uint32_t count, void* bits) const
 
 uint32_t CBitmap::SetBitmapBits(uint32_t count, const void* bits)
 {
-    if (!bits || !m_created)
-        return 0;
+    if (!bits || !m_created) return 0;
     uint32_t n = count < ByteSize() ? count : ByteSize();
     std::memcpy(m_bits.data(), bits, n);
     return n;
@@ -142,51 +132,49 @@ uint32_t CBitmap::SetBitmapBits(uint32_t count, const void* bits)
 void CBitmap::EncodePixel(COLORREF c, uint8_t* out) const
 {
     switch (m_bpp) {
-    case 16: {
-        uint16_t v = zel_pack_555(c);
-        out[0] = (uint8_t)(v & 0xFF);
-        out[1] = (uint8_t)(v >> 8);
-        break;
-    }
-    case 24:
-        out[0] = (uint8_t)GetBValue(c);
-        out[1] = (uint8_t)GetGValue(c);
-        out[2] = (uint8_t)GetRValue(c);
-        break;
-    case 32:
-        out[0] = (uint8_t)GetBValue(c);
-        out[1] = (uint8_t)GetGValue(c);
-        out[2] = (uint8_t)GetRValue(c);
-        out[3] = 0;
-        break;
-    default:
-        break;
+        case 16: {
+            uint16_t v = zel_pack_555(c);
+            out[0] = (uint8_t)(v & 0xFF);
+            out[1] = (uint8_t)(v >> 8);
+            break;
+        }
+        case 24:
+            out[0] = (uint8_t)GetBValue(c);
+            out[1] = (uint8_t)GetGValue(c);
+            out[2] = (uint8_t)GetRValue(c);
+            break;
+        case 32:
+            out[0] = (uint8_t)GetBValue(c);
+            out[1] = (uint8_t)GetGValue(c);
+            out[2] = (uint8_t)GetRValue(c);
+            out[3] = 0;
+            break;
+        default:
+            break;
     }
 }
 
 COLORREF CBitmap::DecodePixel(const uint8_t* in) const
 {
     switch (m_bpp) {
-    case 16:
-        return zel_unpack_555((uint16_t)(in[0] | (in[1] << 8)));
-    case 24:
-    case 32:
-        return RGB(in[2], in[1], in[0]);
-    default:
-        return CLR_INVALID;
+        case 16:
+            return zel_unpack_555((uint16_t)(in[0] | (in[1] << 8)));
+        case 24:
+        case 32:
+            return RGB(in[2], in[1], in[0]);
+        default:
+            return CLR_INVALID;
     }
 }
 
 COLORREF CBitmap::GetPixelColor(int x, int y) const
 {
-    if (!m_created || x < 0 || y < 0 || x >= m_width || y >= m_height)
-        return CLR_INVALID;
+    if (!m_created || x < 0 || y < 0 || x >= m_width || y >= m_height) return CLR_INVALID;
     return DecodePixel(m_bits.data() + ((size_t)y * m_width + x) * (size_t)BytesPerPixel());
 }
 
 void CBitmap::SetPixelColor(int x, int y, COLORREF c)
 {
-    if (!m_created || x < 0 || y < 0 || x >= m_width || y >= m_height)
-        return;
+    if (!m_created || x < 0 || y < 0 || x >= m_width || y >= m_height) return;
     EncodePixel(c, m_bits.data() + ((size_t)y * m_width + x) * (size_t)BytesPerPixel());
 }

@@ -41,8 +41,7 @@ TEST(PlatformTypes, BitmapModelPacksAndValidates)
         uint16_t packed;
     } cases[] = {{RGB(200, 200, 200), 26425}, {RGB(255, 255, 255), 0x7FFF}, {RGB(255, 0, 0), 0x7C00},
                  {RGB(0, 255, 0), 0x03E0},    {RGB(0, 0, 255), 0x001F},     {RGB(7, 7, 7), 0}};
-    for (const Case& k : cases)
-        EXPECT_EQ(zel_pack_555(k.c), k.packed) << std::hex << k.c;
+    for (const Case& k : cases) EXPECT_EQ(zel_pack_555(k.c), k.packed) << std::hex << k.c;
     EXPECT_EQ(zel_unpack_555(0x7C00), RGB(255, 0, 0));
     CBitmap bm;
     EXPECT_EQ(bm.CreateBitmap(100000, 100000, 1, 32, nullptr), 0);  // beyond a 32-bit byte count

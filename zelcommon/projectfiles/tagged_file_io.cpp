@@ -19,9 +19,12 @@ TaggedFile::~TaggedFile()
 
 bool TaggedFile::order_from_code(int code, ByteOrder* order)
 {
-    if (code == 16) *order = ByteOrder::little;
-    else if (code == 17) *order = ByteOrder::big;
-    else return false;
+    if (code == 16)
+        *order = ByteOrder::little;
+    else if (code == 17)
+        *order = ByteOrder::big;
+    else
+        return false;
     return true;
 }
 
@@ -50,9 +53,12 @@ int TaggedFile::read_header(int32_t expected_id, int32_t* id_read)
     unsigned char head[5];
     if (std::fread(head, 1, sizeof head, stream_) != sizeof head) return fail(ZEL_READ_FAILED), status_;
     int marker = std::toupper(head[4]);
-    if (marker == 'I') order_ = ByteOrder::little;
-    else if (marker == 'M') order_ = ByteOrder::big;
-    else return fail(ZEL_READ_FAILED), status_;  // an unknown order is never guessed
+    if (marker == 'I')
+        order_ = ByteOrder::little;
+    else if (marker == 'M')
+        order_ = ByteOrder::big;
+    else
+        return fail(ZEL_READ_FAILED), status_;  // an unknown order is never guessed
     int32_t id = decode<int32_t>(head, order_);
     if (id_read) *id_read = id;
     if (id != expected_id) return ZEL_WRONG_FILE;
@@ -81,10 +87,7 @@ bool TaggedFile::read_tag(int32_t& tag)
     return read(tag);
 }
 
-bool TaggedFile::read_bytes(void* field, size_t n)
-{
-    return read_exact(field, n);
-}
+bool TaggedFile::read_bytes(void* field, size_t n) { return read_exact(field, n); }
 
 bool TaggedFile::read_name(char* field, size_t n)
 {

@@ -41,8 +41,8 @@ template <typename T>
 struct Wire;
 
 template <typename T>
-concept WireNumber = std::is_same_v<T, int16_t> || std::is_same_v<T, int32_t> || std::is_same_v<T, float> ||
-                     std::is_same_v<T, double>;
+concept WireNumber =
+    std::is_same_v<T, int16_t> || std::is_same_v<T, int32_t> || std::is_same_v<T, float> || std::is_same_v<T, double>;
 
 template <WireNumber T>
 struct Wire<T> {
@@ -105,7 +105,10 @@ struct Wire<Cp_dbl3> {
 };
 
 template <typename T>
-concept WireValue = requires { Wire<T>::size; };
+concept WireValue = requires
+{
+    Wire<T>::size;
+};
 
 template <WireValue T>
 inline constexpr size_t wire_size = Wire<T>::size;
@@ -261,7 +264,8 @@ private:
         for (int64_t done = 0; done < count;) {
             size_t n = static_cast<size_t>(std::min<int64_t>(count - done, per_chunk));
             if (!read_exact(bytes, n * Wire<T>::size)) return false;
-            for (size_t i = 0; i < n; ++i) Wire<T>::get(dst[done + static_cast<int64_t>(i)], bytes + i * Wire<T>::size, order_);
+            for (size_t i = 0; i < n; ++i)
+                Wire<T>::get(dst[done + static_cast<int64_t>(i)], bytes + i * Wire<T>::size, order_);
             done += static_cast<int64_t>(n);
         }
         return true;

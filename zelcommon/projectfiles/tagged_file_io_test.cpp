@@ -133,8 +133,8 @@ TEST_F(TaggedFileTest, TruncatedAtEveryByteFailsInBothOrders)
         for (size_t len = 0; len < bytes.size(); ++len) {
             sp::Record r;
             int rc = read_bytes(bytes, r, len);
-            EXPECT_TRUE(rc == 40 || rc == 48) << "length " << len << " of " << bytes.size() << (big ? " M" : " I")
-                                              << " gave " << rc;
+            EXPECT_TRUE(rc == 40 || rc == 48)
+                << "length " << len << " of " << bytes.size() << (big ? " M" : " I") << " gave " << rc;
         }
     }
 }
@@ -170,11 +170,24 @@ TEST_F(TaggedFileTest, RefusalsBeforeAndDuringTheRecords)
         {"no end tag, big-endian", start(true).i32(sp::kInt).i32(5), 40},
         {"negative count", start().i32(sp::kCount).i32(-1).i32(9999), 48},
         {"count beyond the file", start().i32(sp::kCount).i32(INT32_MAX).i32(sp::kPoints).i32(9999), 48},
-        {"count beyond the file, big-endian", start(true).i32(sp::kCount).i32(2).i32(sp::kPoints).pnt3(1, 2, 3, 4).i32(9999), 48},
-        {"fixed count above the field", start().i32(sp::kFixedCount).i32(sp::kMaxFixed + 1).raw(std::string(2000, 'x').data(), 2000), 48},
+        {"count beyond the file, big-endian",
+         start(true).i32(sp::kCount).i32(2).i32(sp::kPoints).pnt3(1, 2, 3, 4).i32(9999), 48},
+        {"fixed count above the field",
+         start().i32(sp::kFixedCount).i32(sp::kMaxFixed + 1).raw(std::string(2000, 'x').data(), 2000), 48},
         {"array shorter than its count",
-         start().i32(sp::kFixedCount).i32(3).i32(sp::kDouble).f64(1).i32(sp::kDouble).f64(2).i32(sp::kDouble).f64(3)
-             .i32(sp::kFixed).pnt2(1, 2, 3).pnt2(1, 2, 3), 40},
+         start()
+             .i32(sp::kFixedCount)
+             .i32(3)
+             .i32(sp::kDouble)
+             .f64(1)
+             .i32(sp::kDouble)
+             .f64(2)
+             .i32(sp::kDouble)
+             .f64(3)
+             .i32(sp::kFixed)
+             .pnt2(1, 2, 3)
+             .pnt2(1, 2, 3),
+         40},
     };
     for (Case& c : cases) {
         sp::Record r;
@@ -264,7 +277,8 @@ TEST_F(TaggedFileTest, ShortTagsAndAnotherEndTag)
 {
     std::string path = dir.file("short.bin");
     internal::TaggedFormat format{2090, 9999, 2};
-    ASSERT_EQ(internal::write_tagged_file(path.c_str(), format, [](TaggedFile& f) { f.record(31041, int32_t{12}); }), 1);
+    ASSERT_EQ(internal::write_tagged_file(path.c_str(), format, [](TaggedFile& f) { f.record(31041, int32_t{12}); }),
+              1);
     EXPECT_EQ(file_bytes(path), TaggedEncoder(false).header(2090).i16(31041).i32(12).i16(9999).bytes());
     int32_t count = 0;
     auto handler = [&](TaggedFile& f, int32_t tag) { return tag == 31041 && f.read(count); };
@@ -275,7 +289,9 @@ TEST_F(TaggedFileTest, ShortTagsAndAnotherEndTag)
     std::vector<unsigned char> bytes = TaggedEncoder(true).header(2053).i32(1000).i32(8).i32(1999).bytes();
     FILE* f = fmemopen(bytes.data(), bytes.size(), "rb");
     int32_t value = 0;
-    EXPECT_EQ(internal::read_tagged_stream(f, edit, [&](TaggedFile& t, int32_t tag) { return tag == 1000 && t.read(value); }), 1);
+    EXPECT_EQ(
+        internal::read_tagged_stream(f, edit, [&](TaggedFile& t, int32_t tag) { return tag == 1000 && t.read(value); }),
+        1);
     std::fclose(f);
     EXPECT_EQ(value, 8);
 }

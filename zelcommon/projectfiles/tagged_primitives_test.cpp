@@ -49,18 +49,14 @@ int read_all(FILE* f, int order, Values* out)
               ++n && pp_read_strs(out->text, 8, f) && ++n && pp_read_unsigned_strs(out->ubytes, 4, f) && ++n &&
               pp_read_single_short(&out->s, order, f) && ++n && pp_read_single_int(&out->i, order, f) && ++n &&
               pp_read_single_long(&out->l, order, f) && ++n && pp_read_single_flt(&out->f, order, f) && ++n &&
-              pp_read_single_dbl(&out->d, order, f) && ++n && pp_read_single_int_pnt2(&out->p_int2, order, f) &&
-              ++n && pp_read_single_pnt2(&out->p_dbl2, order, f) && ++n &&
-              pp_read_single_pnt3(&out->p_dbl3, order, f) && ++n;
+              pp_read_single_dbl(&out->d, order, f) && ++n && pp_read_single_int_pnt2(&out->p_int2, order, f) && ++n &&
+              pp_read_single_pnt2(&out->p_dbl2, order, f) && ++n && pp_read_single_pnt3(&out->p_dbl3, order, f) && ++n;
     if (ok) std::fclose(f);
     return n;
 }
 constexpr int kValueCount = 12;
 
-FILE* open_bytes(std::vector<unsigned char>& bytes, size_t length)
-{
-    return fmemopen(bytes.data(), length, "rb");
-}
+FILE* open_bytes(std::vector<unsigned char>& bytes, size_t length) { return fmemopen(bytes.data(), length, "rb"); }
 
 void expect_same(const Values& a, const Values& b)
 {
@@ -185,15 +181,11 @@ TEST(TaggedHeader, MarkersIdsAndShortHeaders)
 {
     auto head = [](bool big, int id, char marker) { return TaggedEncoder(big).header(id, marker).i32(123).bytes(); };
     HeaderCase cases[] = {
-        {head(false, 2004, 'I'), 2004, 1, 16},
-        {head(false, 2004, 'i'), 2004, 1, 16},
-        {head(true, 2004, 'M'), 2004, 1, 17},
-        {head(true, 2004, 'm'), 2004, 1, 17},
-        {head(false, 2004, 'I'), 2005, 44, 16},
-        {head(false, 2004, 'X'), 2004, 40, 0},  // never guessed
+        {head(false, 2004, 'I'), 2004, 1, 16},   {head(false, 2004, 'i'), 2004, 1, 16},
+        {head(true, 2004, 'M'), 2004, 1, 17},    {head(true, 2004, 'm'), 2004, 1, 17},
+        {head(false, 2004, 'I'), 2005, 44, 16},  {head(false, 2004, 'X'), 2004, 40, 0},  // never guessed
         {head(true, 2004, 'I'), 2004, 44, 16},  // big-endian id read as little-endian: another id
-        {{0xD4, 0x07, 0x00, 0x00}, 2004, 40, 0},
-        {{}, 2004, 40, 0},
+        {{0xD4, 0x07, 0x00, 0x00}, 2004, 40, 0}, {{}, 2004, 40, 0},
     };
     for (auto& c : cases) {
         FILE* f = open_bytes(c.bytes, c.bytes.size());

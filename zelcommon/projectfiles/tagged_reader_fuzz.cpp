@@ -33,14 +33,44 @@ void read_through_primitives(std::vector<unsigned char>& bytes)
         if (!pp_read_single_int(&tag, order, f)) return;
         bool ok = true;
         switch (tag % 8) {
-        case 0: { short v; ok = pp_read_single_short(&v, order, f); break; }
-        case 1: { float v; ok = pp_read_single_flt(&v, order, f); break; }
-        case 2: { double v; ok = pp_read_single_dbl(&v, order, f); break; }
-        case 3: { Cp_int2 v; ok = pp_read_single_int_pnt2(&v, order, f); break; }
-        case 4: { Cp_dbl2 v; ok = pp_read_single_pnt2(&v, order, f); break; }
-        case 5: { Cp_dbl3 v; ok = pp_read_single_pnt3(&v, order, f); break; }
-        case 6: { char text[16]; ok = pp_read_strs(text, 16, f); break; }
-        default: std::fclose(f); return;
+            case 0: {
+                short v;
+                ok = pp_read_single_short(&v, order, f);
+                break;
+            }
+            case 1: {
+                float v;
+                ok = pp_read_single_flt(&v, order, f);
+                break;
+            }
+            case 2: {
+                double v;
+                ok = pp_read_single_dbl(&v, order, f);
+                break;
+            }
+            case 3: {
+                Cp_int2 v;
+                ok = pp_read_single_int_pnt2(&v, order, f);
+                break;
+            }
+            case 4: {
+                Cp_dbl2 v;
+                ok = pp_read_single_pnt2(&v, order, f);
+                break;
+            }
+            case 5: {
+                Cp_dbl3 v;
+                ok = pp_read_single_pnt3(&v, order, f);
+                break;
+            }
+            case 6: {
+                char text[16];
+                ok = pp_read_strs(text, 16, f);
+                break;
+            }
+            default:
+                std::fclose(f);
+                return;
         }
         if (!ok) return;
     }

@@ -47,20 +47,47 @@ struct Record {
 inline bool read_record(TaggedFile& f, int32_t tag, Record& r)
 {
     switch (tag) {
-    case kShort: f.read(r.s); return true;
-    case kInt: f.read(r.i); return true;
-    case kFloat: f.read(r.f); return true;
-    case kDouble: f.read(r.d); return true;
-    case kInt2: f.read(r.p_int2); return true;
-    case kPnt2: f.read(r.p_dbl2); return true;
-    case kPnt3: f.read(r.p_dbl3); return true;
-    case kText: f.read_text(r.text); return true;
-    case kName: f.read_name(r.name); return true;
-    case kCount: f.read_count(r.count, wire_size<Cp_dbl3>); return true;
-    case kPoints: f.read_vector(r.points, r.count); return true;
-    case kFixedCount: f.read_count(r.fixed_count, wire_size<Cp_dbl2>, kMaxFixed); return true;
-    case kFixed: f.read_array(r.fixed, r.fixed_count); return true;
-    default: return false;
+        case kShort:
+            f.read(r.s);
+            return true;
+        case kInt:
+            f.read(r.i);
+            return true;
+        case kFloat:
+            f.read(r.f);
+            return true;
+        case kDouble:
+            f.read(r.d);
+            return true;
+        case kInt2:
+            f.read(r.p_int2);
+            return true;
+        case kPnt2:
+            f.read(r.p_dbl2);
+            return true;
+        case kPnt3:
+            f.read(r.p_dbl3);
+            return true;
+        case kText:
+            f.read_text(r.text);
+            return true;
+        case kName:
+            f.read_name(r.name);
+            return true;
+        case kCount:
+            f.read_count(r.count, wire_size<Cp_dbl3>);
+            return true;
+        case kPoints:
+            f.read_vector(r.points, r.count);
+            return true;
+        case kFixedCount:
+            f.read_count(r.fixed_count, wire_size<Cp_dbl2>, kMaxFixed);
+            return true;
+        case kFixed:
+            f.read_array(r.fixed, r.fixed_count);
+            return true;
+        default:
+            return false;
     }
 }
 

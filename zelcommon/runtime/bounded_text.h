@@ -25,9 +25,6 @@ inline bool compose_field(char* out, size_t field_size, std::initializer_list<st
     return true;
 }
 
-inline std::string_view field_text(const char* s)
-{
-    return s ? std::string_view(s) : std::string_view();
-}
+inline std::string_view field_text(const char* s) { return s ? std::string_view(s) : std::string_view(); }
 
 }  // namespace internal

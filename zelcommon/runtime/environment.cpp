@@ -26,10 +26,7 @@ int ppu_set_exename(const char* program, char* out)
     return 1;
 }
 
-unsigned char ppt_debug_mode()
-{
-    return switched_on(std::getenv("PLOTDEBUG")) ? 1 : 0;
-}
+unsigned char ppt_debug_mode() { return switched_on(std::getenv("PLOTDEBUG")) ? 1 : 0; }
 
 unsigned char ppt_monitor_mode()
 {
@@ -49,7 +46,10 @@ int GetPLOTDISPLAY()
     size_t len = strnlen(value, 255);
     const void* colon = nullptr;
     for (size_t i = len; i-- > 0;)
-        if (value[i] == ':') { colon = value + i; break; }
+        if (value[i] == ':') {
+            colon = value + i;
+            break;
+        }
     if (!colon) return -2;
     char last = value[len - 1];
     return last >= '0' && last <= '9' ? last - '0' : 0;

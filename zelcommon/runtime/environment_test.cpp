@@ -117,8 +117,7 @@ TEST(Diagnostics, PrefixOnStandardError)
 {
     testing::internal::CaptureStderr();
     DbgPrintf("zel_matching", "IntmatchFileNames", "Model %s.\n", "m01");
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "[[zel_matching        ] IntmatchFileNames   ]: Model m01.\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "[[zel_matching        ] IntmatchFileNames   ]: Model m01.\n");
     testing::internal::CaptureStdout();
     pp_bell();
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "\a");

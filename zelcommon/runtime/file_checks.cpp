@@ -67,7 +67,8 @@ int filetype(const char* path, int expected_id)
 short sCheckCreateDir(const char* drive, const char* directory)
 {
     char joined[ZEL_PATH_SIZE];
-    if (!internal::compose_field(joined, sizeof joined, {internal::field_text(drive), internal::field_text(directory)})) return 0;
+    if (!internal::compose_field(joined, sizeof joined, {internal::field_text(drive), internal::field_text(directory)}))
+        return 0;
     std::string path = joined;
     while (path.size() > 1 && (path.back() == '/' || path.back() == '\\')) path.pop_back();
     if (path.empty()) return 0;

@@ -7,10 +7,7 @@
 
 namespace {
 
-bool starts_with(const char* text, const char* prefix)
-{
-    return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
-}
+bool starts_with(const char* text, const char* prefix) { return std::strncmp(text, prefix, std::strlen(prefix)) == 0; }
 
 // The first of the variables that is set and not empty, as the C library's locale lookup does.
 const char* first_set(std::initializer_list<const char*> names)

@@ -33,12 +33,12 @@ TEST_P(LanguageMode, FollowsLangThenPlotlang)
 }
 
 INSTANTIATE_TEST_SUITE_P(Env, LanguageMode,
-    ::testing::Values(LangCase{nullptr, nullptr, 5}, LangCase{nullptr, "japanese", 5},
-                      LangCase{"ja_JP.UTF-8", nullptr, 6}, LangCase{"japanese", nullptr, 6},
-                      LangCase{"en_US", "JAPANESE-extra", 6}, LangCase{"en_US", "japanese", 6},
-                      LangCase{"en_US", "Japanese", 5}, LangCase{"en_US", "japan", 5},
-                      LangCase{"jA", nullptr, 5}, LangCase{"jA", "japanese", 6}, LangCase{"C", "", 5},
-                      LangCase{"", "JAPANESE", 6}));
+                         ::testing::Values(LangCase{nullptr, nullptr, 5}, LangCase{nullptr, "japanese", 5},
+                                           LangCase{"ja_JP.UTF-8", nullptr, 6}, LangCase{"japanese", nullptr, 6},
+                                           LangCase{"en_US", "JAPANESE-extra", 6}, LangCase{"en_US", "japanese", 6},
+                                           LangCase{"en_US", "Japanese", 5}, LangCase{"en_US", "japan", 5},
+                                           LangCase{"jA", nullptr, 5}, LangCase{"jA", "japanese", 6},
+                                           LangCase{"C", "", 5}, LangCase{"", "JAPANESE", 6}));
 
 TEST(LanguageTables, CopyTheCurrentLanguage)
 {

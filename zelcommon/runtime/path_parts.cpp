@@ -7,8 +7,8 @@
 #include "zelcommon/language.h"
 
 using internal::compose_field;
-using internal::split_path;
 using internal::field_text;
+using internal::split_path;
 
 namespace {
 
@@ -24,10 +24,7 @@ bool ends_with(std::string_view text, std::string_view tail)
 
 }  // namespace
 
-int pp_path_file(const char* path, char* out)
-{
-    return part_into(split_path(field_text(path)).name, out);
-}
+int pp_path_file(const char* path, char* out) { return part_into(split_path(field_text(path)).name, out); }
 
 char* pp_progname(const char* path)
 {
@@ -36,15 +33,9 @@ char* pp_progname(const char* path)
     return name;
 }
 
-int pp_file_dir(const char* path, char* out)
-{
-    return part_into(split_path(field_text(path)).directory, out);
-}
+int pp_file_dir(const char* path, char* out) { return part_into(split_path(field_text(path)).directory, out); }
 
-int pp_file_escape(const char* path, char* out)
-{
-    return part_into(split_path(field_text(path)).extension, out);
-}
+int pp_file_escape(const char* path, char* out) { return part_into(split_path(field_text(path)).extension, out); }
 
 int pp_file_entry(const char* path, char* out)
 {

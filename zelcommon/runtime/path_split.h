@@ -14,10 +14,7 @@ struct PathParts {
     std::string_view extension;  // from that dot on
 };
 
-inline bool is_separator(char c, PathSyntax syntax)
-{
-    return c == '/' || (syntax == PathSyntax::stored && c == '\\');
-}
+inline bool is_separator(char c, PathSyntax syntax) { return c == '/' || (syntax == PathSyntax::stored && c == '\\'); }
 
 inline PathParts split_path(std::string_view path, PathSyntax syntax = PathSyntax::stored)
 {

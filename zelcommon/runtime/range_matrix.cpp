@@ -64,9 +64,9 @@ P* alloc_range(int nrl, int nrh, int ncl, int nch, size_t elsize, const char* ro
     }
     table[0] = static_cast<P>(elements);
     for (long long i = 0; i < nrow; ++i)
-        table[1 + i] = reinterpret_cast<P>(
-            reinterpret_cast<uintptr_t>(elements) +
-            static_cast<uintptr_t>((1 + i * ncol - ncl) * static_cast<long long>(elsize)));
+        table[1 + i] =
+            reinterpret_cast<P>(reinterpret_cast<uintptr_t>(elements) +
+                                static_cast<uintptr_t>((1 + i * ncol - ncl) * static_cast<long long>(elsize)));
     return shifted<P>(table, 1 - static_cast<long long>(nrl), sizeof(P));
 }
 

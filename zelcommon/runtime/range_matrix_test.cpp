@@ -70,9 +70,9 @@ TEST(RangeMatrix, EmptyInvertedAndOversizedRangesFailCleanly)
     struct Case {
         int nrl, nrh, ncl, nch;
     } cases[] = {
-        {1, 0, 0, 0},              // inverted rows
-        {0, 0, 5, 4},              // inverted columns
-        {INT_MAX, INT_MIN, 0, 0},  // no wrap-around into a positive size
+        {1, 0, 0, 0},                          // inverted rows
+        {0, 0, 5, 4},                          // inverted columns
+        {INT_MAX, INT_MIN, 0, 0},              // no wrap-around into a positive size
         {INT_MIN, INT_MAX, INT_MIN, INT_MAX},  // 2^64 elements: the size does not fit
     };
     for (const Case& c : cases) {

@@ -18,8 +18,10 @@ std::string unpredictable_token()
     size_t got = 0;
     while (got < sizeof bytes) {
         ssize_t n = getrandom(bytes + got, sizeof bytes - got, 0);
-        if (n > 0) got += static_cast<size_t>(n);
-        else if (errno != EINTR) std::abort();  // no random source: refuse to make guessable names
+        if (n > 0)
+            got += static_cast<size_t>(n);
+        else if (errno != EINTR)
+            std::abort();  // no random source: refuse to make guessable names
     }
     std::string token;
     for (unsigned char b : bytes) token += alphabet[b % 36];
@@ -99,10 +101,7 @@ ReplacingFile::ReplacingFile(const char* target) : target_(resolved_target(targe
     }
 }
 
-ReplacingFile::~ReplacingFile()
-{
-    abandon();
-}
+ReplacingFile::~ReplacingFile() { abandon(); }
 
 void ReplacingFile::abandon()
 {

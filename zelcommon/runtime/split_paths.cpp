@@ -9,15 +9,9 @@
 
 using internal::compose_field;
 
-CDT_File::CDT_File()
-{
-    clear();
-}
+CDT_File::CDT_File() { clear(); }
 
-CDT_File::CDT_File(const char* path)
-{
-    set(path);
-}
+CDT_File::CDT_File(const char* path) { set(path); }
 
 void CDT_File::clear()
 {
@@ -52,8 +46,8 @@ char* CDT_File::file_name(char* out) const
     bool add_separator = !dir.empty() && !internal::is_separator(dir.back(), internal::PathSyntax::stored);
     bool add_dot = !ext.empty() && ext.front() != '.';
     if (!compose_field(out, ZEL_PATH_SIZE,
-                 {internal::field_text(drive), dir, add_separator ? "/" : "", internal::field_text(name), add_dot ? "." : "",
-                  ext}))
+                       {internal::field_text(drive), dir, add_separator ? "/" : "", internal::field_text(name),
+                        add_dot ? "." : "", ext}))
         return nullptr;
     return out;
 }
@@ -68,10 +62,7 @@ CDT_Files::~CDT_Files()
 }
 
 // A copy owns its own entries: two lists freeing one array would free it twice.
-CDT_Files::CDT_Files(const CDT_Files& other) : count(0), files(nullptr)
-{
-    *this = other;
-}
+CDT_Files::CDT_Files(const CDT_Files& other) : count(0), files(nullptr) { *this = other; }
 
 CDT_Files& CDT_Files::operator=(const CDT_Files& other)
 {
@@ -105,10 +96,7 @@ unsigned char CDT_Files::add(const char* path)
     return add(file);
 }
 
-unsigned char CDT_Files::add(const std::string& path)
-{
-    return add(path.c_str());
-}
+unsigned char CDT_Files::add(const std::string& path) { return add(path.c_str()); }
 
 char* CDT_Files::get_file(int index, char* out) const
 {

@@ -24,8 +24,10 @@ TEST(TemporaryFiles, PlaceFollowsTmpdirThenTmp)
         const char* tmpdir;
         const char* tmp;
         std::string expected;
-    } cases[] = {{a.path().c_str(), b.path().c_str(), a.path()}, {nullptr, b.path().c_str(), b.path()},
-                 {"", b.path().c_str(), b.path()}, {nullptr, nullptr, "/tmp"}};
+    } cases[] = {{a.path().c_str(), b.path().c_str(), a.path()},
+                 {nullptr, b.path().c_str(), b.path()},
+                 {"", b.path().c_str(), b.path()},
+                 {nullptr, nullptr, "/tmp"}};
     for (const auto& c : cases) {
         ScopedEnv env;
         env.set("TMPDIR", c.tmpdir).set("TMP", c.tmp);

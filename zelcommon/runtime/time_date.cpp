@@ -4,10 +4,7 @@
 
 #include "zelcommon/language.h"
 
-double pp_time_spent(std::clock_t start)
-{
-    return static_cast<double>(std::clock() - start) * 1e-6;
-}
+double pp_time_spent(std::clock_t start) { return static_cast<double>(std::clock() - start) * 1e-6; }
 
 void report_time_diff(const char* label, const std::time_t* later, const std::time_t* earlier)
 {
@@ -29,15 +26,9 @@ char* time_get(p_date_j* date, p_time_j* time)
     return std::asctime(t);
 }
 
-void copy_date(p_date_j* dest, const p_date_j* src)
-{
-    *dest = *src;
-}
+void copy_date(p_date_j* dest, const p_date_j* src) { *dest = *src; }
 
-int DateCheck(p_date_j date)
-{
-    return date.year >= 0 && date.month >= 0 && date.day >= 0 ? 1 : 0;
-}
+int DateCheck(p_date_j date) { return date.year >= 0 && date.month >= 0 && date.day >= 0 ? 1 : 0; }
 
 char* DateString(p_date_j date, char* buf)
 {

@@ -54,8 +54,8 @@ TEST(DuplicateRemoval, SameResultAsComparingAllPairs)
 TEST(DuplicateRemoval, ExactCoordinatesOnly)
 {
     // -0 equals +0; a difference in the last bit is another location.
-    std::vector<Cp_dbl2> pts{{0, 0.0, 1.0}, {1, -0.0, 1.0}, {2, 0.1, 0.2}, {3, 0.1, std::nextafter(0.2, 1.0)},
-                             {4, 0.1, 0.2}};
+    std::vector<Cp_dbl2> pts{
+        {0, 0.0, 1.0}, {1, -0.0, 1.0}, {2, 0.1, 0.2}, {3, 0.1, std::nextafter(0.2, 1.0)}, {4, 0.1, 0.2}};
     std::vector<int> map{0, 1, 2, 3, 4, 5};
     int calls = 0;
     EXPECT_EQ(RemoveDuplicatePoints(&pts, &map, [&](int) { ++calls; }), 2);

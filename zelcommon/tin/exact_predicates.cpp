@@ -134,8 +134,7 @@ int multiply(const double* e, int ne, const double* f, int nf, double* h, double
 double most_significant(const double* e, int n) { return n == 0 ? 0.0 : e[n - 1]; }
 
 // a * d - b * c for expansions of at most two components each (result at most 16).
-int cross(const double* a, int na, const double* b, int nb, const double* c, int nc, const double* d, int nd,
-          double* h)
+int cross(const double* a, int na, const double* b, int nb, const double* c, int nc, const double* d, int nd, double* h)
 {
     double ad[8], bc[8], work[64];
     const int n1 = multiply(a, na, d, nd, ad, work);
@@ -181,8 +180,8 @@ double orient2d_exact(double ax, double ay, double bx, double by, double cx, dou
 // expansions. False when they are not.
 bool incircle_on_integers(double adx, double ady, double bdx, double bdy, double cdx, double cdy, __int128* det)
 {
-    const double big = std::max({std::fabs(adx), std::fabs(ady), std::fabs(bdx), std::fabs(bdy), std::fabs(cdx),
-                                 std::fabs(cdy)});
+    const double big =
+        std::max({std::fabs(adx), std::fabs(ady), std::fabs(bdx), std::fabs(bdy), std::fabs(cdx), std::fabs(cdy)});
     if (big == 0) {
         *det = 0;
         return true;
@@ -230,8 +229,7 @@ double incircle_exact_differences(double adx, double ady, double bdx, double bdy
     return most_significant(det, add(dab, nab2, dc, nc, det));
 }
 
-double incircle_exact(double ax, double ay, double bx, double by, double cx, double cy, double dx,
-                      double dy)
+double incircle_exact(double ax, double ay, double bx, double by, double cx, double cy, double dx, double dy)
 {
     {
         double t;

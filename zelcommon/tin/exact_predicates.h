@@ -17,8 +17,7 @@ constexpr double kEps = 1.1102230246251565e-16;
 constexpr double kOrientBound = (3.0 + 16.0 * kEps) * kEps;
 constexpr double kInCircleBound = (10.0 + 96.0 * kEps) * kEps;
 double orient2d_exact(double ax, double ay, double bx, double by, double cx, double cy);
-double incircle_exact(double ax, double ay, double bx, double by, double cx, double cy, double dx,
-                      double dy);
+double incircle_exact(double ax, double ay, double bx, double by, double cx, double cy, double dx, double dy);
 }  // namespace detail
 
 // Positive when a, b, c turn counter-clockwise, negative when clockwise, zero when
@@ -43,8 +42,7 @@ inline double orient2d(const double* a, const double* b, const double* c)
 
 // Positive when d lies inside the circle through a, b, c taken counter-clockwise
 // (negative inside when a, b, c are clockwise), zero when the four are co-circular.
-inline double incircle(double ax, double ay, double bx, double by, double cx, double cy, double dx,
-                       double dy)
+inline double incircle(double ax, double ay, double bx, double by, double cx, double cy, double dx, double dy)
 {
     const double adx = ax - dx, bdx = bx - dx, cdx = cx - dx;
     const double ady = ay - dy, bdy = by - dy, cdy = cy - dy;
@@ -54,8 +52,7 @@ inline double incircle(double ax, double ay, double bx, double by, double cx, do
     const double blift = bdx * bdx + bdy * bdy;
     const double adxbdy = adx * bdy, bdxady = bdx * ady;
     const double clift = cdx * cdx + cdy * cdy;
-    const double det = alift * (bdxcdy - cdxbdy) + blift * (cdxady - adxcdy) +
-                       clift * (adxbdy - bdxady);
+    const double det = alift * (bdxcdy - cdxbdy) + blift * (cdxady - adxcdy) + clift * (adxbdy - bdxady);
     const double permanent = (std::fabs(bdxcdy) + std::fabs(cdxbdy)) * alift +
                              (std::fabs(cdxady) + std::fabs(adxcdy)) * blift +
                              (std::fabs(adxbdy) + std::fabs(bdxady)) * clift;
@@ -74,8 +71,7 @@ inline int orient2d_sign(double ax, double ay, double bx, double by, double cx, 
     const double r = orient2d(ax, ay, bx, by, cx, cy);
     return (r > 0) - (r < 0);
 }
-inline int incircle_sign(double ax, double ay, double bx, double by, double cx, double cy,
-                         double dx, double dy)
+inline int incircle_sign(double ax, double ay, double bx, double by, double cx, double cy, double dx, double dy)
 {
     const double r = incircle(ax, ay, bx, by, cx, cy, dx, dy);
     return (r > 0) - (r < 0);

@@ -157,8 +157,7 @@ int orient_reference(double ax, double ay, double bx, double by, double cx, doub
     return ((v[0] - v[4]) * (v[3] - v[5]) - (v[1] - v[5]) * (v[2] - v[4])).sign();
 }
 
-int incircle_reference(double ax, double ay, double bx, double by, double cx, double cy, double dx,
-                       double dy)
+int incircle_reference(double ax, double ay, double bx, double by, double cx, double cy, double dx, double dy)
 {
     const auto v = as_integers({ax, ay, bx, by, cx, cy, dx, dy});
     const BigInt adx = v[0] - v[6], ady = v[1] - v[7];
@@ -184,8 +183,8 @@ TEST(ExactPredicatesReference, BigIntAgreesWithInt128)
     for (int n = 0; n < 2000; ++n) {
         int64_t c[8];
         for (auto& x : c) x = coord(rng);
-        const __int128 adx = c[0] - c[6], ady = c[1] - c[7], bdx = c[2] - c[6], bdy = c[3] - c[7],
-                       cdx = c[4] - c[6], cdy = c[5] - c[7];
+        const __int128 adx = c[0] - c[6], ady = c[1] - c[7], bdx = c[2] - c[6], bdy = c[3] - c[7], cdx = c[4] - c[6],
+                       cdy = c[5] - c[7];
         const __int128 det = (adx * adx + ady * ady) * (bdx * cdy - cdx * bdy) +
                              (bdx * bdx + bdy * bdy) * (cdx * ady - adx * cdy) +
                              (cdx * cdx + cdy * cdy) * (adx * bdy - bdx * ady);
@@ -310,8 +309,7 @@ TEST(ExactInCircle, CoCircularLatticePointsAreZero)
             auto X = [&](size_t i) { return centre * s + circle[i].first * s; };
             auto Y = [&](size_t i) { return -centre * s + circle[i].second * s; };
             for (size_t i = 0; i + 3 < circle.size(); ++i)
-                EXPECT_EQ(zel_exact::incircle(X(i), Y(i), X(i + 1), Y(i + 1), X(i + 2), Y(i + 2), X(i + 3),
-                                              Y(i + 3)),
+                EXPECT_EQ(zel_exact::incircle(X(i), Y(i), X(i + 1), Y(i + 1), X(i + 2), Y(i + 2), X(i + 3), Y(i + 3)),
                           0.0)
                     << scale_exp << " " << centre << " " << i;
         }

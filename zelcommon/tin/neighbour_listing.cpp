@@ -107,9 +107,8 @@ int search_next(int a, int h, const std::vector<Cp_dbl2>& pts, const Work& w, in
 }
 
 // The next neighbour from a triangle on a-h that an earlier centre listed; -1: none.
-int reuse_next(int a, int h, const int* row, int free_entry, const std::vector<Cp_dbl2>& pts,
-               const int* belong_counts, const CDT_Matrix<int>& belongs, const std::vector<Cp_dtri>& tris,
-               const Work& w)
+int reuse_next(int a, int h, const int* row, int free_entry, const std::vector<Cp_dbl2>& pts, const int* belong_counts,
+               const CDT_Matrix<int>& belongs, const std::vector<Cp_dtri>& tris, const Work& w)
 {
     Cp_dbl2 pa = pts[static_cast<size_t>(a)];
     Cp_dbl2 ph = pts[static_cast<size_t>(h)];
@@ -130,12 +129,10 @@ int reuse_next(int a, int h, const int* row, int free_entry, const std::vector<C
     return -1;
 }
 
-bool register_triangle(int a, int h, int j, int* belong_counts, CDT_Matrix<int>* belongs,
-                       std::vector<Cp_dtri>* tris)
+bool register_triangle(int a, int h, int j, int* belong_counts, CDT_Matrix<int>* belongs, std::vector<Cp_dtri>* tris)
 {
     // A membership row holds N entries; a full one means the tables are no TIN any more.
-    if (belong_counts[a] >= belongs->cols || belong_counts[h] >= belongs->cols ||
-        belong_counts[j] >= belongs->cols)
+    if (belong_counts[a] >= belongs->cols || belong_counts[h] >= belongs->cols || belong_counts[j] >= belongs->cols)
         return false;
     const int id = static_cast<int>(tris->size());
     tris->push_back(Cp_dtri(id, a, h, j));
@@ -147,8 +144,8 @@ bool register_triangle(int a, int h, int j, int* belong_counts, CDT_Matrix<int>*
 
 }  // namespace
 
-int iListNeighbour_TRI(int a, int /*n*/, std::vector<Cp_dbl2>* points, int* belong_counts,
-                       CDT_Matrix<int>* neighbours, CDT_Matrix<int>* belongs, std::vector<Cp_dtri>* triangles)
+int iListNeighbour_TRI(int a, int /*n*/, std::vector<Cp_dbl2>* points, int* belong_counts, CDT_Matrix<int>* neighbours,
+                       CDT_Matrix<int>* belongs, std::vector<Cp_dtri>* triangles)
 {
     const int N = static_cast<int>(points->size());
     if (a < 0 || a >= N) return -1;

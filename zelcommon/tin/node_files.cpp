@@ -49,7 +49,7 @@ public:
     {
         double v[3];
         const int n = zel_internal::parse_node_line(b, e, v);
-        if (n < 2) return true;  // skipped, takes no index
+        if (n < 2) return true;                                            // skipped, takes no index
         if (nodes.size() >= static_cast<size_t>(INT32_MAX)) return false;  // ids are 32 bits
         nodes.emplace_back(static_cast<int32_t>(nodes.size()), v[0], v[1], n >= 3 ? v[2] : 0.0);
         return true;
@@ -97,8 +97,7 @@ bool bLoadNodeFile_TRI(const char* path, std::vector<Cp_dbl3>* nodes)
     NodeSink sink;
     // Reserve from the file size: node lines are rarely shorter than about 28 bytes.
     struct stat st;
-    if (::stat(path, &st) == 0 && S_ISREG(st.st_mode))
-        sink.nodes.reserve(static_cast<size_t>(st.st_size) / 28 + 1);
+    if (::stat(path, &st) == 0 && S_ISREG(st.st_mode)) sink.nodes.reserve(static_cast<size_t>(st.st_size) / 28 + 1);
     if (!zel_internal::read_lines(path, &sink)) return false;
     nodes->swap(sink.nodes);
     return true;

@@ -83,11 +83,11 @@ TEST_F(NodeFiles, ReadingRules)
         {"CR LF", "1.5,2.5,3\r\n\r\n4,5\r\n", {{0, 1.5, 2.5, 3}, {1, 4, 5, 0}}},
         {"no final line feed", "1,2,3\n4,5,6", {{0, 1, 2, 3}, {1, 4, 5, 6}}},
         {"blanks and tabs after commas", " \t1.25,\t 2 ,  -3e2\n", {{0, 1.25, 2, -300}}},
-        {"trailing junk and fields without a number", "1.5abc,2x,3 m\na,b,c\n,,\n",
+        {"trailing junk and fields without a number",
+         "1.5abc,2x,3 m\na,b,c\n,,\n",
          {{0, 1.5, 2, 3}, {1, 0, 0, 0}, {2, 0, 0, 0}}},
         {"an overlong line is one line", "1,2,3," + long_tail + "\n4,5,6\n", {{0, 1, 2, 3}, {1, 4, 5, 6}}},
-        {"a NUL ends the text of its line", std::string("1,2\0,9\n7\0,8\n3,4,5\n", 18),
-         {{0, 1, 2, 0}, {1, 3, 4, 5}}},
+        {"a NUL ends the text of its line", std::string("1,2\0,9\n7\0,8\n3,4,5\n", 18), {{0, 1, 2, 0}, {1, 3, 4, 5}}},
     };
     for (const Case& c : cases) {
         const std::string p = write("in.nod", c.content);
@@ -155,7 +155,7 @@ TEST_F(NodeFiles, PlanarReaderDropsZAndKeepsIds)
 
 TEST_F(NodeFiles, WritersMatchPrintfAndRenumberOnReload)
 {
-    std::vector<Cp_dbl3> pts = {Cp_dbl3(40, 0.3, 6.1, 870),       Cp_dbl3(41, -0.0078125, 1e-7, 0.0000005),
+    std::vector<Cp_dbl3> pts = {Cp_dbl3(40, 0.3, 6.1, 870), Cp_dbl3(41, -0.0078125, 1e-7, 0.0000005),
                                 Cp_dbl3(9, 50000.1234565, 1e20, -1.5), Cp_dbl3(3, 1e308, -0.0, 123456.0000005)};
     const std::string p = path("out.nod");
     ASSERT_TRUE(bSaveNodeFile_TRI(p.c_str(), pts));
@@ -256,7 +256,10 @@ TEST_F(NodeFiles, IndependentOfTheProcessLocale)
     const bool loaded = bLoadNodeFile_TRI(write("in.nod", "1.5,2.75,-0.5e1\n").c_str(), &back);
 
     std::setlocale(LC_ALL, "C");
-    if (old_locpath) setenv("LOCPATH", saved_locpath.c_str(), 1); else unsetenv("LOCPATH");
+    if (old_locpath)
+        setenv("LOCPATH", saved_locpath.c_str(), 1);
+    else
+        unsetenv("LOCPATH");
 
     ASSERT_EQ(in_locale, "1,500000");  // the locale was really in effect
     ASSERT_TRUE(saved);

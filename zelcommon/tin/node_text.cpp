@@ -1,15 +1,14 @@
 #include "tin/node_text.h"
 
+#include <locale.h>
 #include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <locale.h>
 #include <string>
 #include <system_error>
 #include <vector>
-
 
 namespace zel_internal {
 
@@ -67,13 +66,19 @@ double parse_leading_double(const char* b, const char* e, const char** stop)
     bool any = false;
     while (p < e && *p == '0') ++p, any = true;
     for (; p < e && is_digit(*p); ++p, any = true)
-        if (ndig < 19) m = m * 10 + static_cast<uint64_t>(*p - '0'), ++ndig; else ++scale, ndig = 99;
+        if (ndig < 19)
+            m = m * 10 + static_cast<uint64_t>(*p - '0'), ++ndig;
+        else
+            ++scale, ndig = 99;
     if (p < e && *p == '.') {
         ++p;
         if (m == 0 && ndig == 0)
             for (; p < e && *p == '0'; ++p) --scale, any = true;
         for (; p < e && is_digit(*p); ++p, any = true)
-            if (ndig < 19) m = m * 10 + static_cast<uint64_t>(*p - '0'), ++ndig, --scale; else ndig = 99;
+            if (ndig < 19)
+                m = m * 10 + static_cast<uint64_t>(*p - '0'), ++ndig, --scale;
+            else
+                ndig = 99;
     }
     if (!any) return 0.0;  // "." or ".e5": no number
     if (p < e && (*p | 0x20) == 'e') {

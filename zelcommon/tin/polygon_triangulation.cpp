@@ -40,8 +40,8 @@ bool bBetweenSegments_TRI(const Cp_dbl2* p, const Cp_dbl2* q, const Cp_dbl2* r)
 
 bool bCheckIntersection_TRI(const Cp_dbl2* p, const Cp_dbl2* q, const Cp_dbl2* r, const Cp_dbl2* s)
 {
-    return bCheckPropIntersection_TRI(p, q, r, s) || bBetweenSegments_TRI(p, q, r) ||
-           bBetweenSegments_TRI(p, q, s) || bBetweenSegments_TRI(r, s, p) || bBetweenSegments_TRI(r, s, q);
+    return bCheckPropIntersection_TRI(p, q, r, s) || bBetweenSegments_TRI(p, q, r) || bBetweenSegments_TRI(p, q, s) ||
+           bBetweenSegments_TRI(r, s, p) || bBetweenSegments_TRI(r, s, q);
 }
 
 int iPointsRelation_TRI(const std::vector<Cp_dbl2>* polygon, int i, int j, int k)
@@ -55,8 +55,7 @@ bool bCheckIntersection_TRI(const std::vector<Cp_dbl2>* polygon, int i, int j, i
     if (!valid_position(polygon, i) || !valid_position(polygon, j) || !valid_position(polygon, k) ||
         !valid_position(polygon, l))
         return false;
-    return bCheckPropIntersection_TRI(vertex(polygon, i), vertex(polygon, j), vertex(polygon, k),
-                                      vertex(polygon, l));
+    return bCheckPropIntersection_TRI(vertex(polygon, i), vertex(polygon, j), vertex(polygon, k), vertex(polygon, l));
 }
 
 bool bCheckDiagonalie_TRI(const std::vector<Cp_dbl2>* polygon, int i, int j)
@@ -97,8 +96,8 @@ int iTriangulatePolygon_TRI(std::vector<Cp_dbl2>* polygon, std::vector<Cp_dtri>*
         const int n = static_cast<int>(polygon->size());
         if (n < 3) return entry;
         if (n == 3) {
-            triangles->push_back(Cp_dtri(static_cast<int>(triangles->size()), (*polygon)[0].id,
-                                         (*polygon)[1].id, (*polygon)[2].id));
+            triangles->push_back(
+                Cp_dtri(static_cast<int>(triangles->size()), (*polygon)[0].id, (*polygon)[1].id, (*polygon)[2].id));
             return entry;
         }
         int ear = -1;
@@ -110,8 +109,8 @@ int iTriangulatePolygon_TRI(std::vector<Cp_dbl2>* polygon, std::vector<Cp_dtri>*
         }
         if (ear < 0) return entry;  // no diagonal: not simple or degenerate; the rest stays open
         const int i = ear, mid = (i + 1) % n, j = (i + 2) % n;
-        if (show) std::printf("===> %3d %3d\r", (*polygon)[static_cast<size_t>(i)].id,
-                              (*polygon)[static_cast<size_t>(j)].id);
+        if (show)
+            std::printf("===> %3d %3d\r", (*polygon)[static_cast<size_t>(i)].id, (*polygon)[static_cast<size_t>(j)].id);
         triangles->push_back(Cp_dtri(static_cast<int>(triangles->size()), (*polygon)[static_cast<size_t>(i)].id,
                                      (*polygon)[static_cast<size_t>(mid)].id, (*polygon)[static_cast<size_t>(j)].id));
         polygon->erase(polygon->begin() + mid);

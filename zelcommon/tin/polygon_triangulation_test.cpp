@@ -32,9 +32,24 @@ double signed_area(const std::vector<Cp_dbl2>& p, const Cp_dtri& t)
 
 TEST(PolygonTriangulation, BuiltInPolygonGivesSixteenEars)
 {
-    const std::vector<Cp_dbl2> poly =
-        polygon({{0, 0}, {10, 7}, {12, 3}, {20, 8}, {13, 17}, {10, 12}, {12, 14}, {13, 11}, {7, 11},
-                 {6, 14}, {10, 15}, {6, 18}, {-1, 15}, {1, 13}, {4, 14}, {5, 10}, {-2, 9}, {5, 5}});
+    const std::vector<Cp_dbl2> poly = polygon({{0, 0},
+                                               {10, 7},
+                                               {12, 3},
+                                               {20, 8},
+                                               {13, 17},
+                                               {10, 12},
+                                               {12, 14},
+                                               {13, 11},
+                                               {7, 11},
+                                               {6, 14},
+                                               {10, 15},
+                                               {6, 18},
+                                               {-1, 15},
+                                               {1, 13},
+                                               {4, 14},
+                                               {5, 10},
+                                               {-2, 9},
+                                               {5, 5}});
     std::vector<Cp_dtri> tris;
     EXPECT_EQ(StartPolygonTri_TRI(&poly, &tris), 18);
     ASSERT_EQ(tris.size(), 16u);
@@ -121,7 +136,7 @@ TEST(PolygonPredicates, PolygonFormsByPosition)
 
     const std::vector<Cp_dbl2> touch = polygon({{0, 0}, {2, 0}, {2, 2}, {1, 1}, {0, 2}});
     EXPECT_TRUE(bCheckDiagonalie_TRI(&touch, 0, 2));  // vertex 3 lies on 0-2: contact only
-    EXPECT_TRUE(bCheckCone_TRI(&touch, 3, 1));  // reflex vertex: only the outer wedge is refused
+    EXPECT_TRUE(bCheckCone_TRI(&touch, 3, 1));        // reflex vertex: only the outer wedge is refused
     // The dent: 2-4 leaves the polygon (cone), 1-4 crosses the edge 2-3 (diagonal).
     const std::vector<Cp_dbl2> dent = polygon({{0, 0}, {4, 0}, {4, 4}, {2, 1}, {0, 4}});
     EXPECT_FALSE(bCheckCone_TRI(&dent, 2, 4));
@@ -143,6 +158,8 @@ TEST(PolygonTriangulation, EarProgressLineOnlyInDebugMode)
         EXPECT_EQ(out, std::string(mode) == "on" ? "===>   0   2\r" : "") << mode;
         EXPECT_EQ(tris.size(), 2u);
     }
-    if (old) setenv("PLOTDEBUG", saved.c_str(), 1);
-    else unsetenv("PLOTDEBUG");
+    if (old)
+        setenv("PLOTDEBUG", saved.c_str(), 1);
+    else
+        unsetenv("PLOTDEBUG");
 }

@@ -16,18 +16,10 @@ bool bSetPseudoPoints_TRI(int n, std::vector<Cp_dbl2>* points)
     const double fw = x1 - x0, fh = y1 - y0;
     // Up the left side, along the top, down the right side, back along the bottom.
     const double xy[12][2] = {
-        {x0, y0},
-        {x0, y0 + fh / 3.0},
-        {x0, y0 + 2.0 * fh / 3.0},
-        {x0, y1},
-        {x0 + fw / 3.0, y1},
-        {x0 + 2.0 * fw / 3.0, y1},
-        {x1, y1},
-        {x1, y0 + 2.0 * fh / 3.0},
-        {x1, y0 + fh / 3.0},
-        {x1, y0},
-        {x0 + 2.0 * fw / 3.0, y0},
-        {x0 + fw / 3.0, y0},
+        {x0, y0}, {x0, y0 + fh / 3.0},       {x0, y0 + 2.0 * fh / 3.0},
+        {x0, y1}, {x0 + fw / 3.0, y1},       {x0 + 2.0 * fw / 3.0, y1},
+        {x1, y1}, {x1, y0 + 2.0 * fh / 3.0}, {x1, y0 + fh / 3.0},
+        {x1, y0}, {x0 + 2.0 * fw / 3.0, y0}, {x0 + fw / 3.0, y0},
     };
     for (int k = 0; k < 12; ++k) points->push_back(Cp_dbl2(n + k, xy[k][0], xy[k][1]));
     return true;

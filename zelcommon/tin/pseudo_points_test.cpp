@@ -9,9 +9,9 @@ TEST(PseudoPoints, FrameTwiceTheBoxClockwiseFromLowerLeft)
     ASSERT_TRUE(bSetPseudoPoints_TRI(3, &pts));
     ASSERT_EQ(pts.size(), 15u);
     const double t = 40.0 / 3.0, u = 20.0 / 3.0;
-    const double expect[12][2] = {{-5, -10},    {-5, -10 + t}, {-5, -10 + 2 * t}, {-5, 30},
-                                  {-5 + u, 30}, {-5 + 2 * u, 30}, {15, 30},        {15, -10 + 2 * t},
-                                  {15, -10 + t}, {15, -10},   {-5 + 2 * u, -10}, {-5 + u, -10}};
+    const double expect[12][2] = {{-5, -10},     {-5, -10 + t},    {-5, -10 + 2 * t}, {-5, 30},
+                                  {-5 + u, 30},  {-5 + 2 * u, 30}, {15, 30},          {15, -10 + 2 * t},
+                                  {15, -10 + t}, {15, -10},        {-5 + 2 * u, -10}, {-5 + u, -10}};
     for (int k = 0; k < 12; ++k) {
         EXPECT_EQ(pts[3 + k].id, 3 + k);
         EXPECT_DOUBLE_EQ(pts[3 + k].x, expect[k][0]) << k;

@@ -312,8 +312,7 @@ private:
 
 }  // namespace
 
-void BuildDelaunay(const XyList& pts, const int32_t corners[4],
-                   const std::vector<int32_t>& first_points, Mesh* mesh)
+void BuildDelaunay(const XyList& pts, const int32_t corners[4], const std::vector<int32_t>& first_points, Mesh* mesh)
 {
     Builder b(pts, mesh);
     b.Init(corners, pts.size());
@@ -365,7 +364,9 @@ bool FlipIfConvex(const XyList& pts, Mesh* mesh, LargeVector<int32_t>* vt, int32
     if (!(orient(p, q, d) > 0 && orient(p, d, r) > 0)) return false;
     const int32_t lt_q = m.link(t, (i + 1) % 3), lt_r = m.link(t, (i + 2) % 3);
     const int32_t lu_r = m.link(u, (j + 1) % 3), lu_q = m.link(u, (j + 2) % 3);
-    auto set = [&](int32_t x, std::initializer_list<int32_t> r6) { std::copy(r6.begin(), r6.end(), &m.d[6 * static_cast<size_t>(x)]); };
+    auto set = [&](int32_t x, std::initializer_list<int32_t> r6) {
+        std::copy(r6.begin(), r6.end(), &m.d[6 * static_cast<size_t>(x)]);
+    };
     set(t, {p, q, d, lu_r, Link(u, 2), lt_r});
     set(u, {p, d, r, lu_q, lt_q, Link(t, 1)});
     auto relink = [&](int32_t l, int32_t nw) {

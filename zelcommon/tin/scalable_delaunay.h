@@ -43,9 +43,9 @@ inline size_t MeshStorage(size_t point_count) { return 6 * (2 * point_count + 4)
 // Triangulates pts. corners: the lower-left, upper-left, upper-right and lower-right
 // corners of an axis-parallel rectangle that holds every other point (inside or on its
 // sides). first_points are inserted first, in the order given, the rest in index
-// order (number them along a space-filling curve for speed). A point that coincides with an earlier one is left out. Deterministic.
-void BuildDelaunay(const XyList& pts, const int32_t corners[4],
-                   const std::vector<int32_t>& first_points, Mesh* mesh);
+// order (number them along a space-filling curve for speed). A point that coincides with an earlier one is left out.
+// Deterministic.
+void BuildDelaunay(const XyList& pts, const int32_t corners[4], const std::vector<int32_t>& first_points, Mesh* mesh);
 
 // Local index of vertex p in triangle t, or -1.
 inline int LocalIndex(const Mesh& m, int32_t t, int32_t p)

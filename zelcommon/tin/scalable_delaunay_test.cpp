@@ -15,15 +15,16 @@ using zel_scalable_test::P;
 
 struct MeshCase {
     const char* name;
-    XyList inner;  // points inside (or on) the rectangle [0,100] x [0,100]
-    size_t on_sides;        // how many of them lie on the rectangle's sides
+    XyList inner;     // points inside (or on) the rectangle [0,100] x [0,100]
+    size_t on_sides;  // how many of them lie on the rectangle's sides
 };
 
 std::vector<Cp_dtri> AllTriangles(const zel_scalable::Mesh& m)
 {
     std::vector<Cp_dtri> t;
     for (size_t i = 0; i < m.triangle_count(); ++i)
-        t.emplace_back(static_cast<int32_t>(i), m.v(static_cast<int32_t>(i), 0), m.v(static_cast<int32_t>(i), 1), m.v(static_cast<int32_t>(i), 2));
+        t.emplace_back(static_cast<int32_t>(i), m.v(static_cast<int32_t>(i), 0), m.v(static_cast<int32_t>(i), 1),
+                       m.v(static_cast<int32_t>(i), 2));
     return t;
 }
 

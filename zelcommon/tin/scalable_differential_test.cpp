@@ -57,8 +57,9 @@ TEST(ScalableVersusStaged, GeneralPositionGivesIdenticalTriangleFiles)
         unsigned seed;
         double x0, y0, w, h;
     } cases[] = {
-        {3, 1, 0, 0, 10, 10},           {7, 2, 0, 0, 10, 10},           {60, 3, 0, 0, 1000, 1000},
-        {400, 4, -50000, 120000, 300, 300}, {900, 5, 0, 0, 1000, 40},   {1500, 6, 3.5e5, 4.1e6, 2000, 2000},
+        {3, 1, 0, 0, 10, 10},      {7, 2, 0, 0, 10, 10},
+        {60, 3, 0, 0, 1000, 1000}, {400, 4, -50000, 120000, 300, 300},
+        {900, 5, 0, 0, 1000, 40},  {1500, 6, 3.5e5, 4.1e6, 2000, 2000},
         {2500, 7, 0, 0, 1, 1},
     };
     zel_test::TempDir dir("scalable_diff");
@@ -130,7 +131,8 @@ TEST(ScalableVersusStaged, DegenerateSetsGiveExactDelaunayTins)
             // The TIN is Delaunay; in convex-hull mode the pockets (ear clipping, not
             // Delaunay) complete it to the whole hull.
             const auto pocket = static_cast<size_t>(scalable.report.pocket_start);
-            const std::vector<Cp_dtri> tin(scalable.triangles.begin(), scalable.triangles.begin() + static_cast<long>(pocket));
+            const std::vector<Cp_dtri> tin(scalable.triangles.begin(),
+                                           scalable.triangles.begin() + static_cast<long>(pocket));
             EXPECT_EQ(zel_test::CheckTriangulation(pts, tin), "") << name << ", hull " << hull;
             if (hull) {
                 zel_test::TinCheckOptions check;

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cmath>
+#include <cstdlib>
 #include <numeric>
 #include <random>
 
@@ -49,8 +49,7 @@ std::vector<Cp_dtri> ReferenceListing(const std::vector<P>& p, const std::vector
                 const int v[3] = {tr.node1, tr.node2, tr.node3};
                 if (std::count(v, v + 3, a) == 0) continue;
                 const int third = v[0] != a && v[0] != h ? v[0] : v[1] != a && v[1] != h ? v[1] : v[2];
-                if ((third == g && row.size() > 2 && h != row[2]) ||
-                    (!visited[third] && Orient(p, a, h, third) < 0)) {
+                if ((third == g && row.size() > 2 && h != row[2]) || (!visited[third] && Orient(p, a, h, third) < 0)) {
                     j = third;
                     reused = true;
                     break;
@@ -60,7 +59,8 @@ std::vector<Cp_dtri> ReferenceListing(const std::vector<P>& p, const std::vector
                 for (int c = 0; c < N; ++c) {
                     if (c == a || c == h || Orient(p, a, h, c) >= 0) continue;
                     // c beats j when it lies inside the circle through h, a, j.
-                    if (j < 0 || zel_exact::incircle(p[h].x, p[h].y, p[a].x, p[a].y, p[j].x, p[j].y, p[c].x, p[c].y) >= 0)
+                    if (j < 0 ||
+                        zel_exact::incircle(p[h].x, p[h].y, p[a].x, p[a].y, p[j].x, p[j].y, p[c].x, p[c].y) >= 0)
                         j = c;
                 }
                 if (j < 0) break;
@@ -116,8 +116,8 @@ TEST(ScalableEngine, ListsTrianglesAsTheStagedListingDoes)
         size_t n;
         unsigned seed;
         double w, h, x0;
-    } cases[] = {{3, 1, 10, 10, 0}, {4, 2, 10, 10, 0},  {40, 3, 1000, 1000, 0},
-                 {150, 4, 1000, 30, 5e5}, {300, 5, 20, 900, -3e6}};
+    } cases[] = {
+        {3, 1, 10, 10, 0}, {4, 2, 10, 10, 0}, {40, 3, 1000, 1000, 0}, {150, 4, 1000, 30, 5e5}, {300, 5, 20, 900, -3e6}};
     for (const Case& c : cases) {
         const std::vector<Cp_dbl2> pts = RandomPoints(c.n, c.seed, c.x0, 0, c.w, c.h);
         const CDT_ScalableTin tin = Triangulate(pts, false);
@@ -211,8 +211,9 @@ TEST(ScalableEngine, ConvexHullModeCoversTheHull)
         const std::vector<P> p = Plain(pts);
         // Plain mode is a prefix of hull mode; pocket triangles follow.
         ASSERT_EQ(hull.pocket_start, plain.triangles.size()) << name;
-        EXPECT_TRUE(SameTriangles(std::vector<Cp_dtri>(hull.triangles.begin(), hull.triangles.begin() + static_cast<long>(hull.pocket_start)),
-                                  plain.triangles))
+        EXPECT_TRUE(SameTriangles(
+            std::vector<Cp_dtri>(hull.triangles.begin(), hull.triangles.begin() + static_cast<long>(hull.pocket_start)),
+            plain.triangles))
             << name;
         // Clockwise TIN plus pockets (either orientation) tile the hull with every point used.
         std::vector<Cp_dtri> ccw;
@@ -290,7 +291,8 @@ TEST(ScalableEngine, StarOfAWideFanIsComplete)
 {
     // The centre of 90 points on a circle has all of them as neighbours.
     std::vector<Cp_dbl2> pts = {{0, 0.01, 0.02}};
-    for (int i = 0; i < 90; ++i) pts.emplace_back(i + 1, 100 * std::cos(i * 0.0698131700797732), 100 * std::sin(i * 0.0698131700797732));
+    for (int i = 0; i < 90; ++i)
+        pts.emplace_back(i + 1, 100 * std::cos(i * 0.0698131700797732), 100 * std::sin(i * 0.0698131700797732));
     const CDT_ScalableTin tin = Triangulate(pts, false);
     const std::vector<P> p = WithFrame(pts, tin);
     // The centre lists the wedges towards the upper half of the circle, clockwise from its
@@ -334,8 +336,15 @@ TEST(ScalableEngine, ThreadCountDoesNotChangeTheResult)
     EXPECT_TRUE(SameTriangles(one.triangles, many.triangles));
     EXPECT_TRUE(SameTriangles(one.frame_triangles, many.frame_triangles));
     EXPECT_EQ(one.pocket_start, many.pocket_start);
-    EXPECT_EQ(one.triangles.size(), 2 * pts.size() - 2 - zel_scalable::HullWithCollinear(
-        [&] { zel_scalable::XyList xy; for (auto& q : pts) xy.push_back({q.x, q.y}); return xy; }(), pts.size()).size());
+    EXPECT_EQ(one.triangles.size(), 2 * pts.size() - 2 -
+                                        zel_scalable::HullWithCollinear(
+                                            [&] {
+                                                zel_scalable::XyList xy;
+                                                for (auto& q : pts) xy.push_back({q.x, q.y});
+                                                return xy;
+                                            }(),
+                                            pts.size())
+                                            .size());
 }
 
 TEST(ScalableEngine, CheckerRejectsANonDelaunayDiagonal)

@@ -52,10 +52,7 @@ public:
         int32_t j;
     };
 
-    Stars(const XyList& pts, const Mesh& mesh, const LargeVector<int32_t>& vt)
-        : p_(pts), m_(mesh), vt_(vt)
-    {
-    }
+    Stars(const XyList& pts, const Mesh& mesh, const LargeVector<int32_t>& vt) : p_(pts), m_(mesh), vt_(vt) {}
     // The wedges of a clockwise, starting at the one whose h is a's nearest neighbour
     // (equal distances: the lower number). An open star (a on the mesh boundary) starts
     // where it starts.
@@ -105,8 +102,8 @@ struct ListingPlan {
 ListingPlan PlanListing(const Mesh& m, const std::vector<int32_t>& order, const Numbering& num,
                         LargeVector<int32_t>* vt);
 // EmitTriangles then lists them.
-int32_t EmitTriangles(const Stars& stars, const ListingPlan& plan, const Numbering& num,
-                      std::vector<Cp_dtri>* real, std::vector<Cp_dtri>* frame);
+int32_t EmitTriangles(const Stars& stars, const ListingPlan& plan, const Numbering& num, std::vector<Cp_dtri>* real,
+                      std::vector<Cp_dtri>* frame);
 
 // Triangles in the staged listing order (order: the caller's numbering), clockwise as
 // (centre, h, j), nodes in the caller's numbering. Real triangles go to real (node indices
@@ -125,20 +122,18 @@ std::vector<int32_t> HullNextToFrame(const Stars& stars, size_t n);
 
 // Ear clipping of a counter-clockwise polygon (vertex point indices); triangles are
 // appended counter-clockwise, ids from *next_id on. Returns how many were cut.
-size_t ClipEars(const XyList& pts, std::vector<int32_t> poly, int32_t* next_id,
-                std::vector<Cp_dtri>* out);
+size_t ClipEars(const XyList& pts, std::vector<int32_t> poly, int32_t* next_id, std::vector<Cp_dtri>* out);
 
 // Fills the pockets between the TIN and the convex hull as the staged construction does
 // (hull edge by hull edge, a boundary walk, then ear clipping). Returns false when some
 // pocket could not be filled that way; out then holds what was found.
-bool FillPocketsStaged(const Stars& stars, const std::vector<int32_t>& hull, size_t n,
-                       int32_t* next_id, std::vector<Cp_dtri>* out);
+bool FillPocketsStaged(const Stars& stars, const std::vector<int32_t>& hull, size_t n, int32_t* next_id,
+                       std::vector<Cp_dtri>* out);
 
 // Makes every hull edge an edge of the mesh by flips; the triangles inside the hull are
 // then exactly those of real points. Appends (clockwise) the real triangles that the
 // flips created.
-void FillPocketsByFlips(const XyList& pts, Mesh* mesh, LargeVector<int32_t>* vt,
-                        const std::vector<int32_t>& hull, size_t n, int32_t* next_id,
-                        std::vector<Cp_dtri>* out);
+void FillPocketsByFlips(const XyList& pts, Mesh* mesh, LargeVector<int32_t>* vt, const std::vector<int32_t>& hull,
+                        size_t n, int32_t* next_id, std::vector<Cp_dtri>* out);
 
 }  // namespace zel_scalable

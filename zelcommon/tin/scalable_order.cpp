@@ -143,9 +143,8 @@ XyList FramePoints(const Extent& box)
     const double X0 = xmin - w0 / 2, X1 = xmax + w0 / 2;
     const double Y0 = ymin - h0 / 2, Y1 = ymax + h0 / 2;
     const double W = X1 - X0, H = Y1 - Y0;
-    return {{X0, Y0},           {X0, Y0 + H / 3},     {X0, Y0 + 2 * H / 3}, {X0, Y1},
-            {X0 + W / 3, Y1},   {X0 + 2 * W / 3, Y1}, {X1, Y1},             {X1, Y0 + 2 * H / 3},
-            {X1, Y0 + H / 3},   {X1, Y0},             {X0 + 2 * W / 3, Y0}, {X0 + W / 3, Y0}};
+    return {{X0, Y0}, {X0, Y0 + H / 3},     {X0, Y0 + 2 * H / 3}, {X0, Y1}, {X0 + W / 3, Y1},     {X0 + 2 * W / 3, Y1},
+            {X1, Y1}, {X1, Y0 + 2 * H / 3}, {X1, Y0 + H / 3},     {X1, Y0}, {X0 + 2 * W / 3, Y0}, {X0 + W / 3, Y0}};
 }
 
 template <class Pts>

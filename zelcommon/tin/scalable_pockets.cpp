@@ -194,9 +194,8 @@ std::vector<int32_t> HullWithCollinear(const XyList& pts, size_t n)
 std::vector<int32_t> HullOf(const XyList& pts, std::vector<int32_t> idx)
 {
     const size_t n = idx.size();
-    std::sort(idx.begin(), idx.end(), [&](int32_t a, int32_t b) {
-        return pts[a].x != pts[b].x ? pts[a].x < pts[b].x : pts[a].y < pts[b].y;
-    });
+    std::sort(idx.begin(), idx.end(),
+              [&](int32_t a, int32_t b) { return pts[a].x != pts[b].x ? pts[a].x < pts[b].x : pts[a].y < pts[b].y; });
     std::vector<int32_t> hull;
     if (n < 3) return idx;
     // Monotone chain that pops only on strict right turns, so points on the boundary
@@ -204,8 +203,7 @@ std::vector<int32_t> HullOf(const XyList& pts, std::vector<int32_t> idx)
     auto chain = [&](auto begin, auto end) {
         const size_t base = hull.size();
         for (auto it = begin; it != end; ++it) {
-            while (hull.size() >= base + 2 && Orient(pts, hull[hull.size() - 2], hull.back(), *it) < 0)
-                hull.pop_back();
+            while (hull.size() >= base + 2 && Orient(pts, hull[hull.size() - 2], hull.back(), *it) < 0) hull.pop_back();
             hull.push_back(*it);
         }
         hull.pop_back();
@@ -265,8 +263,8 @@ bool FillPocketsStaged(const Stars& stars, const std::vector<int32_t>& hull, siz
     return true;
 }
 
-void FillPocketsByFlips(const XyList& pts, Mesh* mesh, LargeVector<int32_t>* vt,
-                        const std::vector<int32_t>& hull, size_t n, int32_t* next_id, std::vector<Cp_dtri>* out)
+void FillPocketsByFlips(const XyList& pts, Mesh* mesh, LargeVector<int32_t>* vt, const std::vector<int32_t>& hull,
+                        size_t n, int32_t* next_id, std::vector<Cp_dtri>* out)
 {
     Mesh& m = *mesh;
     auto real = [&](int32_t t) {

@@ -124,8 +124,8 @@ ListingPlan PlanListing(const Mesh& m, const std::vector<int32_t>& order, const 
     return plan;
 }
 
-int32_t EmitTriangles(const Stars& stars, const ListingPlan& plan, const Numbering& num,
-                      std::vector<Cp_dtri>* real, std::vector<Cp_dtri>* frame)
+int32_t EmitTriangles(const Stars& stars, const ListingPlan& plan, const Numbering& num, std::vector<Cp_dtri>* real,
+                      std::vector<Cp_dtri>* frame)
 {
     // Each triangle in its lister's star order. The stars are walked in mesh order (memory
     // order); each star's triangles are written straight to their places in processing

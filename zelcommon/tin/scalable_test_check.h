@@ -29,8 +29,8 @@ inline double Orient(const std::vector<P>& p, int a, int b, int c)
 // orientation and edge consistency checked), and no point lies strictly inside any
 // triangle's circumcircle (skipped when delaunay is false).
 constexpr size_t kAnyCover = ~size_t(0);
-inline std::string CheckTriangulation(const std::vector<P>& p, const std::vector<Cp_dtri>& tris,
-                                      size_t hull_vertices, bool cw, bool delaunay = true)
+inline std::string CheckTriangulation(const std::vector<P>& p, const std::vector<Cp_dtri>& tris, size_t hull_vertices,
+                                      bool cw, bool delaunay = true)
 {
     char buf[200];
     std::map<std::pair<int, int>, int> directed;

@@ -145,8 +145,8 @@ struct StagedRun {
         w.triangles.clear();
         for (int i = 0; i < count; ++i) {
             const int p = w.order[i];
-            const int r = iListNeighbour_TRI(p, count, points, w.belong_counts, &w.neighbours, &w.belongs,
-                                             &w.triangles);
+            const int r =
+                iListNeighbour_TRI(p, count, points, w.belong_counts, &w.neighbours, &w.belongs, &w.triangles);
             w.neighbour_counts[p] = r;
             if (r < 0) {
                 reason = "the star of point " + std::to_string((*index_map)[static_cast<size_t>(p)]) + " did not close";
@@ -230,9 +230,8 @@ struct ScalableRun {
         const size_t pocket = std::min(tin.pocket_start, tin.triangles.size());
         // The scalable engine closes to the exact hull: its boundary must be exactly convex.
         const size_t clockwise = convex ? pocket : tin.triangles.size();
-        const TinVerdict v = zel_tin_internal::CheckTin(real, count, tin.triangles, clockwise,
-                                                        convex ? TinBoundary::Convex : TinBoundary::Any, nullptr,
-                                                        index_map);
+        const TinVerdict v = zel_tin_internal::CheckTin(
+            real, count, tin.triangles, clockwise, convex ? TinBoundary::Convex : TinBoundary::Any, nullptr, index_map);
         if (!v.ok) {
             reason = "the scalable engine produced an invalid TIN: " + v.reason;
             return Outcome::Failed;

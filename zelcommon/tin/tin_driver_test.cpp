@@ -106,8 +106,10 @@ TEST(TinDriver, RandomPointsGiveADelaunayTin)
         EXPECT_EQ(pts.size(), input.size());  // the pseudo frame does not stay in the caller's list
         EXPECT_EQ(judge(input, tris, rep, convex), "");
         EXPECT_GT(tris.size(), convex ? 3900u : 5900u);
-        if (convex) EXPECT_LT(rep.pocket_start, rep.triangles);
-        else EXPECT_EQ(rep.pocket_start, rep.triangles);
+        if (convex)
+            EXPECT_LT(rep.pocket_start, rep.triangles);
+        else
+            EXPECT_EQ(rep.pocket_start, rep.triangles);
     }
 }
 
@@ -143,7 +145,8 @@ TEST(TinDriver, DuplicatesAreDroppedAndIndicesReferToTheInput)
         }
     EXPECT_TRUE(uses4);
     // Judged against the input list: the indices are the input's.
-    const std::vector<Cp_dbl2> input{{0, 0, 0}, {1, 10, 0}, {2, 10, 10}, {3, 10, 0.5}, {4, 0, 10}, {5, 4, 6}, {6, 1, 1}};
+    const std::vector<Cp_dbl2> input{{0, 0, 0},  {1, 10, 0}, {2, 10, 10}, {3, 10, 0.5},
+                                     {4, 0, 10}, {5, 4, 6},  {6, 1, 1}};
     std::vector<Cp_dbl2> kept{input[0], input[1], input[2], input[4], input[5]};
     std::vector<Cp_dtri> renumbered;
     const int back[7] = {0, 1, 2, -1, 3, 4, -1};
@@ -193,7 +196,7 @@ TEST(TinDriver, StarsAsFoundWithTheMonitorOnAllAtTheEndWithItOff)
             std::vector<Cp_dbl2> copy = pts;
             bBoxSortPoint_TRI(60, &copy, order.data());
             EXPECT_EQ(rec.star_centres, order);  // processing order
-            EXPECT_GT(rec.pocket_calls, 2u);      // one per hull edge
+            EXPECT_GT(rec.pocket_calls, 2u);     // one per hull edge
         } else {
             EXPECT_EQ(rec.star_centres, sorted);  // index order
             EXPECT_EQ(rec.pocket_calls, 1u);

@@ -178,8 +178,7 @@ TinVerdict CheckTin(const std::vector<Cp_dbl2>& points, int real, const std::vec
             const int v = edges.target[static_cast<size_t>(p)];
             if (edges.has(v, u)) continue;
             if (boundary == TinBoundary::PseudoFrame && (node(u) < real || node(v) < real))
-                return fail("real point on the boundary of the working TIN (edge " + name.Edge(node(u), node(v)) +
-                            ")");
+                return fail("real point on the boundary of the working TIN (edge " + name.Edge(node(u), node(v)) + ")");
             if (next[static_cast<size_t>(u)] >= 0) return fail("the boundary branches at point " + name(node(u)));
             next[static_cast<size_t>(u)] = v;
             ++boundary_edges;

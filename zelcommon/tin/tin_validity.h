@@ -15,10 +15,10 @@ struct TinVerdict {
 
 // What the boundary of the triangles must be.
 enum class TinBoundary {
-    Any,         // no promise about the covered region (plain mode)
-    PseudoFrame, // the staged working list: only pseudo points (index >= real) on the boundary
-    ConvexHull,  // the boundary is the given hull cycle and every real point is a node
-    Convex,      // the boundary is one exactly convex cycle and every real point is a node
+    Any,          // no promise about the covered region (plain mode)
+    PseudoFrame,  // the staged working list: only pseudo points (index >= real) on the boundary
+    ConvexHull,   // the boundary is the given hull cycle and every real point is a node
+    Convex,       // the boundary is one exactly convex cycle and every real point is a node
 };
 
 // Linear-time check: node indices in range and distinct, no zero-area triangle (exact),

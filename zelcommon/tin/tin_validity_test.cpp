@@ -46,13 +46,13 @@ TEST(TinValidity, RefusesBrokenLists)
     const Case cases[] = {
         {{{0, 0, 4, 7}}, TinBoundary::Any, "outside"},
         {{{0, 0, 4, 4}}, TinBoundary::Any, "repeats"},
-        {{{0, 0, 4, 2}}, TinBoundary::Any, "zero area"},                        // 0, 4, 2 on the diagonal
+        {{{0, 0, 4, 2}}, TinBoundary::Any, "zero area"},  // 0, 4, 2 on the diagonal
         {{{0, 0, 1, 4}}, TinBoundary::Any, "not clockwise"},
-        {{{0, 0, 4, 1}, {1, 0, 4, 1}}, TinBoundary::Any, "same side"},            // the same triangle twice
-        {{{0, 0, 4, 1}, {1, 3, 4, 0}, {2, 3, 4, 0}}, TinBoundary::Any, "more than two"},  // 0-4 in three
-        {{{0, 0, 2, 1}, {1, 0, 4, 1}}, TinBoundary::Any, "same side"},           // 0-1 below both: overlap
+        {{{0, 0, 4, 1}, {1, 0, 4, 1}}, TinBoundary::Any, "same side"},                       // the same triangle twice
+        {{{0, 0, 4, 1}, {1, 3, 4, 0}, {2, 3, 4, 0}}, TinBoundary::Any, "more than two"},     // 0-4 in three
+        {{{0, 0, 2, 1}, {1, 0, 4, 1}}, TinBoundary::Any, "same side"},                       // 0-1 below both: overlap
         {{{0, 0, 4, 1}, {1, 1, 4, 2}, {2, 2, 4, 3}}, TinBoundary::ConvexHull, "hull edge"},  // a bite out
-        {{{0, 0, 3, 2}, {1, 0, 2, 1}, {2, 0, 4, 1}}, TinBoundary::Any, "same side"},      // crossing diagonals
+        {{{0, 0, 3, 2}, {1, 0, 2, 1}, {2, 0, 4, 1}}, TinBoundary::Any, "same side"},         // crossing diagonals
     };
     for (const Case& c : cases) {
         const std::string why = verdict(c.tris, c.boundary);

@@ -19,7 +19,6 @@ bool bInitBelongList_TRI(int N, CDT_Matrix<int>* table) { return clear_table(N, 
 
 bool bCmpNbrList(int row, int column, int value, CDT_Matrix<int>* table)
 {
-    if (!table || !table->data || row < 0 || row >= table->rows || column < 0 || column >= table->cols)
-        return false;
+    if (!table || !table->data || row < 0 || row >= table->rows || column < 0 || column >= table->cols) return false;
     return table->data[row][column] == value;
 }

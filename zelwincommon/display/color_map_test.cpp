@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 
 #include "comma_locale.h"
 
@@ -18,10 +18,7 @@ std::string temp_path(const char* name)
     return std::string(testing::TempDir()) + "/cm_" + std::to_string(getpid()) + "_" + name;
 }
 
-void write_text(const std::string& path, const std::string& text)
-{
-    std::ofstream(path, std::ios::binary) << text;
-}
+void write_text(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 std::string read_text(const std::string& path)
 {
@@ -45,8 +42,7 @@ TEST(ColorMap, WorkedExamplePlainAndSmooth)
 {
     CDT_ColorMap m = system_map(0, 1800, 0);
     ASSERT_EQ(m.iGetSize(), 18);
-    for (int i = 0; i < 18; ++i)
-        EXPECT_NEAR(m.GetBound(i), 100.0 * (i + 1), 1e-9);
+    for (int i = 0; i < 18; ++i) EXPECT_NEAR(m.GetBound(i), 100.0 * (i + 1), 1e-9);
     EXPECT_EQ(m.GetColor(100.0), RGB(89, 157, 86));
     EXPECT_EQ(m.GetColor(100.5), RGB(105, 166, 96));
     m.SetSmoothMode(1);
@@ -78,8 +74,7 @@ TEST(ColorMap, EqualRangeGivesFirstOrLastColourInBothModes)
 {
     for (int smooth : {0, 1}) {
         CDT_ColorMap m = system_map(50, 50, 0, smooth);
-        for (int i = 0; i < 18; ++i)
-            EXPECT_EQ(m.GetBound(i), 50.0);
+        for (int i = 0; i < 18; ++i) EXPECT_EQ(m.GetBound(i), 50.0);
         EXPECT_EQ(m.GetColor(50.0), RGB(89, 157, 86));
         EXPECT_EQ(m.GetColor(10.0), RGB(89, 157, 86));
         EXPECT_EQ(m.GetColor(50.001), RGB(187, 136, 72));
@@ -92,9 +87,9 @@ TEST(ColorMap, PalettesAndModeFallback)
         int mode, zones;
         COLORREF first, last;
     } cases[] = {
-        {0, 18, RGB(89, 157, 86), RGB(187, 136, 72)},   {1, 16, RGB(255, 0, 0), RGB(255, 0, 0)},
-        {2, 9, RGB(255, 255, 255), RGB(0, 0, 1)},       {3, 9, RGB(127, 255, 127), RGB(255, 127, 127)},
-        {-1, 18, RGB(89, 157, 86), RGB(187, 136, 72)},  {4, 18, RGB(89, 157, 86), RGB(187, 136, 72)},
+        {0, 18, RGB(89, 157, 86), RGB(187, 136, 72)},  {1, 16, RGB(255, 0, 0), RGB(255, 0, 0)},
+        {2, 9, RGB(255, 255, 255), RGB(0, 0, 1)},      {3, 9, RGB(127, 255, 127), RGB(255, 127, 127)},
+        {-1, 18, RGB(89, 157, 86), RGB(187, 136, 72)}, {4, 18, RGB(89, 157, 86), RGB(187, 136, 72)},
     };
     for (const Case& c : cases) {
         CDT_ColorMap m = system_map(0, 900, c.mode);
@@ -178,9 +173,9 @@ TEST(ColorMap, CopiesOwnTheirTables)
 TEST(ColorMap, ColourIndicesFilledBySetup)
 {
     CDT_ColorMap m = system_map(0, 900, 1);
-    EXPECT_EQ(m.sGetIndex(0), 1);    // pure red
-    EXPECT_EQ(m.sGetIndex(3), 5);    // pure blue
-    EXPECT_EQ(m.sGetIndex(11), 3);   // pure green
+    EXPECT_EQ(m.sGetIndex(0), 1);   // pure red
+    EXPECT_EQ(m.sGetIndex(3), 5);   // pure blue
+    EXPECT_EQ(m.sGetIndex(11), 3);  // pure green
 }
 
 TEST(ColorMapFile, SaveWritesTheExactLines)
@@ -250,11 +245,11 @@ TEST(ColorMapFile, LoadRulesForKeywordsFieldsAndIndices)
     m.SetSmoothMode(1);
     ASSERT_EQ(m.sLoad(path.c_str()), 1);
     EXPECT_EQ(m.iGetSize(), 5);
-    EXPECT_EQ(m.GetColor(0), RGB(89, 157, 86));   // palette 0 where the file says nothing
+    EXPECT_EQ(m.GetColor(0), RGB(89, 157, 86));  // palette 0 where the file says nothing
     EXPECT_EQ(m.GetColor(1), RGB(1, 2, 3));
-    EXPECT_EQ(m.GetColor(2), RGB(120, 175, 106)); // four-field COLOR line ignored
+    EXPECT_EQ(m.GetColor(2), RGB(120, 175, 106));  // four-field COLOR line ignored
     EXPECT_EQ(m.GetBound(0), 10.5);
-    EXPECT_EQ(m.GetBound(1), 0.0);                // not given: zero
+    EXPECT_EQ(m.GetBound(1), 0.0);  // not given: zero
     EXPECT_EQ(m.GetBound(4), 400.0);
     EXPECT_EQ(m.GetBackColor(), RGB(0, 1, 255));  // low 8 bits
     EXPECT_EQ(m.GetSeaColor(), RGB(176, 247, 237));
@@ -265,8 +260,8 @@ TEST(ColorMapFile, LoadRulesForKeywordsFieldsAndIndices)
 TEST(ColorMapFile, LoadWithoutUsableZoneCountLeavesMapUnchanged)
 {
     const char* bodies[] = {
-        "COLOR,0,1,2,3\n",           // no ZONES line
-        "ZONES,5,6\nCOLOR,0,1,2,3\n",// wrong field count
+        "COLOR,0,1,2,3\n",             // no ZONES line
+        "ZONES,5,6\nCOLOR,0,1,2,3\n",  // wrong field count
         "ZONES,0\n",
         "ZONES,19\n",
         "ZONES,-4\n",

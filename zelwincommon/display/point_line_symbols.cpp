@@ -13,8 +13,7 @@ Cpp_pnt_symbol::Cpp_pnt_symbol(const Cpp_pnt_symbol& other) { func_init_pnt(&oth
 
 Cpp_pnt_symbol& Cpp_pnt_symbol::operator=(const Cpp_pnt_symbol& other)
 {
-    if (this != &other)
-        func_init_pnt(&other);
+    if (this != &other) func_init_pnt(&other);
     return *this;
 }
 
@@ -35,8 +34,7 @@ void Cpp_pnt_symbol::func_init_pnt(uint32_t colour, int size, int thickness, int
 
 void Cpp_pnt_symbol::func_init_pnt(const Cpp_pnt_symbol* other)
 {
-    if (other)
-        func_init_pnt(other->m_color, other->m_size, other->m_thick, other->m_symbol);
+    if (other) func_init_pnt(other->m_color, other->m_size, other->m_thick, other->m_symbol);
 }
 
 void Cpp_pnt_symbol::func_reset_pen()
@@ -54,8 +52,7 @@ void Cpp_pnt_symbol::func_delete_pnt()
 
 void Cpp_pnt_symbol::func_scale_pnt(const Cpp_pnt_symbol* other, double factor)
 {
-    if (!other)
-        return;
+    if (!other) return;
     m_color = other->m_color;
     m_symbol = other->m_symbol;
     m_size = scaled(other->m_size, factor);
@@ -87,16 +84,14 @@ void Cpp_pnt_symbol::func_load_profile(const char* section)
 
 void Cpp_pnt_symbol::plot(const Cp_int2* location, CDC* dc)
 {
-    if (location)
-        pw_plot_pnt_symbol(location->x, location->y, this, dc);
+    if (location) pw_plot_pnt_symbol(location->x, location->y, this, dc);
 }
 
 Cpp_lin_symbol::Cpp_lin_symbol(const Cpp_lin_symbol& other) { func_init_lin(&other); }
 
 Cpp_lin_symbol& Cpp_lin_symbol::operator=(const Cpp_lin_symbol& other)
 {
-    if (this != &other)
-        func_init_lin(&other);
+    if (this != &other) func_init_lin(&other);
     return *this;
 }
 
@@ -113,14 +108,12 @@ void Cpp_lin_symbol::func_init_lin(uint32_t colour, int thickness, int lineType)
 
 void Cpp_lin_symbol::func_init_lin(const Cpp_lin_symbol* other)
 {
-    if (other)
-        func_init_lin(other->m_color, other->m_thick, other->m_type);
+    if (other) func_init_lin(other->m_color, other->m_thick, other->m_type);
 }
 
 void Cpp_lin_symbol::func_scale_lin(const Cpp_lin_symbol* other, double factor)
 {
-    if (other)
-        func_init_lin(other->m_color, scaled(other->m_thick, factor), other->m_type);
+    if (other) func_init_lin(other->m_color, scaled(other->m_thick, factor), other->m_type);
 }
 
 void Cpp_lin_symbol::func_save_profile(const char* section) const

@@ -13,16 +13,14 @@ void line(CDC* dc, int x0, int y0, int x1, int y1)
 void closed_lines(CDC* dc, const POINT* p, int n)
 {
     dc->MoveTo(p[0]);
-    for (int i = 1; i < n; ++i)
-        dc->LineTo(p[i]);
+    for (int i = 1; i < n; ++i) dc->LineTo(p[i]);
     dc->LineTo(p[0]);
 }
 
 // Polygons of the symbols are filled as regions by the alternate rule, without an outline.
 void fill_polygon(CDC* dc, const POINT* p, int n, const CBrush* brush)
 {
-    if (!brush)
-        return;
+    if (!brush) return;
     CRgn rgn;
     rgn.CreatePolygonRgn(p, n, ALTERNATE);
     dc->FillRgn(&rgn, brush);
@@ -32,81 +30,77 @@ void fill_polygon(CDC* dc, const POINT* p, int n, const CBrush* brush)
 
 void pw_plot_symbol(int x, int y, int width, int height, int shape, CPen* pen, CBrush* brush, CDC* dc)
 {
-    if (!dc)
-        return;
+    if (!dc) return;
     const int left = x - width / 2, right = x + width / 2;
     const int top = y - height / 2, bottom = y + height / 2;
     const int r = std::max(width, height) / 2;
     const int a = (int)(r * 0.866), b = (int)(r * 0.5);
     CPen* old_pen = pen ? dc->SelectObject(pen) : nullptr;
     switch (shape) {
-    case 0: {
-        CBrush* old_brush = brush ? dc->SelectObject(brush) : nullptr;
-        dc->Chord(left, top, right, bottom, right, y, left, y);
-        dc->Chord(left, top, right, bottom, left, y, right, y);
-        if (old_brush)
-            dc->SelectObject(old_brush);
-        break;
+        case 0: {
+            CBrush* old_brush = brush ? dc->SelectObject(brush) : nullptr;
+            dc->Chord(left, top, right, bottom, right, y, left, y);
+            dc->Chord(left, top, right, bottom, left, y, right, y);
+            if (old_brush) dc->SelectObject(old_brush);
+            break;
+        }
+        case 1:
+            dc->Arc(left, top, right, bottom, right, y, left, y);
+            dc->Arc(left, top, right, bottom, left, y, right, y);
+            break;
+        case 2: {
+            // The region of this axis-parallel polygon is exactly the rectangle (right and bottom
+            // edges left out); filling the rectangle gives the same pixels without building a region.
+            const CRect box(left, top, right, bottom);
+            if (brush) dc->FillRect(&box, brush);
+            break;
+        }
+        case 3: {
+            const POINT p[4] = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
+            closed_lines(dc, p, 4);
+            break;
+        }
+        case 4: {
+            const POINT p[3] = {{x - a, y - b}, {x + a, y - b}, {x, y + r}};
+            uint32_t colour = 0;
+            pw_get_pen_color(pen ? pen : dc->GetCurrentPen(), &colour);
+            CBrush pen_brush(colour);
+            fill_polygon(dc, p, 3, &pen_brush);
+            break;
+        }
+        case 5: {
+            const POINT p[3] = {{x - a, y - b}, {x + a, y - b}, {x, y + r}};
+            closed_lines(dc, p, 3);
+            break;
+        }
+        case 6: {
+            const POINT p[3] = {{x - a, y + b}, {x + a, y + b}, {x, y - r}};
+            fill_polygon(dc, p, 3, brush);
+            break;
+        }
+        case 7: {
+            const POINT p[3] = {{x - a, y + b}, {x + a, y + b}, {x, y - r}};
+            closed_lines(dc, p, 3);
+            break;
+        }
+        case 8:
+            line(dc, left, y, right, y);
+            line(dc, x, top, x, bottom);
+            break;
+        case 9:
+            line(dc, left, top, right, bottom);
+            line(dc, left, bottom, right, top);
+            break;
+        case 10: {
+            uint32_t colour = 0;
+            pw_get_pen_color(pen ? pen : dc->GetCurrentPen(), &colour);
+            dc->SetPixel(x, y, colour);
+            break;
+        }
+        default:
+            break;
     }
-    case 1:
-        dc->Arc(left, top, right, bottom, right, y, left, y);
-        dc->Arc(left, top, right, bottom, left, y, right, y);
-        break;
-    case 2: {
-        // The region of this axis-parallel polygon is exactly the rectangle (right and bottom
-        // edges left out); filling the rectangle gives the same pixels without building a region.
-        const CRect box(left, top, right, bottom);
-        if (brush)
-            dc->FillRect(&box, brush);
-        break;
-    }
-    case 3: {
-        const POINT p[4] = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
-        closed_lines(dc, p, 4);
-        break;
-    }
-    case 4: {
-        const POINT p[3] = {{x - a, y - b}, {x + a, y - b}, {x, y + r}};
-        uint32_t colour = 0;
-        pw_get_pen_color(pen ? pen : dc->GetCurrentPen(), &colour);
-        CBrush pen_brush(colour);
-        fill_polygon(dc, p, 3, &pen_brush);
-        break;
-    }
-    case 5: {
-        const POINT p[3] = {{x - a, y - b}, {x + a, y - b}, {x, y + r}};
-        closed_lines(dc, p, 3);
-        break;
-    }
-    case 6: {
-        const POINT p[3] = {{x - a, y + b}, {x + a, y + b}, {x, y - r}};
-        fill_polygon(dc, p, 3, brush);
-        break;
-    }
-    case 7: {
-        const POINT p[3] = {{x - a, y + b}, {x + a, y + b}, {x, y - r}};
-        closed_lines(dc, p, 3);
-        break;
-    }
-    case 8:
-        line(dc, left, y, right, y);
-        line(dc, x, top, x, bottom);
-        break;
-    case 9:
-        line(dc, left, top, right, bottom);
-        line(dc, left, bottom, right, top);
-        break;
-    case 10: {
-        uint32_t colour = 0;
-        pw_get_pen_color(pen ? pen : dc->GetCurrentPen(), &colour);
-        dc->SetPixel(x, y, colour);
-        break;
-    }
-    default:
-        break;
-    }
-    if (old_pen)
-        dc->SelectObject(old_pen);
+    if (old_pen) dc->SelectObject(old_pen);
 }
 
 void pw_plot_symbol(CPoint centre, int width, int height, int shape, CPen* pen, CBrush* brush, CDC* dc)
@@ -121,8 +115,7 @@ void pw_plot_symbol(Cp_int2 centre, int width, int height, int shape, CPen* pen,
 
 void pw_plot_symbol_loc(const Cp_int2* centre, int width, int height, int shape, CPen* pen, CBrush* brush, CDC* dc)
 {
-    if (centre)
-        pw_plot_symbol(centre->x, centre->y, width, height, shape, pen, brush, dc);
+    if (centre) pw_plot_symbol(centre->x, centre->y, width, height, shape, pen, brush, dc);
 }
 
 void pw_plot_pnt_symbol(int x, int y, Cpp_pnt_symbol* symbol, CDC* dc)
@@ -133,17 +126,15 @@ void pw_plot_pnt_symbol(int x, int y, Cpp_pnt_symbol* symbol, CDC* dc)
 
 void pw_plot_rectangle(const CRect* rect, CDC* dc)
 {
-    if (!rect || !dc)
-        return;
-    const POINT p[4] = {{rect->left, rect->top}, {rect->right, rect->top}, {rect->right, rect->bottom},
-                        {rect->left, rect->bottom}};
+    if (!rect || !dc) return;
+    const POINT p[4] = {
+        {rect->left, rect->top}, {rect->right, rect->top}, {rect->right, rect->bottom}, {rect->left, rect->bottom}};
     closed_lines(dc, p, 4);
 }
 
 void pw_plot_rectangle2(const CPoint* a, const CPoint* b, CDC* dc)
 {
-    if (!a || !b || !dc)
-        return;
+    if (!a || !b || !dc) return;
     const POINT p[4] = {{a->x, a->y}, {b->x, a->y}, {b->x, b->y}, {a->x, b->y}};
     closed_lines(dc, p, 4);
 }
@@ -151,8 +142,7 @@ void pw_plot_rectangle2(const CPoint* a, const CPoint* b, CDC* dc)
 int pw_get_pen_color(const CPen* pen, uint32_t* colour)
 {
     LOGPEN lp;
-    if (!pen || !colour || !pen->GetLogPen(&lp))
-        return 0;
+    if (!pen || !colour || !pen->GetLogPen(&lp)) return 0;
     *colour = lp.lopnColor;
     return 1;
 }
@@ -161,8 +151,7 @@ namespace {
 
 void fill_bitmap(CDC* dc, CBitmap* bitmap, COLORREF colour)
 {
-    if (!dc || !bitmap || !bitmap->GetSafeHandle())
-        return;
+    if (!dc || !bitmap || !bitmap->GetSafeHandle()) return;
     CBitmap* selected = dc->GetCurrentBitmap();
     const bool swap = selected != bitmap;
     if (swap && !dc->SelectObject(bitmap) && dc->GetCurrentBitmap() != bitmap)
@@ -171,19 +160,16 @@ void fill_bitmap(CDC* dc, CBitmap* bitmap, COLORREF colour)
     CBrush* old = dc->SelectObject(&brush);
     dc->PatBlt(0, 0, bitmap->Width(), bitmap->Height(), PATCOPY);
     dc->SelectObject(old);
-    if (swap)
-        dc->SelectObject(selected);
+    if (swap) dc->SelectObject(selected);
 }
 
 void fill_window(CWnd* window, COLORREF colour)
 {
-    if (!window)
-        return;
+    if (!window) return;
     CRect r;
     window->GetClientRect(&r);
     CDC* dc = window->GetDC();
-    if (!dc)
-        return;
+    if (!dc) return;
     CBrush brush(colour);
     CBrush* old_brush = dc->SelectObject(&brush);
     int old_mode = dc->SetBkMode(OPAQUE);
@@ -207,10 +193,8 @@ int pw_get_bitmap_size(const CBitmap* bitmap, int* width, int* height)
 {
     BITMAP bm{};
     const bool ok = bitmap && bitmap->GetBitmap(&bm);
-    if (width)
-        *width = ok ? bm.bmWidth : 0;
-    if (height)
-        *height = ok ? bm.bmHeight : 0;
+    if (width) *width = ok ? bm.bmWidth : 0;
+    if (height) *height = ok ? bm.bmHeight : 0;
     return ok ? 1 : 0;
 }
 
@@ -226,7 +210,6 @@ int pw_loc_in_rect(const CRect* rect, const Cp_int2* location)
 
 int pw_point_in_rect(const CRect* rect, POINT p)
 {
-    if (!rect)
-        return 0;
+    if (!rect) return 0;
     return (rect->left <= p.x && p.x <= rect->right && rect->top <= p.y && p.y <= rect->bottom) ? 1 : 0;
 }

@@ -8,9 +8,9 @@
 #include <QApplication>
 #include <QWidget>
 
+#include <unistd.h>
 #include <cstdio>
 #include <string>
-#include <unistd.h>
 
 #include "zelwincommon/profile.h"
 
@@ -36,8 +36,7 @@ TEST(PlotSymbol, OpenTriangleDownRunsThroughItsThreeCorners)
     pw_plot_symbol(100, 100, 10, 10, 5, &red, &blue, &cv.dc);
     // r = 5, a = 4, b = 2: (96, 98) -> (104, 98) -> (100, 105) -> (96, 98).
     EXPECT_EQ(cv.InkBox(), (std::vector<int>{96, 98, 104, 105}));
-    for (int x = 96; x <= 104; ++x)
-        EXPECT_EQ(cv.At(x, 98), kRed) << x;
+    for (int x = 96; x <= 104; ++x) EXPECT_EQ(cv.At(x, 98), kRed) << x;
     EXPECT_EQ(cv.At(100, 105), kRed);
     EXPECT_EQ(cv.At(100, 101), kWhite);  // open
     EXPECT_EQ(cv.Count(kBlue), 0);
@@ -49,7 +48,7 @@ TEST(PlotSymbol, PlusAndCrossUseIntegerHalves)
     CPen red(PS_SOLID, 1, kRed);
     pw_plot_symbol(CPoint(100, 50), 7, 7, 8, &red, nullptr, &plus.dc);
     EXPECT_EQ(plus.InkBox(), (std::vector<int>{97, 47, 102, 52}));  // 7 / 2 = 3; end points left out
-    EXPECT_EQ(plus.Count(kRed), 6 + 6 - 1);  // the two lines share the centre
+    EXPECT_EQ(plus.Count(kRed), 6 + 6 - 1);                         // the two lines share the centre
     Canvas cross;
     pw_plot_symbol(Cp_int2(50, 50), 8, 8, 9, &red, nullptr, &cross.dc);
     EXPECT_EQ(cross.At(46, 46), kRed);

@@ -38,8 +38,7 @@ CDC::~CDC() { DeleteDC(); }
 
 int CDC::CreateCompatibleDC(const CDC*)
 {
-    if (m_created)
-        return 0;
+    if (m_created) return 0;
     m_created = true;
     return 1;
 }
@@ -58,8 +57,7 @@ int CDC::DeleteDC()
 
 CPen* CDC::SelectObject(CPen* pen)
 {
-    if (!pen || !pen->GetSafeHandle())
-        return nullptr;
+    if (!pen || !pen->GetSafeHandle()) return nullptr;
     CPen* old = m_state.pen;
     m_state.pen = pen;
     m_state.penLog = pen->Log();
@@ -69,8 +67,7 @@ CPen* CDC::SelectObject(CPen* pen)
 
 CBrush* CDC::SelectObject(CBrush* brush)
 {
-    if (!brush || !brush->GetSafeHandle())
-        return nullptr;
+    if (!brush || !brush->GetSafeHandle()) return nullptr;
     CBrush* old = m_state.brush;
     m_state.brush = brush;
     m_state.brushLog = brush->Log();
@@ -79,8 +76,7 @@ CBrush* CDC::SelectObject(CBrush* brush)
 
 CFont* CDC::SelectObject(CFont* font)
 {
-    if (!font || !font->GetSafeHandle())
-        return nullptr;
+    if (!font || !font->GetSafeHandle()) return nullptr;
     CFont* old = m_state.font;
     m_state.font = font;
     m_state.fontLog = font->Log();
@@ -93,11 +89,9 @@ CBitmap* CDC::SelectObject(CBitmap* bitmap)
     if (bitmap && (!bitmap->GetSafeHandle() || (bitmap->SelectedInto() && bitmap->SelectedInto() != this)))
         return nullptr;
     CBitmap* old = m_bitmap;
-    if (old)
-        old->SetSelectedInto(nullptr);
+    if (old) old->SetSelectedInto(nullptr);
     m_bitmap = bitmap;
-    if (bitmap)
-        bitmap->SetSelectedInto(this);
+    if (bitmap) bitmap->SetSelectedInto(this);
     return old;
 }
 
@@ -106,12 +100,9 @@ int CDC::SelectObject(CRgn* region) { return SelectClipRgn(region); }
 CGdiObject* CDC::SelectStockObject(int index)
 {
     CGdiObject* obj = ZelStockObject(index);
-    if (!obj)
-        return nullptr;
-    if (index >= WHITE_BRUSH && index <= NULL_BRUSH)
-        return SelectObject(static_cast<CBrush*>(obj));
-    if (index >= WHITE_PEN && index <= NULL_PEN)
-        return SelectObject(static_cast<CPen*>(obj));
+    if (!obj) return nullptr;
+    if (index >= WHITE_BRUSH && index <= NULL_BRUSH) return SelectObject(static_cast<CBrush*>(obj));
+    if (index >= WHITE_PEN && index <= NULL_PEN) return SelectObject(static_cast<CPen*>(obj));
     return SelectObject(static_cast<CFont*>(obj));
 }
 
@@ -124,8 +115,7 @@ int CDC::SaveDC()
 int CDC::RestoreDC(int savedDC)
 {
     int level = savedDC < 0 ? (int)m_saved.size() + 1 + savedDC : savedDC;
-    if (level < 1 || level > (int)m_saved.size())
-        return 0;
+    if (level < 1 || level > (int)m_saved.size()) return 0;
     m_state = m_saved[(size_t)level - 1];
     m_saved.resize((size_t)level - 1);
     m_styleStep = 0;
@@ -148,8 +138,7 @@ COLORREF CDC::SetBkColor(COLORREF c)
 
 int CDC::SetBkMode(int mode)
 {
-    if (mode != OPAQUE && mode != TRANSPARENT)
-        return 0;
+    if (mode != OPAQUE && mode != TRANSPARENT) return 0;
     int old = m_state.bkMode;
     m_state.bkMode = mode;
     return old;
@@ -157,8 +146,7 @@ int CDC::SetBkMode(int mode)
 
 int CDC::SetROP2(int mode)
 {
-    if (mode < R2_BLACK || mode > R2_WHITE)
-        return 0;
+    if (mode < R2_BLACK || mode > R2_WHITE) return 0;
     int old = m_state.rop2;
     m_state.rop2 = mode;
     return old;
@@ -166,8 +154,7 @@ int CDC::SetROP2(int mode)
 
 int CDC::SetPolyFillMode(int mode)
 {
-    if (mode != ALTERNATE && mode != WINDING)
-        return 0;
+    if (mode != ALTERNATE && mode != WINDING) return 0;
     int old = m_state.fillMode;
     m_state.fillMode = mode;
     return old;
@@ -175,8 +162,7 @@ int CDC::SetPolyFillMode(int mode)
 
 int CDC::SetArcDirection(int direction)
 {
-    if (direction != AD_COUNTERCLOCKWISE && direction != AD_CLOCKWISE)
-        return 0;
+    if (direction != AD_COUNTERCLOCKWISE && direction != AD_CLOCKWISE) return 0;
     int old = m_state.arcDirection;
     m_state.arcDirection = direction;
     return old;
@@ -198,20 +184,17 @@ int CDC::SelectClipRgn(const CRgn* region)
     }
     m_state.hasClip = true;
     m_state.clip = region->Region();
-    if (m_state.clip.isEmpty())
-        return NULLREGION;
+    if (m_state.clip.isEmpty()) return NULLREGION;
     return m_state.clip.rectCount() == 1 ? SIMPLEREGION : COMPLEXREGION;
 }
 
 int CDC::GetClipBox(RECT* rect) const
 {
-    if (!rect)
-        return RGN_ERROR;
+    if (!rect) return RGN_ERROR;
     QRegion r = ZelDcRaster::Drawable(*this);
     QRect b = r.boundingRect();
     *rect = r.isEmpty() ? RECT{0, 0, 0, 0} : RECT{b.left(), b.top(), b.right() + 1, b.bottom() + 1};
-    if (r.isEmpty())
-        return NULLREGION;
+    if (r.isEmpty()) return NULLREGION;
     return r.rectCount() == 1 ? SIMPLEREGION : COMPLEXREGION;
 }
 
@@ -230,15 +213,23 @@ int CDC::GetDeviceCaps(int index) const
         height = 1080;
     }
     switch (index) {
-    case BITSPIXEL: return CompatibleBitsPerPixel();
-    case PLANES: return 1;
-    case HORZRES: return width;
-    case VERTRES: return height;
-    case LOGPIXELSX:
-    case LOGPIXELSY: return 96;
-    case HORZSIZE: return (int)(width * 25.4 / 96 + 0.5);
-    case VERTSIZE: return (int)(height * 25.4 / 96 + 0.5);
-    default: return 0;
+        case BITSPIXEL:
+            return CompatibleBitsPerPixel();
+        case PLANES:
+            return 1;
+        case HORZRES:
+            return width;
+        case VERTRES:
+            return height;
+        case LOGPIXELSX:
+        case LOGPIXELSY:
+            return 96;
+        case HORZSIZE:
+            return (int)(width * 25.4 / 96 + 0.5);
+        case VERTSIZE:
+            return (int)(height * 25.4 / 96 + 0.5);
+        default:
+            return 0;
     }
 }
 
@@ -249,16 +240,14 @@ int CDC::CompatibleBitsPerPixel() const
 
 void CDC::BitmapGone(CBitmap* bitmap)
 {
-    if (m_bitmap == bitmap)
-        m_bitmap = nullptr;
+    if (m_bitmap == bitmap) m_bitmap = nullptr;
 }
 
 QImage CDC::Image() const { return ZelBitmapView(m_bitmap); }
 
 QImage ZelBitmapView(CBitmap* bitmap)
 {
-    if (!bitmap || !bitmap->GetSafeHandle())
-        return QImage();
+    if (!bitmap || !bitmap->GetSafeHandle()) return QImage();
     QImage::Format f = bitmap->BitsPerPixel() == 16   ? QImage::Format_RGB555
                        : bitmap->BitsPerPixel() == 24 ? QImage::Format_BGR888
                                                       : QImage::Format_RGB32;
@@ -267,8 +256,7 @@ QImage ZelBitmapView(CBitmap* bitmap)
 
 QImage ZelBitmapToImage(const CBitmap* bitmap)
 {
-    if (!bitmap || !bitmap->GetSafeHandle())
-        return QImage();
+    if (!bitmap || !bitmap->GetSafeHandle()) return QImage();
     QImage out(bitmap->Width(), bitmap->Height(), QImage::Format_RGB888);
     for (int y = 0; y < bitmap->Height(); ++y) {
         uchar* row = out.scanLine(y);
@@ -285,14 +273,11 @@ QImage ZelBitmapToImage(const CBitmap* bitmap)
 int ZelSaveBitmapImage(const CBitmap* bitmap, const char* path, const char* format, int quality)
 {
     QImage image = ZelBitmapToImage(bitmap);
-    if (image.isNull() || !path || !format)
-        return 0;
+    if (image.isNull() || !path || !format) return 0;
     QSaveFile file(QString::fromUtf8(path));
-    if (!file.open(QIODevice::WriteOnly))
-        return 0;
+    if (!file.open(QIODevice::WriteOnly)) return 0;
     QImageWriter writer(&file, QByteArray(format));
     writer.setQuality(quality);
-    if (!writer.write(image))
-        return 0;
+    if (!writer.write(image)) return 0;
     return file.commit() ? 1 : 0;
 }

@@ -31,19 +31,16 @@ void apply_rop3(CDC& dc, const QRect& dest, unsigned code, const uint8_t* patter
     const QRegion visible = R::Drawable(dc).intersected(dest);
     uint8_t s[4] = {0, 0, 0, 0};
     const uint8_t none[4] = {0, 0, 0, 0};
-    if (!pattern)
-        pattern = none;
+    if (!pattern) pattern = none;
     for (const QRect& r : visible)
         for (int y = r.top(); y <= r.bottom(); ++y) {
             uint8_t* px = bm->Bits() + ((size_t)y * bm->Width() + r.left()) * n;
             for (int x = r.left(); x <= r.right(); ++x, px += n) {
-                if (!src(x, y, s))
-                    continue;
+                if (!src(x, y, s)) continue;
                 if (code == 0xCC) {
                     std::memcpy(px, s, (size_t)n);
                 } else {
-                    for (int i = 0; i < n; ++i)
-                        px[i] = internal::rop3_byte(code, pattern[i], s[i], px[i]);
+                    for (int i = 0; i < n; ++i) px[i] = internal::rop3_byte(code, pattern[i], s[i], px[i]);
                     internal::tidy_pixel(bpp, px);
                 }
             }
@@ -65,12 +62,10 @@ struct SourceCopy {
         const bool same = src.BitsPerPixel() == dst.BitsPerPixel();
         for (int j = 0; j < h; ++j) {
             int sy = y + j;
-            if (sy < 0 || sy >= src.Height())
-                continue;
+            if (sy < 0 || sy >= src.Height()) continue;
             for (int i = 0; i < w; ++i) {
                 int sx = x + i;
-                if (sx < 0 || sx >= src.Width())
-                    continue;
+                if (sx < 0 || sx >= src.Width()) continue;
                 uint8_t* out = &bytes[((size_t)j * w + i) * n];
                 const uint8_t* in = src.Bits() + ((size_t)sy * src.Width() + sx) * src.BytesPerPixel();
                 if (same)
@@ -83,8 +78,7 @@ struct SourceCopy {
     }
     bool Get(int i, int j, uint8_t* out) const
     {
-        if (i < 0 || j < 0 || i >= w || j >= h || !present[(size_t)j * w + i])
-            return false;
+        if (i < 0 || j < 0 || i >= w || j >= h || !present[(size_t)j * w + i]) return false;
         std::memcpy(out, &bytes[((size_t)j * w + i) * n], (size_t)n);
         return true;
     }
@@ -93,8 +87,7 @@ struct SourceCopy {
 bool brush_pattern(const CDC& dc, uint8_t* out)
 {
     const LOGBRUSH& b = R::State(dc).brushLog;
-    if (b.lbStyle == (uint32_t)BS_NULL)
-        return false;
+    if (b.lbStyle == (uint32_t)BS_NULL) return false;
     R::Bitmap(dc)->EncodePixel(b.lbColor, out);
     return true;
 }
@@ -103,8 +96,7 @@ bool brush_pattern(const CDC& dc, uint8_t* out)
 
 COLORREF CDC::SetPixel(int x, int y, COLORREF colour)
 {
-    if (!ZelDcRaster::Visible(*this, x, y))
-        return CLR_INVALID;
+    if (!ZelDcRaster::Visible(*this, x, y)) return CLR_INVALID;
     ZelDcRaster::PlotPixel(*this, x, y, colour & 0x00FFFFFFu, R2_COPYPEN);
     return m_bitmap->GetPixelColor(x, y);
 }
@@ -113,21 +105,17 @@ int CDC::SetPixelV(int x, int y, COLORREF colour) { return SetPixel(x, y, colour
 
 COLORREF CDC::GetPixel(int x, int y) const
 {
-    if (!ZelDcRaster::Visible(*this, x, y))
-        return CLR_INVALID;
+    if (!ZelDcRaster::Visible(*this, x, y)) return CLR_INVALID;
     return m_bitmap->GetPixelColor(x, y);
 }
 
 int CDC::PatBlt(int x, int y, int width, int height, uint32_t rop)
 {
-    if (!m_bitmap)
-        return 0;
+    if (!m_bitmap) return 0;
     const unsigned code = rop_index(rop);
-    if (uses_source(code))
-        return 0;
+    if (uses_source(code)) return 0;
     uint8_t pattern[4] = {0, 0, 0, 0};
-    if (uses_pattern(code) && !brush_pattern(*this, pattern))
-        return 1;  // a null brush paints nothing
+    if (uses_pattern(code) && !brush_pattern(*this, pattern)) return 1;  // a null brush paints nothing
     CRect r = normal_rect(x, y, width, height);
     apply_rop3(*this, QRect(r.left, r.top, r.Width(), r.Height()), code, pattern, [](int, int, uint8_t* s) {
         s[0] = s[1] = s[2] = s[3] = 0;
@@ -138,24 +126,19 @@ int CDC::PatBlt(int x, int y, int width, int height, uint32_t rop)
 
 int CDC::BitBlt(int x, int y, int width, int height, const CDC* source, int xSrc, int ySrc, uint32_t rop)
 {
-    if (!m_bitmap || width <= 0 || height <= 0)
-        return m_bitmap ? 1 : 0;
+    if (!m_bitmap || width <= 0 || height <= 0) return m_bitmap ? 1 : 0;
     return StretchBlt(x, y, width, height, source, xSrc, ySrc, width, height, rop);
 }
 
 int CDC::StretchBlt(int x, int y, int width, int height, const CDC* source, int xSrc, int ySrc, int srcWidth,
                     int srcHeight, uint32_t rop)
 {
-    if (!m_bitmap || width == 0 || height == 0 || srcWidth == 0 || srcHeight == 0)
-        return m_bitmap ? 1 : 0;
+    if (!m_bitmap || width == 0 || height == 0 || srcWidth == 0 || srcHeight == 0) return m_bitmap ? 1 : 0;
     const unsigned code = rop_index(rop);
-    if (!uses_source(code))
-        return PatBlt(x, y, width, height, rop);
-    if (!source || !source->m_bitmap || !source->m_bitmap->GetSafeHandle())
-        return 0;
+    if (!uses_source(code)) return PatBlt(x, y, width, height, rop);
+    if (!source || !source->m_bitmap || !source->m_bitmap->GetSafeHandle()) return 0;
     uint8_t pattern[4] = {0, 0, 0, 0};
-    if (uses_pattern(code))
-        brush_pattern(*this, pattern);
+    if (uses_pattern(code)) brush_pattern(*this, pattern);
     // Mirroring: a negative extent on one side only turns the picture over.
     const bool flip_x = (width < 0) != (srcWidth < 0), flip_y = (height < 0) != (srcHeight < 0);
     const CRect d = normal_rect(x, y, width, height);
@@ -171,10 +154,8 @@ int CDC::StretchBlt(int x, int y, int width, int height, const CDC* source, int 
     apply_rop3(*this, dest, code, pattern, [&](int dx, int dy, uint8_t* out) {
         int i = (int)std::floor((dx - d.left + 0.5) * kx);
         int j = (int)std::floor((dy - d.top + 0.5) * ky);
-        if (flip_x)
-            i = s.Width() - 1 - i;
-        if (flip_y)
-            j = s.Height() - 1 - j;
+        if (flip_x) i = s.Width() - 1 - i;
+        if (flip_y) j = s.Height() - 1 - j;
         return copy.Get(i, j, out);
     });
     return 1;

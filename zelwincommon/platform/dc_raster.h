@@ -14,8 +14,7 @@ public:
     // Writes colour with a binary raster operation (R2_*) on every pixel of area.
     static void FillArea(CDC& dc, const QRegion& area, COLORREF colour, int rop2);
     // Mask values of 192 and above take fg, 64 ... 191 take bg (when useBg); rest untouched.
-    static void ApplyMask(CDC& dc, const QImage& mask, QPoint origin, COLORREF fg, COLORREF bg, bool useBg,
-                          int rop2);
+    static void ApplyMask(CDC& dc, const QImage& mask, QPoint origin, COLORREF fg, COLORREF bg, bool useBg, int rop2);
     // A one-pixel line from a to b without b, in the pen's style, continuing the dash pattern.
     static void ThinLine(CDC& dc, QPoint a, QPoint b);
     static void PlotPixel(CDC& dc, int x, int y, COLORREF colour, int rop2);
@@ -46,9 +45,9 @@ inline uint8_t rop3_byte(unsigned code, uint8_t p, uint8_t s, uint8_t d)
 {
     unsigned r = 0;
     for (unsigned idx = 0; idx < 8; ++idx) {
-        if (!((code >> idx) & 1u))
-            continue;
-        unsigned term = ((idx & 4u) ? p : (uint8_t)~p) & ((idx & 2u) ? s : (uint8_t)~s) & ((idx & 1u) ? d : (uint8_t)~d);
+        if (!((code >> idx) & 1u)) continue;
+        unsigned term =
+            ((idx & 4u) ? p : (uint8_t)~p) & ((idx & 2u) ? s : (uint8_t)~s) & ((idx & 1u) ? d : (uint8_t)~d);
         r |= term;
     }
     return (uint8_t)r;

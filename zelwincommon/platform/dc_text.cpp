@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include <QFont>
-#include <QGuiApplication>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QPainter>
 #include <QTransform>
 
@@ -22,23 +22,19 @@ QFont font_of(const LOGFONT& lf)
     QFont f(lf.lfFaceName[0] ? QString::fromUtf8(lf.lfFaceName) : QStringLiteral("DejaVu Sans"));
     f.setStyleStrategy(QFont::NoAntialias);
     int h = std::abs(lf.lfHeight);
-    if (h == 0)
-        h = 16;
+    if (h == 0) h = 16;
     f.setPixelSize(h);
     if (lf.lfHeight > 0) {
         // A positive height is the cell height (ascent + descent), not the character height.
         QFontMetrics fm(f);
-        if (fm.height() > 0)
-            f.setPixelSize(std::max(1, (int)std::lround((double)h * h / fm.height())));
+        if (fm.height() > 0) f.setPixelSize(std::max(1, (int)std::lround((double)h * h / fm.height())));
     }
     if (lf.lfWidth > 0) {
         QFontMetrics fm(f);
         int avg = fm.averageCharWidth();
-        if (avg > 0)
-            f.setStretch(std::clamp((int)std::lround(100.0 * lf.lfWidth / avg), 1, 4000));
+        if (avg > 0) f.setStretch(std::clamp((int)std::lround(100.0 * lf.lfWidth / avg), 1, 4000));
     }
-    if (lf.lfWeight > 0)
-        f.setWeight(QFont::Weight(std::clamp((int)lf.lfWeight, 1, 1000)));
+    if (lf.lfWeight > 0) f.setWeight(QFont::Weight(std::clamp((int)lf.lfWeight, 1, 1000)));
     f.setItalic(lf.lfItalic != 0);
     f.setUnderline(lf.lfUnderline != 0);
     f.setStrikeOut(lf.lfStrikeOut != 0);
@@ -49,8 +45,7 @@ QFont font_of(const LOGFONT& lf)
 
 int CDC::TextOut(int x, int y, const char* text, int length)
 {
-    if (!m_bitmap || !text || length < 0 || !fonts_available())
-        return 0;
+    if (!m_bitmap || !text || length < 0 || !fonts_available()) return 0;
     const QString s = QString::fromUtf8(text, length);
     const QFont font = font_of(m_state.fontLog);
     const QFontMetrics fm(font);
@@ -72,8 +67,7 @@ int CDC::TextOut(int x, int y, const char* text, int length)
     QRect box = t.mapRect(cell).toAlignedRect();
     CBitmap* bm = m_bitmap;
     QRect area = box.adjusted(-2, -2, 2, 2).intersected(QRect(0, 0, bm->Width(), bm->Height()));
-    if (area.isEmpty())
-        return 1;
+    if (area.isEmpty()) return 1;
     QImage mask(area.size(), QImage::Format_Alpha8);
     mask.fill(0);
     {
@@ -83,14 +77,13 @@ int CDC::TextOut(int x, int y, const char* text, int length)
         p.setCompositionMode(QPainter::CompositionMode_Source);
         p.translate(-area.left(), -area.top());
         p.setTransform(t, true);
-        if (m_state.bkMode == OPAQUE)
-            p.fillRect(cell, QColor(0, 0, 0, 128));
+        if (m_state.bkMode == OPAQUE) p.fillRect(cell, QColor(0, 0, 0, 128));
         p.setFont(font);
         p.setPen(QColor(0, 0, 0, 255));
         p.drawText(QPointF(left, top + fm.ascent()), s);
     }
-    ZelDcRaster::ApplyMask(*this, mask, area.topLeft(), m_state.textColor, m_state.bkColor,
-                           m_state.bkMode == OPAQUE, R2_COPYPEN);
+    ZelDcRaster::ApplyMask(*this, mask, area.topLeft(), m_state.textColor, m_state.bkColor, m_state.bkMode == OPAQUE,
+                           R2_COPYPEN);
     return 1;
 }
 
@@ -98,8 +91,7 @@ int CDC::TextOut(int x, int y, const char* text) { return text ? TextOut(x, y, t
 
 CSize CDC::GetTextExtent(const char* text, int length) const
 {
-    if (!text || length < 0 || !fonts_available())
-        return CSize(0, 0);
+    if (!text || length < 0 || !fonts_available()) return CSize(0, 0);
     const QFontMetrics fm(font_of(m_state.fontLog));
     return CSize(fm.horizontalAdvance(QString::fromUtf8(text, length)), fm.height());
 }

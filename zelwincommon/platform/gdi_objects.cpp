@@ -22,8 +22,7 @@ void init_screen_depth()
 
 int region_kind(const QRegion& r)
 {
-    if (r.isEmpty())
-        return NULLREGION;
+    if (r.isEmpty()) return NULLREGION;
     return r.rectCount() == 1 ? SIMPLEREGION : COMPLEXREGION;
 }
 
@@ -32,8 +31,7 @@ int region_kind(const QRegion& r)
 void ZelSetScreenBitsPerPixel(int bitsPerPixel)
 {
     std::call_once(g_screen_once, init_screen_depth);
-    if (usable_depth(bitsPerPixel))
-        g_screen_bpp = bitsPerPixel;
+    if (usable_depth(bitsPerPixel)) g_screen_bpp = bitsPerPixel;
 }
 
 int ZelGetScreenBitsPerPixel()
@@ -44,12 +42,9 @@ int ZelGetScreenBitsPerPixel()
 
 int CPen::CreatePen(int style, int width, COLORREF colour)
 {
-    if (style < PS_SOLID || style > PS_INSIDEFRAME || width < 0)
-        return 0;
-    if (width == 0)
-        width = 1;
-    if (width > 1 && style >= PS_DASH && style <= PS_DASHDOTDOT)
-        style = PS_SOLID;
+    if (style < PS_SOLID || style > PS_INSIDEFRAME || width < 0) return 0;
+    if (width == 0) width = 1;
+    if (width > 1 && style >= PS_DASH && style <= PS_DASHDOTDOT) style = PS_SOLID;
     m_log.lopnStyle = (uint32_t)style;
     m_log.lopnWidth = POINT{width, 0};
     m_log.lopnColor = colour & 0x00FFFFFFu;
@@ -64,16 +59,14 @@ int CPen::CreatePenIndirect(const LOGPEN* log)
 
 int CPen::GetLogPen(LOGPEN* log) const
 {
-    if (!log || !m_created)
-        return 0;
+    if (!log || !m_created) return 0;
     *log = m_log;
     return 1;
 }
 
 int CPen::GetObject(int count, void* buffer) const
 {
-    if (!buffer || count < (int)sizeof(LOGPEN) || !m_created)
-        return 0;
+    if (!buffer || count < (int)sizeof(LOGPEN) || !m_created) return 0;
     std::memcpy(buffer, &m_log, sizeof(LOGPEN));
     return (int)sizeof(LOGPEN);
 }
@@ -87,8 +80,7 @@ int CBrush::CreateSolidBrush(COLORREF colour)
 
 int CBrush::CreateBrushIndirect(const LOGBRUSH* log)
 {
-    if (!log || (log->lbStyle != (uint32_t)BS_SOLID && log->lbStyle != (uint32_t)BS_NULL))
-        return 0;
+    if (!log || (log->lbStyle != (uint32_t)BS_SOLID && log->lbStyle != (uint32_t)BS_NULL)) return 0;
     m_log = *log;
     m_log.lbColor &= 0x00FFFFFFu;
     m_created = true;
@@ -97,24 +89,21 @@ int CBrush::CreateBrushIndirect(const LOGBRUSH* log)
 
 int CBrush::GetLogBrush(LOGBRUSH* log) const
 {
-    if (!log || !m_created)
-        return 0;
+    if (!log || !m_created) return 0;
     *log = m_log;
     return 1;
 }
 
 int CBrush::GetObject(int count, void* buffer) const
 {
-    if (!buffer || count < (int)sizeof(LOGBRUSH) || !m_created)
-        return 0;
+    if (!buffer || count < (int)sizeof(LOGBRUSH) || !m_created) return 0;
     std::memcpy(buffer, &m_log, sizeof(LOGBRUSH));
     return (int)sizeof(LOGBRUSH);
 }
 
 int CFont::CreateFontIndirect(const LOGFONT* log)
 {
-    if (!log)
-        return 0;
+    if (!log) return 0;
     m_log = *log;
     m_log.lfFaceName[sizeof m_log.lfFaceName - 1] = '\0';
     m_created = true;
@@ -139,8 +128,7 @@ int CFont::CreateFont(int height, int width, int escapement, int orientation, in
     lf.lfClipPrecision = clipPrecision;
     lf.lfQuality = quality;
     lf.lfPitchAndFamily = pitchAndFamily;
-    if (faceName)
-        std::strncpy(lf.lfFaceName, faceName, sizeof lf.lfFaceName - 1);
+    if (faceName) std::strncpy(lf.lfFaceName, faceName, sizeof lf.lfFaceName - 1);
     return CreateFontIndirect(&lf);
 }
 
@@ -153,16 +141,14 @@ int CFont::CreatePointFont(int pointSize, const char* faceName)
 
 int CFont::GetLogFont(LOGFONT* log) const
 {
-    if (!log || !m_created)
-        return 0;
+    if (!log || !m_created) return 0;
     *log = m_log;
     return 1;
 }
 
 int CFont::GetObject(int count, void* buffer) const
 {
-    if (!buffer || count < (int)sizeof(LOGFONT) || !m_created)
-        return 0;
+    if (!buffer || count < (int)sizeof(LOGFONT) || !m_created) return 0;
     std::memcpy(buffer, &m_log, sizeof(LOGFONT));
     return (int)sizeof(LOGFONT);
 }
@@ -192,12 +178,10 @@ int CRgn::CreateEllipticRgn(int left, int top, int right, int bottom)
 
 int CRgn::CreatePolygonRgn(const POINT* points, int count, int fillMode)
 {
-    if (!points || count < 2)
-        return 0;
+    if (!points || count < 2) return 0;
     QPolygon poly;
     poly.reserve(count);
-    for (int i = 0; i < count; ++i)
-        poly << QPoint(points[i].x, points[i].y);
+    for (int i = 0; i < count; ++i) poly << QPoint(points[i].x, points[i].y);
     m_region = QRegion(poly, fillMode == WINDING ? Qt::WindingFill : Qt::OddEvenFill);
     m_created = true;
     return 1;
@@ -205,15 +189,25 @@ int CRgn::CreatePolygonRgn(const POINT* points, int count, int fillMode)
 
 int CRgn::CombineRgn(const CRgn* a, const CRgn* b, int mode)
 {
-    if (!a || (mode != RGN_COPY && !b))
-        return RGN_ERROR;
+    if (!a || (mode != RGN_COPY && !b)) return RGN_ERROR;
     switch (mode) {
-    case RGN_AND: m_region = a->m_region.intersected(b->m_region); break;
-    case RGN_OR: m_region = a->m_region.united(b->m_region); break;
-    case RGN_XOR: m_region = a->m_region.xored(b->m_region); break;
-    case RGN_DIFF: m_region = a->m_region.subtracted(b->m_region); break;
-    case RGN_COPY: m_region = a->m_region; break;
-    default: return RGN_ERROR;
+        case RGN_AND:
+            m_region = a->m_region.intersected(b->m_region);
+            break;
+        case RGN_OR:
+            m_region = a->m_region.united(b->m_region);
+            break;
+        case RGN_XOR:
+            m_region = a->m_region.xored(b->m_region);
+            break;
+        case RGN_DIFF:
+            m_region = a->m_region.subtracted(b->m_region);
+            break;
+        case RGN_COPY:
+            m_region = a->m_region;
+            break;
+        default:
+            return RGN_ERROR;
     }
     m_created = true;
     return region_kind(m_region);
@@ -221,8 +215,7 @@ int CRgn::CombineRgn(const CRgn* a, const CRgn* b, int mode)
 
 int CRgn::OffsetRgn(int dx, int dy)
 {
-    if (!m_created)
-        return RGN_ERROR;
+    if (!m_created) return RGN_ERROR;
     m_region.translate(dx, dy);
     return region_kind(m_region);
 }
@@ -231,8 +224,7 @@ bool CRgn::PtInRegion(int x, int y) const { return m_created && m_region.contain
 
 int CRgn::GetRgnBox(RECT* rect) const
 {
-    if (!rect || !m_created)
-        return RGN_ERROR;
+    if (!rect || !m_created) return RGN_ERROR;
     QRect b = m_region.boundingRect();
     *rect = m_region.isEmpty() ? RECT{0, 0, 0, 0} : RECT{b.left(), b.top(), b.right() + 1, b.bottom() + 1};
     return region_kind(m_region);
@@ -270,13 +262,9 @@ CGdiObject* ZelStockObject(int index)
         }
     };
     static Stock stock;
-    if (index >= WHITE_BRUSH && index <= NULL_BRUSH)
-        return &stock.brushes[index];
-    if (index >= WHITE_PEN && index <= NULL_PEN)
-        return &stock.pens[index - WHITE_PEN];
-    if (index == SYSTEM_FONT)
-        return &stock.system;
-    if (index == DEFAULT_GUI_FONT)
-        return &stock.gui;
+    if (index >= WHITE_BRUSH && index <= NULL_BRUSH) return &stock.brushes[index];
+    if (index >= WHITE_PEN && index <= NULL_PEN) return &stock.pens[index - WHITE_PEN];
+    if (index == SYSTEM_FONT) return &stock.system;
+    if (index == DEFAULT_GUI_FONT) return &stock.gui;
     return nullptr;
 }

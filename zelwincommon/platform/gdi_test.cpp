@@ -8,10 +8,10 @@
 
 #include <QGuiApplication>
 
-#include <cstring>
-#include <random>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -30,8 +30,7 @@ struct Canvas : internal::TestCanvas {
 std::string Join(const std::vector<std::string>& rows)
 {
     std::string s;
-    for (const auto& r : rows)
-        s += r + "\n";
+    for (const auto& r : rows) s += r + "\n";
     return s;
 }
 
@@ -42,8 +41,8 @@ TEST(GdiLines, LineToLeavesOutItsEndPoint)
     struct Case {
         int x0, y0, x1, y1;
         int count;  // pixels drawn: the longer extent
-    } cases[] = {{2, 3, 9, 3, 7}, {9, 3, 2, 3, 7}, {4, 1, 4, 10, 9}, {4, 10, 4, 1, 9}, {1, 1, 9, 9, 8},
-                 {9, 9, 1, 1, 8}, {1, 2, 13, 6, 12}, {5, 5, 5, 5, 0}};
+    } cases[] = {{2, 3, 9, 3, 7}, {9, 3, 2, 3, 7}, {4, 1, 4, 10, 9},  {4, 10, 4, 1, 9},
+                 {1, 1, 9, 9, 8}, {9, 9, 1, 1, 8}, {1, 2, 13, 6, 12}, {5, 5, 5, 5, 0}};
     for (const Case& c : cases) {
         Canvas cv;
         cv.dc.MoveTo(c.x0, c.y0);
@@ -81,18 +80,9 @@ TEST(GdiRectangles, CoverLeftToRightMinusOne)
     CBrush red(kRed);
     cv.dc.SelectObject(&red);
     cv.dc.Rectangle(2, 1, 8, 6);
-    EXPECT_EQ(Join(cv.Art()), Join({"................",
-                                    "..######........",
-                                    "..#rrrr#........",
-                                    "..#rrrr#........",
-                                    "..#rrrr#........",
-                                    "..######........",
-                                    "................",
-                                    "................",
-                                    "................",
-                                    "................",
-                                    "................",
-                                    "................"}));
+    EXPECT_EQ(Join(cv.Art()), Join({"................", "..######........", "..#rrrr#........", "..#rrrr#........",
+                                    "..#rrrr#........", "..######........", "................", "................",
+                                    "................", "................", "................", "................"}));
     // Corners given the other way round draw the same rectangle.
     Canvas swapped;
     swapped.dc.SelectObject(&red);
@@ -138,8 +128,7 @@ TEST(GdiPens, StylesFollowTheirDashPatterns)
         cv.dc.MoveTo(0, 1);
         cv.dc.LineTo(50, 1);
         std::string expected;
-        for (int i = 0; i < 50; ++i)
-            expected += c.pattern[i % std::strlen(c.pattern)] == '#' ? '#' : 'r';
+        for (int i = 0; i < 50; ++i) expected += c.pattern[i % std::strlen(c.pattern)] == '#' ? '#' : 'r';
         expected += std::string(10, '.');
         EXPECT_EQ(cv.Row(1), expected) << c.style;
         // Transparent background: the gaps keep what was there.
@@ -149,8 +138,7 @@ TEST(GdiPens, StylesFollowTheirDashPatterns)
         tr.dc.MoveTo(0, 1);
         tr.dc.LineTo(50, 1);
         for (char& ch : expected)
-            if (ch == 'r')
-                ch = '.';
+            if (ch == 'r') ch = '.';
         EXPECT_EQ(tr.Row(1), expected) << c.style;
     }
 }
@@ -184,8 +172,7 @@ TEST(GdiPens, WideStyledPensAreSolidAndNullPenDrawsNothing)
     cv.dc.MoveTo(5, 4);
     cv.dc.LineTo(35, 4);
     EXPECT_EQ(cv.Row(4).substr(5, 30), std::string(30, '#'));
-    for (int y : {3, 4, 5})
-        EXPECT_EQ(cv.At(20, y), '#');
+    for (int y : {3, 4, 5}) EXPECT_EQ(cv.At(20, y), '#');
     EXPECT_EQ(cv.At(20, 1), '.');
     EXPECT_EQ(cv.At(20, 7), '.');
     Canvas none;
@@ -203,10 +190,10 @@ TEST(GdiCurves, EllipseCoversItsBoxMinusOne)
     cv.dc.SelectObject(&red);
     cv.dc.Ellipse(3, 2, 19, 14);
     EXPECT_EQ(cv.InkBox(), (std::vector<int>{3, 2, 18, 13}));
-    EXPECT_EQ(cv.At(11, 8), 'r');   // filled
-    EXPECT_EQ(cv.At(3, 2), '.');    // corners of the box stay free
+    EXPECT_EQ(cv.At(11, 8), 'r');  // filled
+    EXPECT_EQ(cv.At(3, 2), '.');   // corners of the box stay free
     EXPECT_EQ(cv.At(18, 13), '.');
-    EXPECT_EQ(cv.At(3, 8), '#');    // outline on the left and right extremes
+    EXPECT_EQ(cv.At(3, 8), '#');  // outline on the left and right extremes
     EXPECT_EQ(cv.At(18, 8), '#');
 }
 
@@ -256,8 +243,7 @@ TEST(GdiCurves, ChordFillsTheCutOffPartAndDrawsTheChord)
     // The chord line closes the half: a row of outline across the middle.
     int row = box[3];
     int ink = 0;
-    for (int x = 4; x < 20; ++x)
-        ink += cv.At(x, row) == '#';
+    for (int x = 4; x < 20; ++x) ink += cv.At(x, row) == '#';
     EXPECT_GE(ink, 14);
     // Pie: the same wedge bounded by two radii.
     Canvas pie(24, 24);
@@ -424,8 +410,7 @@ TEST(GdiBitmaps, BitsRoundTripExactlyAtEveryDepth)
         EXPECT_EQ(info.bmBitsPixel, bpp);
         EXPECT_EQ(info.bmWidthBytes, w * bpp / 8);
         std::vector<uint8_t> in((size_t)w * h * bpp / 8), out(in.size() + 5, 0xEE);
-        for (auto& v : in)
-            v = (uint8_t)rng();
+        for (auto& v : in) v = (uint8_t)rng();
         EXPECT_EQ(bm.SetBitmapBits((uint32_t)in.size(), in.data()), in.size());
         EXPECT_EQ(bm.GetBitmapBits((uint32_t)out.size(), out.data()), in.size());
         EXPECT_TRUE(std::equal(in.begin(), in.end(), out.begin())) << bpp;
@@ -466,8 +451,7 @@ TEST(GdiBitmaps, PixelEncodingsOfEachDepth)
     EXPECT_EQ(c32.bm.Bits()[6], 1);
     EXPECT_EQ(c32.bm.Bits()[7], 0);
     // 16 bits keep five bits a channel; full and empty channels stay exact.
-    for (COLORREF c : {kWhite, kBlack, kRed, kBlue, RGB(8, 16, 255)})
-        EXPECT_EQ(zel_unpack_555(zel_pack_555(c)), c);
+    for (COLORREF c : {kWhite, kBlack, kRed, kBlue, RGB(8, 16, 255)}) EXPECT_EQ(zel_unpack_555(zel_pack_555(c)), c);
 }
 
 TEST(GdiDevice, CompatibleDepthFollowsTheScreenSetting)

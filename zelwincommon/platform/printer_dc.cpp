@@ -23,14 +23,12 @@ CPrinterDC::CPrinterDC(QPrinter* printer, int dotsPerInch) : m_printer(printer)
 
 CPrinterDC::~CPrinterDC()
 {
-    if (m_painter)
-        AbortDoc();
+    if (m_painter) AbortDoc();
 }
 
 int CPrinterDC::StartDoc(const char* name)
 {
-    if (!m_printer || m_painter)
-        return 0;
+    if (!m_printer || m_painter) return 0;
     m_printer->setDocName(QString::fromUtf8(name ? name : ""));
     m_painter = new QPainter;
     if (!m_painter->begin(m_printer)) {
@@ -44,12 +42,10 @@ int CPrinterDC::StartDoc(const char* name)
 
 int CPrinterDC::StartPage()
 {
-    if (!m_painter || m_inPage)
-        return 0;
+    if (!m_painter || m_inPage) return 0;
     const QRectF mm = printable_mm(m_printer);
     SelectObject((CBitmap*)nullptr);
-    if (!m_page.CreateBitmap(pixels(mm.width(), m_dpi), pixels(mm.height(), m_dpi), 1, 24, nullptr))
-        return 0;
+    if (!m_page.CreateBitmap(pixels(mm.width(), m_dpi), pixels(mm.height(), m_dpi), 1, 24, nullptr)) return 0;
     SelectObject(&m_page);
     PatBlt(0, 0, m_page.Width(), m_page.Height(), WHITENESS);
     m_inPage = true;
@@ -58,10 +54,8 @@ int CPrinterDC::StartPage()
 
 int CPrinterDC::EndPage()
 {
-    if (!m_painter || !m_inPage)
-        return 0;
-    if (m_pages > 0 && !m_printer->newPage())
-        return 0;
+    if (!m_painter || !m_inPage) return 0;
+    if (m_pages > 0 && !m_printer->newPage()) return 0;
     const QRect target = m_painter->viewport();
     m_painter->drawImage(QRectF(0, 0, target.width(), target.height()), ZelBitmapView(&m_page));
     ++m_pages;
@@ -72,10 +66,8 @@ int CPrinterDC::EndPage()
 
 int CPrinterDC::EndDoc()
 {
-    if (!m_painter)
-        return 0;
-    if (m_inPage)
-        EndPage();
+    if (!m_painter) return 0;
+    if (m_inPage) EndPage();
     bool ok = m_painter->end();
     delete m_painter;
     m_painter = nullptr;
@@ -84,8 +76,7 @@ int CPrinterDC::EndDoc()
 
 int CPrinterDC::AbortDoc()
 {
-    if (!m_painter)
-        return 0;
+    if (!m_painter) return 0;
     m_printer->abort();
     m_painter->end();
     delete m_painter;
@@ -97,18 +88,25 @@ int CPrinterDC::AbortDoc()
 
 int CPrinterDC::GetDeviceCaps(int index) const
 {
-    if (!m_printer)
-        return CDC::GetDeviceCaps(index);
+    if (!m_printer) return CDC::GetDeviceCaps(index);
     const QRectF mm = printable_mm(m_printer);
     switch (index) {
-    case HORZRES: return pixels(mm.width(), m_dpi);
-    case VERTRES: return pixels(mm.height(), m_dpi);
-    case HORZSIZE: return (int)std::lround(mm.width());
-    case VERTSIZE: return (int)std::lround(mm.height());
-    case LOGPIXELSX:
-    case LOGPIXELSY: return m_dpi;
-    case BITSPIXEL: return 24;
-    case PLANES: return 1;
-    default: return 0;
+        case HORZRES:
+            return pixels(mm.width(), m_dpi);
+        case VERTRES:
+            return pixels(mm.height(), m_dpi);
+        case HORZSIZE:
+            return (int)std::lround(mm.width());
+        case VERTSIZE:
+            return (int)std::lround(mm.height());
+        case LOGPIXELSX:
+        case LOGPIXELSY:
+            return m_dpi;
+        case BITSPIXEL:
+            return 24;
+        case PLANES:
+            return 1;
+        default:
+            return 0;
     }
 }

@@ -8,9 +8,9 @@
 #include <QImage>
 #include <QPrinter>
 
+#include <unistd.h>
 #include <cstdio>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -18,7 +18,6 @@ std::string temp_path(const std::string& name)
 {
     return std::string(testing::TempDir()) + "/pp_" + std::to_string(getpid()) + "_" + name;
 }
-
 
 }  // namespace
 
@@ -97,15 +96,13 @@ TEST(Progress, TerminalLineOncePerPercent)
         ZelTerminalProgressCtrl t("Loading", true);
         t.SetRange(0, 200);
         t.ShowWindow(SW_SHOW);
-        for (int i = 0; i <= 200; ++i)
-            t.SetPos(i);
+        for (int i = 0; i <= 200; ++i) t.SetPos(i);
     }
     std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(err.rfind("\rLoading   0%\rLoading   1%", 0), 0u) << err;
     EXPECT_NE(err.find("\rLoading 100%\n"), std::string::npos);
     size_t lines = 0;
-    for (char c : err)
-        lines += c == '\r';
+    for (char c : err) lines += c == '\r';
     EXPECT_EQ(lines, 101u);
     testing::internal::CaptureStderr();
     {

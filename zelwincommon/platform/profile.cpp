@@ -28,8 +28,7 @@ QString key_of(const char* section, const char* entry)
 std::string ZelProfilePath()
 {
     const char* file = std::getenv("ZEL_PROFILE_FILE");
-    if (file && *file)
-        return file;
+    if (file && *file) return file;
     std::string base;
     const char* xdg = std::getenv("XDG_CONFIG_HOME");
     if (xdg && xdg[0] == '/')
@@ -41,19 +40,16 @@ std::string ZelProfilePath()
 
 int ZelGetProfileInt(const char* section, const char* entry, int defaultValue)
 {
-    if (!section || !entry)
-        return defaultValue;
+    if (!section || !entry) return defaultValue;
     QSettings s(QString::fromStdString(ZelProfilePath()), QSettings::IniFormat);
     QVariant v = s.value(key_of(section, entry));
-    if (!v.isValid())
-        return defaultValue;
+    if (!v.isValid()) return defaultValue;
     return internal::c_atoi(v.toString().toUtf8().constData());
 }
 
 int ZelWriteProfileInt(const char* section, const char* entry, int value)
 {
-    if (!section || !entry)
-        return 0;
+    if (!section || !entry) return 0;
     QSettings s(QString::fromStdString(ZelProfilePath()), QSettings::IniFormat);
     s.setValue(key_of(section, entry), QString::number(value));
     s.sync();
@@ -63,8 +59,7 @@ int ZelWriteProfileInt(const char* section, const char* entry, int value)
 std::string ZelGetProfileString(const char* section, const char* entry, const char* defaultValue)
 {
     std::string def = defaultValue ? defaultValue : "";
-    if (!section || !entry)
-        return def;
+    if (!section || !entry) return def;
     QSettings s(QString::fromStdString(ZelProfilePath()), QSettings::IniFormat);
     QVariant v = s.value(key_of(section, entry));
     return v.isValid() ? v.toString().toStdString() : def;
@@ -72,8 +67,7 @@ std::string ZelGetProfileString(const char* section, const char* entry, const ch
 
 int ZelWriteProfileString(const char* section, const char* entry, const char* value)
 {
-    if (!section || !entry || !value)
-        return 0;
+    if (!section || !entry || !value) return 0;
     QSettings s(QString::fromStdString(ZelProfilePath()), QSettings::IniFormat);
     s.setValue(key_of(section, entry), QString::fromUtf8(value));
     s.sync();

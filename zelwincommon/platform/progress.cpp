@@ -1,8 +1,8 @@
 #include "zelwincommon/progress.h"
 
+#include <unistd.h>
 #include <algorithm>
 #include <cstdio>
-#include <unistd.h>
 
 #include <QPointer>
 #include <QProgressBar>
@@ -67,8 +67,7 @@ ZelProgressBarCtrl::~ZelProgressBarCtrl() { delete m_bar; }
 void ZelProgressBarCtrl::Changed()
 {
     QProgressBar* bar = m_bar->bar;
-    if (!bar)
-        return;
+    if (!bar) return;
     bar->setRange(std::min(m_lower, m_upper), std::max(m_lower, m_upper));
     bar->setValue(m_pos);
     bar->setVisible(m_visible);
@@ -81,19 +80,16 @@ ZelTerminalProgressCtrl::ZelTerminalProgressCtrl(std::string label, bool force)
 
 ZelTerminalProgressCtrl::~ZelTerminalProgressCtrl()
 {
-    if (m_enabled && m_shown >= 0)
-        std::fputc('\n', stderr);
+    if (m_enabled && m_shown >= 0) std::fputc('\n', stderr);
 }
 
 void ZelTerminalProgressCtrl::Changed()
 {
-    if (!m_enabled || !m_visible)
-        return;
+    if (!m_enabled || !m_visible) return;
     long long span = (long long)m_upper - m_lower;
     int percent = span == 0 ? 100 : (int)(((long long)m_pos - m_lower) * 100 / span);
     percent = std::clamp(percent, 0, 100);
-    if (percent == m_shown)
-        return;
+    if (percent == m_shown) return;
     m_shown = percent;
     std::fprintf(stderr, "\r%s %3d%%", m_label.c_str(), percent);
     std::fflush(stderr);

@@ -2,9 +2,9 @@
 // For the display library's tests: one Qt application object for the whole test program
 // (widgets or GUI only), created before the first test and deleted after the last.
 
+#include <gtest/gtest.h>
 #include <QApplication>
 #include <QGuiApplication>
-#include <gtest/gtest.h>
 
 namespace internal {
 

@@ -1,15 +1,15 @@
 #include "platform/settings_store.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
 #include <fcntl.h>
-#include <map>
 #include <pwd.h>
-#include <sstream>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <sstream>
 #include <vector>
 
 #include "platform/text_io.h"
@@ -21,8 +21,7 @@ namespace {
 std::string lower(std::string s)
 {
     for (char& c : s)
-        if (c >= 'A' && c <= 'Z')
-            c = (char)(c - 'A' + 'a');
+        if (c >= 'A' && c <= 'Z') c = (char)(c - 'A' + 'a');
     return s;
 }
 
@@ -40,19 +39,16 @@ struct Contents {
     {
         std::string k = lower(key);
         for (Key& e : keys)
-            if (lower(e.name) == k)
-                return &e;
+            if (lower(e.name) == k) return &e;
         return nullptr;
     }
     bool Exists(const std::string& key) const
     {
-        if (key.empty())
-            return true;
+        if (key.empty()) return true;
         std::string k = lower(key);
         for (const Key& e : keys) {
             std::string n = lower(e.name);
-            if (n == k || (n.size() > k.size() && n.compare(0, k.size(), k) == 0 && n[k.size()] == '\\'))
-                return true;
+            if (n == k || (n.size() > k.size() && n.compare(0, k.size(), k) == 0 && n[k.size()] == '\\')) return true;
         }
         return false;
     }
@@ -63,12 +59,23 @@ std::string escape(const std::string& s)
     std::string out;
     for (char c : s) {
         switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '"': out += "\\\""; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\0': out += "\\0"; break;
-        default: out += c;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\0':
+                out += "\\0";
+                break;
+            default:
+                out += c;
         }
     }
     return out;
@@ -77,8 +84,7 @@ std::string escape(const std::string& s)
 // Reads a quoted string starting at s[i] == '"'; i ends after the closing quote.
 bool unquote(const std::string& s, size_t& i, std::string& out)
 {
-    if (i >= s.size() || s[i] != '"')
-        return false;
+    if (i >= s.size() || s[i] != '"') return false;
     for (++i; i < s.size(); ++i) {
         char c = s[i];
         if (c == '"') {
@@ -123,10 +129,8 @@ Contents parse(const std::string& text)
     std::string line;
     Key* current = nullptr;
     while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        if (line.empty() || line[0] == ';' || line[0] == '#')
-            continue;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() || line[0] == ';' || line[0] == '#') continue;
         if (line[0] == '[' && line.back() == ']') {
             std::string name = normalise_key(line.substr(1, line.size() - 2));
             current = c.Find(name);
@@ -136,12 +140,10 @@ Contents parse(const std::string& text)
             }
             continue;
         }
-        if (!current)
-            continue;
+        if (!current) continue;
         size_t i = 0;
         std::string name;
-        if (!unquote(line, i, name) || i >= line.size() || line[i] != '=')
-            continue;
+        if (!unquote(line, i, name) || i >= line.size() || line[i] != '=') continue;
         ++i;
         StoredValue v;
         if (line.compare(i, 6, "dword:") == 0) {
@@ -152,8 +154,7 @@ Contents parse(const std::string& text)
             v.dword = (int32_t)(uint32_t)std::strtoul(hex.c_str(), nullptr, 16);
         } else {
             v.kind = StoredValue::kString;
-            if (!unquote(line, i, v.text))
-                continue;
+            if (!unquote(line, i, v.text)) continue;
         }
         bool replaced = false;
         for (auto& [n, old] : current->values)
@@ -161,22 +162,18 @@ Contents parse(const std::string& text)
                 old = v;
                 replaced = true;
             }
-        if (!replaced)
-            current->values.emplace_back(name, v);
+        if (!replaced) current->values.emplace_back(name, v);
     }
     return c;
 }
 
 bool make_dirs(const std::string& dir)
 {
-    if (dir.empty())
-        return true;
+    if (dir.empty()) return true;
     struct stat st;
-    if (stat(dir.c_str(), &st) == 0)
-        return S_ISDIR(st.st_mode);
+    if (stat(dir.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
     auto slash = dir.find_last_of('/');
-    if (slash != std::string::npos && slash > 0 && !make_dirs(dir.substr(0, slash)))
-        return false;
+    if (slash != std::string::npos && slash > 0 && !make_dirs(dir.substr(0, slash))) return false;
     return mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST;
 }
 
@@ -195,8 +192,7 @@ public:
         m_fd = open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (m_fd >= 0) {
             int rc;
-            do
-                rc = flock(m_fd, exclusive ? LOCK_EX : LOCK_SH);
+            do rc = flock(m_fd, exclusive ? LOCK_EX : LOCK_SH);
             while (rc != 0 && errno == EINTR);
             if (rc != 0) {
                 close(m_fd);
@@ -206,8 +202,7 @@ public:
     }
     ~FileLock()
     {
-        if (m_fd >= 0)
-            close(m_fd);  // releases the lock
+        if (m_fd >= 0) close(m_fd);  // releases the lock
     }
     bool Held() const { return m_fd >= 0; }
 
@@ -219,17 +214,14 @@ private:
 std::optional<Contents> load(const std::string& path)
 {
     FILE* fp = std::fopen(path.c_str(), "rb");
-    if (!fp)
-        return errno == ENOENT ? std::optional<Contents>(Contents{}) : std::nullopt;
+    if (!fp) return errno == ENOENT ? std::optional<Contents>(Contents{}) : std::nullopt;
     std::string text;
     char buf[8192];
     size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, fp)) > 0)
-        text.append(buf, n);
+    while ((n = std::fread(buf, 1, sizeof buf, fp)) > 0) text.append(buf, n);
     bool bad = std::ferror(fp) != 0;
     std::fclose(fp);
-    if (bad)
-        return std::nullopt;
+    if (bad) return std::nullopt;
     return parse(text);
 }
 
@@ -242,20 +234,17 @@ std::string normalise_key(const std::string& key)
 {
     std::string out;
     for (char c : key) {
-        if (c == '\\' && (out.empty() || out.back() == '\\'))
-            continue;
+        if (c == '\\' && (out.empty() || out.back() == '\\')) continue;
         out += c;
     }
-    while (!out.empty() && out.back() == '\\')
-        out.pop_back();
+    while (!out.empty() && out.back() == '\\') out.pop_back();
     return out;
 }
 
 std::string SettingsStore::DefaultPath()
 {
     const char* file = std::getenv("ZEL_SETTINGS_FILE");
-    if (file && *file)
-        return file;
+    if (file && *file) return file;
     std::string base;
     const char* xdg = std::getenv("XDG_CONFIG_HOME");
     if (xdg && xdg[0] == '/') {
@@ -278,16 +267,12 @@ SettingsStore::SettingsStore(std::string path) : m_path(std::move(path)) {}
 bool SettingsStore::CreateKey(const std::string& key)
 {
     std::string k = normalise_key(key);
-    if (!usable_key(k))
-        return false;
+    if (!usable_key(k)) return false;
     FileLock lock(m_path, true);
-    if (!lock.Held())
-        return false;
+    if (!lock.Held()) return false;
     std::optional<Contents> c = load(m_path);
-    if (!c)
-        return false;
-    if (k.empty() || c->Exists(k))
-        return true;
+    if (!c) return false;
+    if (k.empty() || c->Exists(k)) return true;
     c->keys.push_back(Key{k, {}});
     return write_file_atomically(m_path, serialise(*c));
 }
@@ -303,28 +288,22 @@ std::optional<StoredValue> SettingsStore::Get(const std::string& key, const std:
 {
     FileLock lock(m_path, false);
     std::optional<Contents> c = load(m_path);
-    if (!c)
-        return std::nullopt;
+    if (!c) return std::nullopt;
     Key* k = c->Find(normalise_key(key));
-    if (!k)
-        return std::nullopt;
+    if (!k) return std::nullopt;
     for (const auto& [n, v] : k->values)
-        if (lower(n) == lower(name))
-            return v;
+        if (lower(n) == lower(name)) return v;
     return std::nullopt;
 }
 
 bool SettingsStore::Set(const std::string& key, const std::string& name, const StoredValue& value)
 {
     std::string kn = normalise_key(key);
-    if (!usable_key(kn))
-        return false;
+    if (!usable_key(kn)) return false;
     FileLock lock(m_path, true);
-    if (!lock.Held())
-        return false;
+    if (!lock.Held()) return false;
     std::optional<Contents> c = load(m_path);
-    if (!c || !c->Exists(kn))
-        return false;
+    if (!c || !c->Exists(kn)) return false;
     Key* k = c->Find(kn);
     if (!k) {  // exists only as the parent of another key
         c->keys.push_back(Key{kn, {}});
@@ -336,8 +315,7 @@ bool SettingsStore::Set(const std::string& key, const std::string& name, const S
             v = value;
             replaced = true;
         }
-    if (!replaced)
-        k->values.emplace_back(name, value);
+    if (!replaced) k->values.emplace_back(name, value);
     return write_file_atomically(m_path, serialise(*c));
 }
 

@@ -26,21 +26,22 @@ public:
     char Symbol(int x, int y) const
     {
         const COLORREF c = Colour(x, y);
-        return c == RGB(255, 255, 255) ? '.' : c == RGB(0, 0, 0) ? '#' : c == RGB(255, 0, 0) ? 'r'
-                                                                 : c == RGB(0, 0, 255) ? 'b' : '?';
+        return c == RGB(255, 255, 255) ? '.'
+               : c == RGB(0, 0, 0)     ? '#'
+               : c == RGB(255, 0, 0)   ? 'r'
+               : c == RGB(0, 0, 255)   ? 'b'
+                                       : '?';
     }
     std::string Row(int y) const
     {
         std::string s;
-        for (int x = 0; x < bm.Width(); ++x)
-            s += Symbol(x, y);
+        for (int x = 0; x < bm.Width(); ++x) s += Symbol(x, y);
         return s;
     }
     std::vector<std::string> Art() const
     {
         std::vector<std::string> rows;
-        for (int y = 0; y < bm.Height(); ++y)
-            rows.push_back(Row(y));
+        for (int y = 0; y < bm.Height(); ++y) rows.push_back(Row(y));
         return rows;
     }
     // The smallest box holding every pixel that is not white: {left, top, right, bottom} inclusive.
@@ -61,16 +62,14 @@ public:
     {
         int n = 0;
         for (int y = 0; y < bm.Height(); ++y)
-            for (int x = 0; x < bm.Width(); ++x)
-                n += Colour(x, y) == c;
+            for (int x = 0; x < bm.Width(); ++x) n += Colour(x, y) == c;
         return n;
     }
     int CountSymbol(char c) const
     {
         int n = 0;
         for (int y = 0; y < bm.Height(); ++y)
-            for (int x = 0; x < bm.Width(); ++x)
-                n += Symbol(x, y) == c;
+            for (int x = 0; x < bm.Width(); ++x) n += Symbol(x, y) == c;
         return n;
     }
 };

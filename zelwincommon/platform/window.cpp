@@ -11,8 +11,7 @@ public:
     Painter(CWnd* owner, QWidget* widget) : m_owner(owner), m_widget(widget) { widget->installEventFilter(this); }
     ~Painter() override
     {
-        if (m_widget)
-            m_widget->removeEventFilter(this);
+        if (m_widget) m_widget->removeEventFilter(this);
     }
     bool eventFilter(QObject* watched, QEvent* event) override
     {
@@ -30,8 +29,7 @@ private:
 
 CWnd::CWnd(QWidget* widget) : m_widget(widget)
 {
-    if (widget)
-        m_painter = std::make_unique<Painter>(this, widget);
+    if (widget) m_painter = std::make_unique<Painter>(this, widget);
 }
 
 CWnd::~CWnd()
@@ -42,8 +40,7 @@ CWnd::~CWnd()
 
 void CWnd::GetClientRect(RECT* rect) const
 {
-    if (!rect)
-        return;
+    if (!rect) return;
     *rect = m_widget ? RECT{0, 0, m_widget->width(), m_widget->height()} : RECT{0, 0, 0, 0};
 }
 
@@ -51,12 +48,10 @@ CBitmap* CWnd::ClientSurface()
 {
     CRect r;
     GetClientRect(&r);
-    if (r.IsRectEmpty())
-        return nullptr;
+    if (r.IsRectEmpty()) return nullptr;
     if (m_surface.Width() != r.Width() || m_surface.Height() != r.Height() ||
         m_surface.BitsPerPixel() != ZelGetScreenBitsPerPixel()) {
-        if (m_surface.SelectedInto())
-            return nullptr;
+        if (m_surface.SelectedInto()) return nullptr;
         m_surface.CreateBitmap(r.Width(), r.Height(), 1, (unsigned)ZelGetScreenBitsPerPixel(), nullptr);
     }
     return &m_surface;
@@ -70,8 +65,7 @@ CDC* CWnd::GetDC()
 
 int CWnd::ReleaseDC(CDC* dc)
 {
-    if (!dc || dc != m_dc.get())
-        return 0;
+    if (!dc || dc != m_dc.get()) return 0;
     m_dc.reset();
     return 1;
 }
@@ -80,13 +74,11 @@ CClientDC::CClientDC(CWnd* window) : m_window(window)
 {
     CreateCompatibleDC(nullptr);
     if (window)
-        if (CBitmap* surface = window->ClientSurface())
-            SelectObject(surface);
+        if (CBitmap* surface = window->ClientSurface()) SelectObject(surface);
 }
 
 CClientDC::~CClientDC()
 {
     SelectObject((CBitmap*)nullptr);
-    if (m_window && m_window->m_widget)
-        m_window->m_widget->update();
+    if (m_window && m_window->m_widget) m_window->m_widget->update();
 }

@@ -14,8 +14,7 @@ namespace {
 void copy_name(char* out, size_t size, const char* in)
 {
     size_t n = std::strcspn(in, " \r\n");
-    if (n >= size)
-        n = size - 1;
+    if (n >= size) n = size - 1;
     std::memcpy(out, in, n);
     out[n] = '\0';
 }
@@ -24,13 +23,10 @@ enum class LineKind { kComment, kEnd, kRecord, kBad };
 
 LineKind read_record(char* line, _orvane_area_name_* rec)
 {
-    if (line[0] == '#')
-        return LineKind::kComment;
-    if (std::strncmp(line, "END", 3) == 0)
-        return LineKind::kEnd;
+    if (line[0] == '#') return LineKind::kComment;
+    if (std::strncmp(line, "END", 3) == 0) return LineKind::kEnd;
     char* f[8];
-    if (zel_delimit_str(line, f, ',') != 4)
-        return LineKind::kBad;
+    if (zel_delimit_str(line, f, ',') != 4) return LineKind::kBad;
     std::memset(rec, 0, sizeof *rec);
     rec->code = internal::c_atoi(f[0]);
     copy_name(rec->name, sizeof rec->name, f[1]);
@@ -45,8 +41,7 @@ void error_box(const std::string& text) { ZelMessageBox(nullptr, text.c_str(), "
 
 int zel_set_area_names(const char* path, _orvane_area_names_* names)
 {
-    if (!names)
-        return 51;
+    if (!names) return 51;
     names->count = 0;
     names->names = nullptr;
     FILE* fp = path ? std::fopen(path, "r") : nullptr;
@@ -64,15 +59,12 @@ int zel_set_area_names(const char* path, _orvane_area_names_* names)
     char line[256];
     while (true) {
         clear_strings(line, (int)sizeof line);
-        if (!std::fgets(line, sizeof line, fp))
-            break;
+        if (!std::fgets(line, sizeof line, fp)) break;
         std::string original = line;
         _orvane_area_name_ rec;
         LineKind kind = read_record(line, &rec);
-        if (kind == LineKind::kComment)
-            continue;
-        if (kind == LineKind::kEnd)
-            break;
+        if (kind == LineKind::kComment) continue;
+        if (kind == LineKind::kEnd) break;
         if (kind == LineKind::kBad) {
             std::fclose(fp);
             error_box("地域名定義ファイルに不正が有ります........\n" + original + "\nin " + path);
@@ -110,8 +102,7 @@ int zel_set_area_names(const char* path, _orvane_area_names_* names)
 
 void zel_release_area_names(_orvane_area_names_* names)
 {
-    if (!names)
-        return;
+    if (!names) return;
     std::free(names->names);
     names->names = nullptr;
     names->count = 0;
@@ -120,21 +111,17 @@ void zel_release_area_names(_orvane_area_names_* names)
 int zel_get_area_name(const char* path, int code, _orvane_area_name_* name)
 {
     FILE* fp = path ? std::fopen(path, "r") : nullptr;
-    if (!fp)
-        return 42;
+    if (!fp) return 42;
     char line[256];
     int rc = 0;
     while (true) {
         clear_strings(line, (int)sizeof line);
-        if (!std::fgets(line, sizeof line, fp))
-            break;
+        if (!std::fgets(line, sizeof line, fp)) break;
         _orvane_area_name_ rec;
         LineKind kind = read_record(line, &rec);
-        if (kind == LineKind::kEnd)
-            break;
+        if (kind == LineKind::kEnd) break;
         if (kind == LineKind::kRecord && rec.code == code) {
-            if (name)
-                *name = rec;
+            if (name) *name = rec;
             rc = 1;
             break;
         }

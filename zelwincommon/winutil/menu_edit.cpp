@@ -23,11 +23,9 @@ QAction* find_action(QMenu* menu, unsigned id)
         QVariant prop = a->property("zel_command_id");
         bool ok = false;
         unsigned v = prop.isValid() ? prop.toUInt(&ok) : a->data().toUInt(&ok);
-        if (ok && v == id)
-            return a;
+        if (ok && v == id) return a;
         if (a->menu())
-            if (QAction* inner = find_action(a->menu(), id))
-                return inner;
+            if (QAction* inner = find_action(a->menu(), id)) return inner;
     }
     return nullptr;
 }
@@ -36,8 +34,7 @@ QAction* find_action(QMenu* menu, unsigned id)
 
 bool bSetMenuLabel(CCmdUI* command, const char* japanese, const char* english)
 {
-    if (!command)
-        return false;
+    if (!command) return false;
     const char* text = iJapaneseWindows() ? japanese : english;
     command->setText(QString::fromUtf8(text ? text : ""));
     return true;
@@ -45,8 +42,7 @@ bool bSetMenuLabel(CCmdUI* command, const char* japanese, const char* english)
 
 bool bSetMenuLabel(CMenu* menu, unsigned commandId, const char* japanese, const char* english)
 {
-    if (!menu)
-        return false;
+    if (!menu) return false;
     QAction* a = find_action(menu, commandId);
     return a ? bSetMenuLabel(a, japanese, english) : false;
 }
@@ -69,8 +65,7 @@ short sIntFromEdit(CEdit* edit, int* value)
 {
     std::string s = text_of(edit);
     bool ok = isint(s.c_str()) != 0;
-    if (value)
-        *value = ok ? internal::c_atoi(s.c_str()) : kNoInt;
+    if (value) *value = ok ? internal::c_atoi(s.c_str()) : kNoInt;
     return ok ? 1 : 0;
 }
 
@@ -78,21 +73,18 @@ short sDoubleFromEdit(CEdit* edit, double* value)
 {
     std::string s = text_of(edit);
     bool ok = isfloat(s.c_str()) != 0;
-    if (value)
-        *value = ok ? internal::c_atof(s.c_str()) : kNoDouble;
+    if (value) *value = ok ? internal::c_atof(s.c_str()) : kNoDouble;
     return ok ? 1 : 0;
 }
 
 void value_set_edit(CEdit* edit, int value)
 {
-    if (edit)
-        edit->setText(QString::number(value));
+    if (edit) edit->setText(QString::number(value));
 }
 
 void value_set_edit(CEdit* edit, double value)
 {
-    if (edit)
-        edit->setText(QString::fromStdString(internal::fixed6(value)));
+    if (edit) edit->setText(QString::fromStdString(internal::fixed6(value)));
 }
 
 int zel_is_this_WindowsNT() { return 0; }

@@ -1,9 +1,9 @@
+#include <sys/resource.h>
+#include <sys/sysinfo.h>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <sys/resource.h>
-#include <sys/sysinfo.h>
 
 #include <QApplication>
 #include <QLabel>
@@ -20,21 +20,17 @@ namespace {
 std::string format_bounded(const char* format, va_list args)
 {
     char buf[256];
-    if (!format)
-        return std::string();
+    if (!format) return std::string();
     int n = std::vsnprintf(buf, sizeof buf, format, args);
-    if (n < 0)
-        return std::string();
+    if (n < 0) return std::string();
     size_t len = std::strlen(buf);
     if ((size_t)n >= sizeof buf) {
         size_t i = len;
-        while (i > 0 && ((unsigned char)buf[i - 1] & 0xC0) == 0x80)
-            --i;
+        while (i > 0 && ((unsigned char)buf[i - 1] & 0xC0) == 0x80) --i;
         if (i > 0 && ((unsigned char)buf[i - 1] & 0x80)) {
             unsigned char lead = (unsigned char)buf[i - 1];
             size_t need = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-            if (len - (i - 1) < need)
-                len = i - 1;
+            if (len - (i - 1) < need) len = i - 1;
         }
     }
     return std::string(buf, len);
@@ -44,8 +40,7 @@ std::string format_bounded(const char* format, va_list args)
 // (a bell character would land in their output).
 void bell()
 {
-    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
-        QApplication::beep();
+    if (qobject_cast<QApplication*>(QCoreApplication::instance())) QApplication::beep();
 }
 
 unsigned long long mb(unsigned long long bytes) { return bytes >> 20; }
@@ -78,13 +73,10 @@ std::string memory_report()
 QMainWindow* main_window()
 {
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
-    if (!app)
-        return nullptr;
-    if (auto* w = qobject_cast<QMainWindow*>(QApplication::activeWindow()))
-        return w;
+    if (!app) return nullptr;
+    if (auto* w = qobject_cast<QMainWindow*>(QApplication::activeWindow())) return w;
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* mw = qobject_cast<QMainWindow*>(w))
-            return mw;
+        if (auto* mw = qobject_cast<QMainWindow*>(w)) return mw;
     return nullptr;
 }
 
@@ -166,8 +158,7 @@ int zel_status_bar_message(const char* format, ...)
     std::string text = format_bounded(format, ap);
     va_end(ap);
     QMainWindow* w = main_window();
-    if (!w)
-        return 0;
+    if (!w) return 0;
     QStatusBar* bar = w->statusBar();
     if (auto* pane = bar->findChild<QLabel*>(QStringLiteral("zel_pane_0"))) {
         pane->setText(QString::fromUtf8(text.c_str()));

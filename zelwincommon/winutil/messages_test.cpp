@@ -12,13 +12,13 @@
 #include <QMenu>
 #include <QStatusBar>
 
+#include <sys/wait.h>
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "zelwincommon/profile.h"
 
@@ -78,8 +78,7 @@ TEST(MessageBoxes, DefaultAnswersFollowTheDefaultButton)
                  {MB_ABORTRETRYIGNORE | MB_DEFBUTTON2, IDRETRY},
                  {MB_RETRYCANCEL, IDRETRY},
                  {0xF, IDOK}};
-    for (const Case& c : cases)
-        EXPECT_EQ(ZelMessageBoxDefaultAnswer(c.type), c.answer) << std::hex << c.type;
+    for (const Case& c : cases) EXPECT_EQ(ZelMessageBoxDefaultAnswer(c.type), c.answer) << std::hex << c.type;
 }
 
 TEST(MessageBoxes, ScriptedAnswersThenDefaults)
@@ -244,9 +243,15 @@ TEST(EditControls, NumbersThatTheCheckersAccept)
         const char* text;
         int i;
         double d;
-    } cases[] = {{"12", 12, 12.0},       {"-12", -12, -12.0},        {"12a", -99999999, -99999999.0},
-                 {"3.5", -99999999, 3.5}, {"1.2.3", -99999999, -99999999.0}, {"", -99999999, -99999999.0},
-                 {"-", 0, 0.0}, {" 1", -99999999, -99999999.0}, {"007", 7, 7.0}};
+    } cases[] = {{"12", 12, 12.0},
+                 {"-12", -12, -12.0},
+                 {"12a", -99999999, -99999999.0},
+                 {"3.5", -99999999, 3.5},
+                 {"1.2.3", -99999999, -99999999.0},
+                 {"", -99999999, -99999999.0},
+                 {"-", 0, 0.0},
+                 {" 1", -99999999, -99999999.0},
+                 {"007", 7, 7.0}};
     for (const Case& c : cases) {
         edit.setText(c.text);
         EXPECT_EQ(value_from_edit(&edit), c.i) << c.text;
@@ -308,10 +313,10 @@ TEST(AreaNames, ListWithParentsAndNamesCutAtTheFirstBlank)
                "# area codes\n"
                "13,Tokyo Metropolis,0,x\n"
                "131,Chiyoda,13,Chiyoda-ku\n"
-               "132,Minato,99,Minato-ku\n"   // parent comes later: none
+               "132,Minato,99,Minato-ku\n"  // parent comes later: none
                "99,Later,0,y\n"
                "13,Tokyo2,0,z\n"
-               "133,Chuo,13,Chuo-ku\n"       // the last record with code 13 before it
+               "133,Chuo,13,Chuo-ku\n"  // the last record with code 13 before it
                "END\n"
                "5,After,0,q\n");
     _orvane_area_names_ names{};

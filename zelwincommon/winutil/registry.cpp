@@ -19,15 +19,13 @@ bool usable(const char* subKey, const char* valueName) { return subKey && valueN
 std::optional<StoredValue> get_value(const char* subKey, const char* valueName)
 {
     SettingsStore store;
-    if (!store.CreateKey(subKey))
-        return std::nullopt;
+    if (!store.CreateKey(subKey)) return std::nullopt;
     return store.Get(subKey, valueName);
 }
 
 bool copy_out(const std::string& text, char* buffer, size_t size)
 {
-    if (text.size() + 1 > size)
-        return false;
+    if (text.size() + 1 > size) return false;
     std::memcpy(buffer, text.c_str(), text.size() + 1);
     return true;
 }
@@ -36,19 +34,16 @@ bool copy_out(const std::string& text, char* buffer, size_t size)
 
 short sGetRegValue(const char* subKey, const char* valueName, int32_t* value)
 {
-    if (!usable(subKey, valueName) || !value)
-        return 0;
+    if (!usable(subKey, valueName) || !value) return 0;
     std::optional<StoredValue> v = get_value(subKey, valueName);
-    if (!v || v->kind != StoredValue::kDword)
-        return 0;
+    if (!v || v->kind != StoredValue::kDword) return 0;
     *value = v->dword;
     return 1;
 }
 
 short sSetRegValue(const char* subKey, const char* valueName, int32_t value)
 {
-    if (!usable(subKey, valueName))
-        return 0;
+    if (!usable(subKey, valueName)) return 0;
     StoredValue v;
     v.kind = StoredValue::kDword;
     v.dword = value;
@@ -57,18 +52,15 @@ short sSetRegValue(const char* subKey, const char* valueName, int32_t value)
 
 short sGetRegValue(const char* subKey, const char* valueName, char* buffer, int32_t bufferSize)
 {
-    if (!usable(subKey, valueName) || !buffer || bufferSize <= 0)
-        return 0;
+    if (!usable(subKey, valueName) || !buffer || bufferSize <= 0) return 0;
     std::optional<StoredValue> v = get_value(subKey, valueName);
-    if (!v || v->kind != StoredValue::kString || v->text.find('\0') != std::string::npos)
-        return 0;
+    if (!v || v->kind != StoredValue::kString || v->text.find('\0') != std::string::npos) return 0;
     return copy_out(v->text, buffer, (size_t)bufferSize) ? 1 : 0;
 }
 
 short sSetRegValue(const char* subKey, const char* valueName, const char* text)
 {
-    if (!usable(subKey, valueName) || !text)
-        return 0;
+    if (!usable(subKey, valueName) || !text) return 0;
     StoredValue v;
     v.kind = StoredValue::kString;
     v.text = text;
@@ -78,8 +70,7 @@ short sSetRegValue(const char* subKey, const char* valueName, const char* text)
 short sGetRegValue(const char* subKey, const char* valueName, double* value)
 {
     int32_t stored = 0;
-    if (!value || !sGetRegValue(subKey, valueName, &stored))
-        return 0;
+    if (!value || !sGetRegValue(subKey, valueName, &stored)) return 0;
     *value = stored / 1000.0;
     return 1;
 }
@@ -89,15 +80,13 @@ short sSetRegValue(const char* subKey, const char* valueName, double value)
     // Rounded, not truncated: 1.001 x 1000 is 1000.9999999999999 in binary.
     // The product in long double, so that it is not itself rounded onto a tie.
     double scaled = (double)std::roundl((long double)value * 1000.0L);
-    if (!(scaled >= -2147483648.0 && scaled <= 2147483647.0))
-        return 0;
+    if (!(scaled >= -2147483648.0 && scaled <= 2147483647.0)) return 0;
     return sSetRegValue(subKey, valueName, (int32_t)scaled);
 }
 
 short sGetTepnorTempPath(char* drive, char* directory)
 {
-    if (!drive || !directory)
-        return 0;
+    if (!drive || !directory) return 0;
     std::memset(drive, 0, 256);
     std::memset(directory, 0, 256);
     const char* key = "Software\\Tepnor\\Tepnor";

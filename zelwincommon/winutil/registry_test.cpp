@@ -2,15 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <dirent.h>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "platform/settings_store.h"
 #include "zelcommon/files.h"
@@ -82,7 +82,8 @@ TEST_F(RegistryTest, DoublesKeepThreeDecimalsRounded)
     sGetRegValue(kKey, "Scale", &d);
     struct Case {
         double in, out;
-    } cases[] = {{2.75, 2.75}, {2.7505, 2.751}, {2.7504, 2.75}, {1.001, 1.001}, {-0.0015, -0.002}, {2147483.647, 2147483.647}};
+    } cases[] = {{2.75, 2.75},   {2.7505, 2.751},   {2.7504, 2.75},
+                 {1.001, 1.001}, {-0.0015, -0.002}, {2147483.647, 2147483.647}};
     for (const Case& c : cases) {
         ASSERT_EQ(sSetRegValue(kKey, "Scale", c.in), 1) << c.in;
         ASSERT_EQ(sGetRegValue(kKey, "Scale", &d), 1);
@@ -241,8 +242,7 @@ TEST_F(RegistryTest, ConcurrentWritersLoseNothingAndLeaveNoTemporaries)
     ASSERT_NE(d, nullptr);
     int entries = 0;
     while (dirent* e = readdir(d))
-        if (e->d_name[0] != '.')
-            ++entries;
+        if (e->d_name[0] != '.') ++entries;
     closedir(d);
     EXPECT_EQ(entries, 2);  // the store and its lock file
 }

@@ -10,15 +10,13 @@ std::string slashes(const char* s)
 {
     std::string out = s ? s : "";
     for (char& c : out)
-        if (c == '\\')
-            c = '/';
+        if (c == '\\') c = '/';
     return out;
 }
 
 int put(char* out, int size, const std::string& s)
 {
-    if (!out || size <= 0)
-        return 0;
+    if (!out || size <= 0) return 0;
     if (s.size() + 1 > (size_t)size) {
         out[0] = '\0';
         return 0;
@@ -29,10 +27,8 @@ int put(char* out, int size, const std::string& s)
 
 std::string with_separator(std::string dir)
 {
-    if (dir.empty())
-        return "/";
-    if (dir.back() != '/')
-        dir += '/';
+    if (dir.empty()) return "/";
+    if (dir.back() != '/') dir += '/';
     return dir;
 }
 
@@ -51,11 +47,9 @@ int zel_set_sysfile_name(char* out, int outSize, const char* drive, const char* 
 {
     std::string s = slashes(drive) + with_separator(slashes(directory));
     std::string sub = slashes(subDirectory);
-    if (!sub.empty())
-        s += sub + "/";
+    if (!sub.empty()) s += sub + "/";
     s += name ? name : "";
     std::string ext = extension ? extension : "";
-    if (!ext.empty())
-        s += (ext[0] == '.' ? "" : ".") + ext;
+    if (!ext.empty()) s += (ext[0] == '.' ? "" : ".") + ext;
     return put(out, outSize, s);
 }

@@ -71,8 +71,8 @@ ZELCOMMON_API void SortFNameList(int count, char (*names)[256], int ascending);
 // The first free "%s/%s%d_%d.%s" (directory, name, number, counter, extension) into a buffer of
 // ZEL_PATH_SIZE bytes; returns the counter, or -1 (empty directory or name, directory missing,
 // not a directory, not readable and writable, or the name does not fit).
-ZELCOMMON_API int zel_parameter_file_name(const char* directory, const char* name, const char* extension,
-                                          int number, char* out);
+ZELCOMMON_API int zel_parameter_file_name(const char* directory, const char* name, const char* extension, int number,
+                                          char* out);
 
 // ---- disk space ----
 

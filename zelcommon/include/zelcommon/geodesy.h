@@ -78,8 +78,8 @@ public:
     double height;
 
     Cp_blcoo();
-    Cp_blcoo(int code_, const char* name_, int lat_d, int lat_m, double lat_s, int lon_d, int lon_m,
-             double lon_s, double height_);
+    Cp_blcoo(int code_, const char* name_, int lat_d, int lat_m, double lat_s, int lon_d, int lon_m, double lon_s,
+             double height_);
     Cp_blcoo(int lat_d, int lat_m, double lat_s, int lon_d, int lon_m, double lon_s);
     Cp_blcoo(int code_, const char* name_, Cp_dms lat, Cp_dms lon, double height_);
     Cp_blcoo(Cp_dms lat, Cp_dms lon, double height_);
@@ -88,8 +88,8 @@ public:
     Cp_blcoo(double lat_deg, double lon_deg);
 
     void Clear();
-    void set(int code_, const char* name_, int lat_d, int lat_m, double lat_s, int lon_d, int lon_m,
-             double lon_s, double height_);
+    void set(int code_, const char* name_, int lat_d, int lat_m, double lat_s, int lon_d, int lon_m, double lon_s,
+             double height_);
     void set(Cp_dms lat, Cp_dms lon);
     void set(Cp_dms lat, Cp_dms lon, double height_);
     void set(double lat_deg, double lon_deg, double height_);
@@ -117,7 +117,7 @@ public:
 
     // Plane rectangular coordinates (x northing, y easting) in metres, zone 1 to 18.
     Cp_dbl2 to_sokuryo(int zone) const;
-    bool from_sokuryo(int zone, Cp_dbl2 p);                 // p.x northing, p.y easting
+    bool from_sokuryo(int zone, Cp_dbl2 p);  // p.x northing, p.y easting
     bool from_sokuryo(int zone, double easting, double northing);
 
     // Map mesh codes; -1 for a point outside the mesh grid (latitude 0 .. 90,
@@ -165,27 +165,27 @@ inline constexpr int ZEL_DATUM_TOKYO_MEAN = 112;
 inline constexpr int ZEL_DATUM_WGS84 = 118;
 
 ZELCOMMON_API int zel_ellipsoid_count();
-ZELCOMMON_API const ZelEllipsoid* zel_ellipsoid(int row);       // null outside the table
-ZELCOMMON_API double zel_ellipsoid_flattening(int row);         // 0 outside the table
+ZELCOMMON_API const ZelEllipsoid* zel_ellipsoid(int row);  // null outside the table
+ZELCOMMON_API double zel_ellipsoid_flattening(int row);    // 0 outside the table
 ZELCOMMON_API int zel_datum_count();
-ZELCOMMON_API const ZelDatum* zel_datum(int row);               // null outside the table
+ZELCOMMON_API const ZelDatum* zel_datum(int row);  // null outside the table
 ZELCOMMON_API bool zel_datum_usable(int row);
 // Row of a datum by its name (ASCII case ignored), or -1.
 ZELCOMMON_API int zel_find_datum(const char* name);
 
 // Molodensky shift of a point (degrees, metres) between a datum row and WGS 84.
 // 1 on success; 0 (outputs unchanged) for a row that is missing or carries no values.
-ZELCOMMON_API int zel_datum_to_wgs84(double lat, double lon, double h, int datum, double* lat_out,
-                                     double* lon_out, double* h_out);
-ZELCOMMON_API int zel_wgs84_to_datum(double lat, double lon, double h, int datum, double* lat_out,
-                                     double* lon_out, double* h_out);
+ZELCOMMON_API int zel_datum_to_wgs84(double lat, double lon, double h, int datum, double* lat_out, double* lon_out,
+                                     double* h_out);
+ZELCOMMON_API int zel_wgs84_to_datum(double lat, double lon, double h, int datum, double* lat_out, double* lon_out,
+                                     double* h_out);
 
 // ---------------------------------------------------------------------------------------
 // Japanese plane rectangular system (Bessel 1841, m0 = 0.9999). Angles in arc-seconds.
-ZELCOMMON_API void pp_xybl_bl_to_xy(double* x, double* y, double* B, double* L, double* convergence,
-                                    double* scale, double B0, double L0);
-ZELCOMMON_API void pp_xybl_xy_to_bl(double* x, double* y, double* B, double* L, double* convergence,
-                                    double* scale, double B0, double L0);
+ZELCOMMON_API void pp_xybl_bl_to_xy(double* x, double* y, double* B, double* L, double* convergence, double* scale,
+                                    double B0, double L0);
+ZELCOMMON_API void pp_xybl_xy_to_bl(double* x, double* y, double* B, double* L, double* convergence, double* scale,
+                                    double B0, double L0);
 ZELCOMMON_API double pp_xybl_merid_arc(double phi);
 ZELCOMMON_API double pp_xybl_newton(double arc);
 ZELCOMMON_API double pp_xybl_prime_vrt(double phi);
@@ -196,10 +196,10 @@ ZELCOMMON_API double zel_xybl_adjust(double arc_seconds);
 ZELCOMMON_API bool zel_plane_zone_origin(int zone, double* B0, double* L0);
 
 // type 1: x, y -> B, L; type 2: B, L -> x, y; other types do nothing. 0 for a bad zone.
-ZELCOMMON_API int pp_xy_ddbl_convert(double* x, double* y, double* B, double* L, double* convergence,
-                                     double* scale, int zone, int type);
-ZELCOMMON_API int pp_xy_dmsbl_convert(double* x, double* y, Cp_dms* B, Cp_dms* L, double* convergence,
-                                      double* scale, int zone, int type);
+ZELCOMMON_API int pp_xy_ddbl_convert(double* x, double* y, double* B, double* L, double* convergence, double* scale,
+                                     int zone, int type);
+ZELCOMMON_API int pp_xy_dmsbl_convert(double* x, double* y, Cp_dms* B, Cp_dms* L, double* convergence, double* scale,
+                                      int zone, int type);
 ZELCOMMON_API int pp_xy_dmsbl_convert(double* x, double* y, Cp_dms* B, Cp_dms* L, int zone, int type);
 
 // A coordinate pair record (plane x northing / y easting in point.x / point.y, metres).

@@ -1,5 +1,5 @@
 #pragma once
 // Geometry value types and planar computational geometry.
-#include "zelcommon/value_types.h"
 #include "zelcommon/angles.h"
 #include "zelcommon/point_set.h"
+#include "zelcommon/value_types.h"

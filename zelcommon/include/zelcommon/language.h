@@ -31,8 +31,7 @@ static_assert(sizeof(j_msg_tbl) == 448);
 // Copy count string pointers / table entries of the current language into dest; return 1.
 ZELCOMMON_API int ppu_set_strings(int count, const char** dest, const char* const* japanese,
                                   const char* const* english);
-ZELCOMMON_API int ppu_set_messages(int count, j_msg_tbl* dest, const j_msg_tbl* japanese,
-                                   const j_msg_tbl* english);
+ZELCOMMON_API int ppu_set_messages(int count, j_msg_tbl* dest, const j_msg_tbl* japanese, const j_msg_tbl* english);
 
 // 1 when the user's locale (LC_ALL, else LC_MESSAGES, else LANG) is Japanese ("ja..."), else 0.
 // This is the switch of the window side, separate from GetLanguageMode.

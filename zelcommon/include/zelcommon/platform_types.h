@@ -42,7 +42,11 @@ public:
     CPoint() : POINT{0, 0} {}
     CPoint(int32_t x_, int32_t y_) : POINT{x_, y_} {}
     CPoint(POINT p) : POINT(p) {}
-    void Offset(int32_t dx, int32_t dy) { x += dx; y += dy; }
+    void Offset(int32_t dx, int32_t dy)
+    {
+        x += dx;
+        y += dy;
+    }
     bool operator==(const POINT& p) const { return x == p.x && y == p.y; }
     bool operator!=(const POINT& p) const { return !(*this == p); }
     CPoint operator+(const POINT& p) const { return CPoint(x + p.x, y + p.y); }
@@ -74,10 +78,28 @@ public:
     bool IsRectNull() const { return left == 0 && top == 0 && right == 0 && bottom == 0; }
     // Inside means left <= x < right and top <= y < bottom.
     bool PtInRect(POINT p) const { return p.x >= left && p.x < right && p.y >= top && p.y < bottom; }
-    void SetRect(int32_t l, int32_t t, int32_t r, int32_t b) { left = l; top = t; right = r; bottom = b; }
+    void SetRect(int32_t l, int32_t t, int32_t r, int32_t b)
+    {
+        left = l;
+        top = t;
+        right = r;
+        bottom = b;
+    }
     void SetRectEmpty() { SetRect(0, 0, 0, 0); }
-    void OffsetRect(int32_t dx, int32_t dy) { left += dx; right += dx; top += dy; bottom += dy; }
-    void InflateRect(int32_t dx, int32_t dy) { left -= dx; right += dx; top -= dy; bottom += dy; }
+    void OffsetRect(int32_t dx, int32_t dy)
+    {
+        left += dx;
+        right += dx;
+        top += dy;
+        bottom += dy;
+    }
+    void InflateRect(int32_t dx, int32_t dy)
+    {
+        left -= dx;
+        right += dx;
+        top -= dy;
+        bottom += dy;
+    }
     void DeflateRect(int32_t dx, int32_t dy) { InflateRect(-dx, -dy); }
     void NormalizeRect();
     // Intersection of a and b; empty (all zero) when they do not overlap. Returns non-empty.

@@ -29,8 +29,8 @@ ZELCOMMON_API int ExpandCube(Cp_dbl3* min, Cp_dbl3* max, double f);
 // Fits the data box d0-d1 to the aspect of the display rectangle r0-r1, about the box's centre,
 // never cutting the box. Writes only x and y of out0 and out1; 1. A box or rectangle without
 // positive width and height leaves them unchanged and gives 0.
-ZELCOMMON_API int DeformSrcRect_PPA(const Cp_dbl2* r0, const Cp_dbl2* r1, const Cp_dbl2* d0,
-                                    const Cp_dbl2* d1, Cp_dbl2* out0, Cp_dbl2* out1);
+ZELCOMMON_API int DeformSrcRect_PPA(const Cp_dbl2* r0, const Cp_dbl2* r1, const Cp_dbl2* d0, const Cp_dbl2* d1,
+                                    Cp_dbl2* out0, Cp_dbl2* out1);
 // The same with a window rectangle: (left, top) and (right, bottom) are its corners.
 ZELCOMMON_API int DeformSrcRect_PPA(const CRect* rect, const Cp_dbl2* d0, const Cp_dbl2* d1, Cp_dbl2* out0,
                                     Cp_dbl2* out1);
@@ -43,8 +43,7 @@ ZELCOMMON_API Cp_dbl3 ZelTriNormalVector3(const Cp_dbl3* p0, const Cp_dbl3* p1, 
 
 // Piecewise-linear value at x in the table (knots ascending); ZEL_UNSET outside the knots,
 // for tables of different sizes and for an empty table.
-ZELCOMMON_API double Interpolate1D_PPA(const std::vector<double>* knots, const std::vector<double>* values,
-                                       double x);
+ZELCOMMON_API double Interpolate1D_PPA(const std::vector<double>* knots, const std::vector<double>* values, double x);
 
 // ---- sorting ----
 // Hoare quicksort ascending over values[lo..hi]; every exchange is applied to order as well.

@@ -57,11 +57,9 @@ ZELCOMMON_API bool bCreateTriangleVector_TRI(int k, std::vector<Cp_dtri>* src, s
 
 // 1: r left of p->q, 2: right, 0: collinear (sign of the doubled area, no tolerance).
 ZELCOMMON_API int iPointsRelation_TRI(const Cp_dbl2* p, const Cp_dbl2* q, const Cp_dbl2* r);
-ZELCOMMON_API bool bCheckPropIntersection_TRI(const Cp_dbl2* p, const Cp_dbl2* q, const Cp_dbl2* r,
-                                              const Cp_dbl2* s);
+ZELCOMMON_API bool bCheckPropIntersection_TRI(const Cp_dbl2* p, const Cp_dbl2* q, const Cp_dbl2* r, const Cp_dbl2* s);
 ZELCOMMON_API bool bBetweenSegments_TRI(const Cp_dbl2* p, const Cp_dbl2* q, const Cp_dbl2* r);
-ZELCOMMON_API bool bCheckIntersection_TRI(const Cp_dbl2* p, const Cp_dbl2* q, const Cp_dbl2* r,
-                                          const Cp_dbl2* s);
+ZELCOMMON_API bool bCheckIntersection_TRI(const Cp_dbl2* p, const Cp_dbl2* q, const Cp_dbl2* r, const Cp_dbl2* s);
 // Polygon forms by vertex position: -1 / false for a position outside the polygon.
 ZELCOMMON_API int iPointsRelation_TRI(const std::vector<Cp_dbl2>* polygon, int i, int j, int k);
 // Proper crossing of the segments i-j and k-l only.

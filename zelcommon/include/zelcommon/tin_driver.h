@@ -59,5 +59,4 @@ struct ZelTinReport {
 // triangles: out, node indices in the numbering of the input list.
 // Returns true when a triangle list was produced.
 ZELCOMMON_API bool bConstructTin_TRI(std::vector<Cp_dbl2>* points, std::vector<Cp_dtri>* triangles,
-                                     const ZelTinOptions& options, ZelTinObserver* observer,
-                                     ZelTinReport* report);
+                                     const ZelTinOptions& options, ZelTinObserver* observer, ZelTinReport* report);

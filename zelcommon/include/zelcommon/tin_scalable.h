@@ -28,8 +28,7 @@ struct CDT_ScalableTin {
 // against the coordinates' magnitude), -3 a repeated location. Large inputs use several
 // threads for the linear passes (ZEL_TIN_THREADS=n sets how many, 1 = none); the result
 // is the same whatever the count.
-ZELCOMMON_API int iScalableTriangulate_TRI(const std::vector<Cp_dbl2>& points, bool convex_hull,
-                                           CDT_ScalableTin* out,
+ZELCOMMON_API int iScalableTriangulate_TRI(const std::vector<Cp_dbl2>& points, bool convex_hull, CDT_ScalableTin* out,
                                            const std::function<void(size_t done, size_t total)>& progress);
 
 // Calls star(ring, k) for every point in processing order: ring[0] the point, ring[1 .. k]

@@ -138,8 +138,17 @@ public:
     Cp_dtri() : id(0), node1(0), node2(0), node3(0) {}
     Cp_dtri(int32_t id_, int32_t n1, int32_t n2, int32_t n3) : id(id_), node1(n1), node2(n2), node3(n3) {}
 
-    void Set(int32_t n1, int32_t n2, int32_t n3) { node1 = n1; node2 = n2; node3 = n3; }
-    void Set(int32_t id_, int32_t n1, int32_t n2, int32_t n3) { id = id_; Set(n1, n2, n3); }
+    void Set(int32_t n1, int32_t n2, int32_t n3)
+    {
+        node1 = n1;
+        node2 = n2;
+        node3 = n3;
+    }
+    void Set(int32_t id_, int32_t n1, int32_t n2, int32_t n3)
+    {
+        id = id_;
+        Set(n1, n2, n3);
+    }
 };
 
 // A plain handle over a row-pointer table. Destruction does not free the rows:
@@ -152,7 +161,12 @@ public:
     T** data = nullptr;
 
     CDT_Matrix() = default;
-    ~CDT_Matrix() { rows = 0; cols = 0; data = nullptr; }
+    ~CDT_Matrix()
+    {
+        rows = 0;
+        cols = 0;
+        data = nullptr;
+    }
     CDT_Matrix(const CDT_Matrix&) = default;
     CDT_Matrix& operator=(const CDT_Matrix&) = default;
 

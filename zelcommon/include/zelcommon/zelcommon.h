@@ -1,10 +1,10 @@
 #pragma once
 // Everything the core library exports.
-#include "zelcommon/platform_types.h"
-#include "zelcommon/geometry.h"
-#include "zelcommon/strings_matrix.h"
-#include "zelcommon/tin.h"
-#include "zelcommon/runtime.h"
-#include "zelcommon/tagged_file.h"
-#include "zelcommon/geodesy.h"
 #include "zelcommon/dxf.h"
+#include "zelcommon/geodesy.h"
+#include "zelcommon/geometry.h"
+#include "zelcommon/platform_types.h"
+#include "zelcommon/runtime.h"
+#include "zelcommon/strings_matrix.h"
+#include "zelcommon/tagged_file.h"
+#include "zelcommon/tin.h"

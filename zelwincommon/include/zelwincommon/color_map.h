@@ -11,12 +11,12 @@ class ZELWINCOMMON_API CDT_ColorMap {
 public:
     static constexpr int kMaxZones = 18;
 
-    int32_t m_nZones;          // 1 ... 18, or -1 while not set up
-    COLORREF* m_pColors;       // 18 colours
-    double* m_pBounds;         // 18 upper bounds
-    int16_t* m_pAci;           // 18 colour indices
-    double* m_pRedA;           // interpolation: red intercept
-    double* m_pRedB;           // red slope
+    int32_t m_nZones;     // 1 ... 18, or -1 while not set up
+    COLORREF* m_pColors;  // 18 colours
+    double* m_pBounds;    // 18 upper bounds
+    int16_t* m_pAci;      // 18 colour indices
+    double* m_pRedA;      // interpolation: red intercept
+    double* m_pRedB;      // red slope
     double* m_pGreenA;
     double* m_pGreenB;
     double* m_pBlueA;

@@ -131,7 +131,7 @@ struct LOGBRUSH {
 struct LOGFONT {
     int32_t lfHeight;
     int32_t lfWidth;
-    int32_t lfEscapement;   // tenths of a degree, counterclockwise
+    int32_t lfEscapement;  // tenths of a degree, counterclockwise
     int32_t lfOrientation;
     int32_t lfWeight;
     uint8_t lfItalic;
@@ -186,8 +186,8 @@ public:
     CFont() = default;
     int CreateFontIndirect(const LOGFONT* log);
     int CreateFont(int height, int width, int escapement, int orientation, int weight, uint8_t italic,
-                   uint8_t underline, uint8_t strikeOut, uint8_t charSet, uint8_t outPrecision,
-                   uint8_t clipPrecision, uint8_t quality, uint8_t pitchAndFamily, const char* faceName);
+                   uint8_t underline, uint8_t strikeOut, uint8_t charSet, uint8_t outPrecision, uint8_t clipPrecision,
+                   uint8_t quality, uint8_t pitchAndFamily, const char* faceName);
     // Height in tenths of a point at 96 pixels per inch.
     int CreatePointFont(int pointSize, const char* faceName);
     int GetLogFont(LOGFONT* log) const;

@@ -59,8 +59,7 @@ public:
 // Draws shape 0 ... 10 centred at (x, y) in a width x height box (other shapes: nothing).
 // The pen (and for filled shapes the brush) is selected for the drawing and the previous
 // one selected again afterwards.
-ZELWINCOMMON_API void pw_plot_symbol(int x, int y, int width, int height, int shape, CPen* pen, CBrush* brush,
-                                     CDC* dc);
+ZELWINCOMMON_API void pw_plot_symbol(int x, int y, int width, int height, int shape, CPen* pen, CBrush* brush, CDC* dc);
 ZELWINCOMMON_API void pw_plot_symbol(CPoint centre, int width, int height, int shape, CPen* pen, CBrush* brush,
                                      CDC* dc);
 ZELWINCOMMON_API void pw_plot_symbol(Cp_int2 centre, int width, int height, int shape, CPen* pen, CBrush* brush,

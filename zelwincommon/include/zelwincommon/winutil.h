@@ -55,8 +55,8 @@ ZELWINCOMMON_API int zel_load_font_profile(const char* section, CFont* font);
 // The folder chooser: 1 and the folder, 2 when cancelled (or when no one can be asked).
 // Outputs take their buffer sizes; a path that does not fit counts as cancelled.
 ZELWINCOMMON_API int ZelSelectDirectory(QWidget* owner, const char* title, char* path, int pathSize);
-ZELWINCOMMON_API int ZelSelectDirectory(QWidget* owner, const char* title, char* drive, int driveSize,
-                                        char* directory, int directorySize);
+ZELWINCOMMON_API int ZelSelectDirectory(QWidget* owner, const char* title, char* drive, int driveSize, char* directory,
+                                        int directorySize);
 ZELWINCOMMON_API int ZelSelectDirectoryEj(QWidget* owner, const char* japanese, const char* english, char* drive,
                                           int driveSize, char* directory, int directorySize);
 
