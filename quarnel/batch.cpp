@@ -1,13 +1,18 @@
 #include "batch.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <QBuffer>
 #include <QDir>
 #include <QImage>
 #include <QImageWriter>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
+#include <string_view>
 
 #include "batch_options.h"
 #include "construct_job.h"
@@ -17,6 +22,8 @@
 #include "offscreen_gl.h"
 #include "quarnel_settings.h"
 #include "scene.h"
+#include "zelsupport/file_access.h"
+#include "zelsupport/replacing_file.h"
 
 namespace fs = std::filesystem;
 
@@ -102,25 +109,45 @@ bool CheckReadable(const std::string& path, const char* what, std::string* reaso
     return true;
 }
 
-// The picture's folder must exist and be writable before any work is done.
-bool CheckPictureFolder(const std::string& picture, std::string* reason)
+// An output the job will write, checked before any work is done: not a folder, not read-only, and
+// (unless it is a device or a pipe, written directly) in a folder that takes new files.
+bool CheckWritable(const std::string& path, const char* what, std::string* reason)
 {
-    if (picture.empty()) return true;
-    fs::path folder = fs::path(picture).parent_path();
+    if (path.empty()) return true;
+    struct stat st;
+    const bool exists = ::stat(path.c_str(), &st) == 0;
+    if (exists && (S_ISDIR(st.st_mode) || !zelsupport::may_write(path.c_str(), st))) {
+        *reason = std::string("cannot write ") + what + " '" + path +
+                  "': " + zelsupport::describe_write_failure(path, S_ISDIR(st.st_mode) ? EISDIR : EACCES);
+        return false;
+    }
+    if (exists && !S_ISREG(st.st_mode)) return true;
+    fs::path folder = fs::path(path).parent_path();
     if (folder.empty()) folder = ".";
     std::error_code ec;
     if (!fs::is_directory(folder, ec) || access(folder.c_str(), W_OK) != 0) {
-        *reason = "cannot write picture '" + picture + "': folder '" + folder.string() + "' is missing or read-only";
+        *reason = std::string("cannot write ") + what + " '" + path + "': folder '" + folder.string() +
+                  "' is missing or read-only";
         return false;
     }
     return true;
 }
 
+// Encoded whole in memory, then written by the one replacement: a failure leaves an old picture as
+// it was and says why.
 bool SavePng(const QImage& image, const std::string& path, std::string* reason)
 {
-    QImageWriter writer(QString::fromLocal8Bit(path.c_str()), "png");
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
     if (!writer.write(image)) {
-        *reason = "cannot write picture '" + path + "': " + writer.errorString().toStdString();
+        *reason = "cannot encode picture '" + path + "': " + writer.errorString().toStdString();
+        return false;
+    }
+    if (!zelsupport::write_file_atomically(path,
+                                           std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())))) {
+        *reason = "cannot write picture '" + path + "': " + zelsupport::describe_write_failure(path, errno);
         return false;
     }
     return true;
@@ -153,8 +180,9 @@ int DoConstruct(const BatchCommand& cmd)
 {
     std::string reason;
     if (!CheckReadable(cmd.input, "node file", &reason)) return Fail(kExitFailure, reason);
-    if (!CheckPictureFolder(cmd.picture, &reason)) return Fail(kExitFailure, reason);
     const std::string tri = TrianglePathFor(cmd.input);
+    if (!CheckWritable(tri, "triangle file", &reason)) return Fail(kExitFailure, reason);
+    if (!CheckWritable(cmd.picture, "picture", &reason)) return Fail(kExitFailure, reason);
     TerminalSink sink;
     MonitorCanvas canvas;
     canvas.Reset(cmd.width, cmd.height);
@@ -164,7 +192,9 @@ int DoConstruct(const BatchCommand& cmd)
     sink.EndLine();
     if (!out.node_file_read) return Fail(kExitFailure, "cannot read node file '" + cmd.input + "'");
     PrintOutcome(out);
-    if (!out.tri_file_written) return Fail(kExitFailure, "cannot write triangle file '" + tri + "'");
+    if (!out.tri_file_written)
+        return Fail(kExitFailure, "cannot write triangle file '" + tri +
+                                      "': " + zelsupport::describe_write_failure(tri, out.tri_write_error));
     std::printf("triangle file: %s\n", tri.c_str());
     if (!out.triangulated)
         std::fprintf(stderr, "quarnel: no triangles were built (fewer than three distinct points?)\n");
@@ -179,7 +209,7 @@ int DoDraw(const BatchCommand& cmd)
 {
     std::string reason;
     if (!CheckReadable(cmd.input, "node file", &reason)) return Fail(kExitFailure, reason);
-    if (!CheckPictureFolder(cmd.picture, &reason)) return Fail(kExitFailure, reason);
+    if (!CheckWritable(cmd.picture, "picture", &reason)) return Fail(kExitFailure, reason);
     std::vector<Cp_dbl3> points;
     std::vector<Cp_dtri> triangles;
     if (!bLoadNodeFile_TRI(cmd.input.c_str(), &points))
@@ -221,21 +251,20 @@ int DoSample(const BatchCommand& cmd)
 {
     if (cmd.sample_kind == "oskel") {
         if (!WriteOskelSample(cmd.input))
-            return Fail(kExitFailure, "cannot write '" + cmd.input + "': " + std::strerror(errno));
+            return Fail(kExitFailure,
+                        "cannot write '" + cmd.input + "': " + zelsupport::describe_write_failure(cmd.input, errno));
         std::printf("sample: %s (52 points)\n", cmd.input.c_str());
         return 0;
     }
-    // The generator does not report a failed write: look at the result.
-    std::error_code ec;
-    std::filesystem::remove(cmd.input, ec);
-    if (cmd.seed_given)
-        GenerateRandomSampleSeeded_TRI(cmd.input.c_str(), cmd.seed);
-    else
-        GenerateRandomSample_TRI(cmd.input.c_str());
-    std::vector<Cp_dbl3> check;
-    if (!bLoadNodeFile_TRI(cmd.input.c_str(), &check) || check.empty())
-        return Fail(kExitFailure, "cannot write '" + cmd.input + "'");
-    std::printf("sample: %s (%zu points)\n", cmd.input.c_str(), check.size());
+    // The generator's points, saved here so that a failed write is seen; an old file stays whole
+    // until the new one is complete.
+    std::vector<Cp_dbl3> points;
+    RandomSamplePoints_TRI(cmd.seed_given ? cmd.seed : static_cast<uint32_t>(std::time(nullptr)), &points);
+    const size_t n = points.size();
+    if (!bSaveNodeFile_TRI(cmd.input.c_str(), std::move(points)))
+        return Fail(kExitFailure,
+                    "cannot write '" + cmd.input + "': " + zelsupport::describe_write_failure(cmd.input, errno));
+    std::printf("sample: %s (%zu points)\n", cmd.input.c_str(), n);
     return 0;
 }
 

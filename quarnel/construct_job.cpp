@@ -1,5 +1,6 @@
 #include "construct_job.h"
 
+#include <cerrno>
 #include <cstdio>
 
 #include "library_deps.h"
@@ -77,6 +78,7 @@ ConstructOutcome RunConstruct(const std::string& node_path, const std::string& t
     std::vector<Cp_dtri> triangles;
     out.triangulated = bConstructTin_TRI(&planar, &triangles, options, observer, &out.report);
     out.tri_file_written = bSaveTriFile_TRI(tri_path.c_str(), &triangles);
+    if (!out.tri_file_written) out.tri_write_error = errno;
     if (out.tri_file_written) out.triangles_written = static_cast<int>(triangles.size());
     if (!out.tri_file_written) sink->Message("三角形ファイルの書き込みに失敗....");
     if (observer && observer->present) observer->present(true);

@@ -57,6 +57,7 @@ struct ConstructOutcome {
     bool node_file_read = false;  // the node file could be opened and read
     bool triangulated = false;    // the driver produced a triangle list
     bool tri_file_written = false;
+    int tri_write_error = 0;  // errno of a failed write
     int points_read = 0;
     int triangles_written = 0;
     ZelTinReport report;
