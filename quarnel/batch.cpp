@@ -56,24 +56,17 @@ private:
     zelcli::ProgressLine line_;
 };
 
-// A node file the batch commands can read: it exists, is not a folder and opens.
+// A node or triangle file the batch commands can read: it exists, is not a folder and may be read.
+// Nothing is opened here, so a FIFO keeps everything for the reader.
 bool CheckReadable(const std::string& path, const char* what, std::string* reason)
 {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || !zelsupport::may_read(path.c_str(), st)) {
+        *reason = std::string("cannot open ") + what + " '" + path + "': " + std::strerror(errno ? errno : EACCES);
+        return false;
+    }
+    if (S_ISDIR(st.st_mode)) {
         *reason = std::string(what) + " '" + path + "' is a folder";
-        return false;
-    }
-    FILE* f = std::fopen(path.c_str(), "r");
-    if (!f) {
-        *reason = std::string("cannot open ") + what + " '" + path + "': " + std::strerror(errno);
-        return false;
-    }
-    char probe[1];
-    const bool bad = std::fread(probe, 1, 1, f) == 0 && std::ferror(f);
-    std::fclose(f);
-    if (bad) {
-        *reason = std::string("cannot read ") + what + " '" + path + "'";
         return false;
     }
     return true;
@@ -157,14 +150,9 @@ int DoConstruct(const BatchCommand& cmd)
     ConstructObserver observer(&sink, cmd.picture.empty() ? nullptr : &canvas, cmd.width, cmd.height);
     const ConstructOutcome out = RunConstruct(cmd.input, tri, OptionsFor(cmd), &observer, &sink);
     sink.EndLine();
-    if (!out.node_file_read) return Fail(kExitFailure, "cannot read node file '" + cmd.input + "'");
-    PrintOutcome(out);
-    if (!out.tri_file_written)
-        return Fail(kExitFailure, "cannot write triangle file '" + tri +
-                                      "': " + zelsupport::describe_write_failure(tri, out.tri_write_error));
+    if (out.node_file_read && out.input.skipped + out.input.unclean == 0) PrintOutcome(out);
+    if (!out.failure.empty()) return Fail(kExitFailure, out.failure);
     std::printf("triangle file: %s\n", tri.c_str());
-    if (!out.triangulated)
-        std::fprintf(stderr, "quarnel: no triangles were built (fewer than three distinct points?)\n");
     if (!cmd.picture.empty()) {
         if (!SavePng(canvas.Image(), cmd.picture, &reason)) return Fail(kExitFailure, reason);
         std::printf("picture: %s (%dx%d, monitor)\n", cmd.picture.c_str(), canvas.Width(), canvas.Height());
@@ -179,8 +167,9 @@ int DoDraw(const BatchCommand& cmd)
     if (!CheckWritable(cmd.picture, "picture", &reason)) return Fail(kExitFailure, reason);
     std::vector<Cp_dbl3> points;
     std::vector<Cp_dtri> triangles;
-    if (!bLoadNodeFile_TRI(cmd.input.c_str(), &points))
-        return Fail(kExitFailure, "cannot read node file '" + cmd.input + "'");
+    ZelNodeFileReport input;
+    if (!bReadNodeFile_TRI(cmd.input.c_str(), &points, &input))
+        return Fail(kExitFailure, "cannot read node file '" + cmd.input + "': " + input.error);
     const std::string tri = TrianglePathFor(cmd.input);
     const bool needs_triangles =
         cmd.style == STYLE_2D_LINES || cmd.style == STYLE_3D_LINES || cmd.style == STYLE_3D_FACETS;
@@ -211,6 +200,11 @@ int DoDraw(const BatchCommand& cmd)
     if (scene.skipped_triangles > 0)
         std::fprintf(stderr, "quarnel: %d triangles skipped (node index outside the node file)\n",
                      scene.skipped_triangles);
+    // Drawn as the file format reads it; the user learns what that left out.
+    if (input.skipped > 0)
+        std::fprintf(stderr, "quarnel: %lld lines of '%s' skipped (the first: line %lld, not x,y,z)\n",
+                     static_cast<long long>(input.skipped), cmd.input.c_str(),
+                     static_cast<long long>(input.first_skipped));
     return 0;
 }
 
