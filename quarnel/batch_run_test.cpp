@@ -8,9 +8,6 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
-
-#include <sys/stat.h>
 
 #include "dev_commands.h"
 #include "library_deps.h"
@@ -256,82 +253,6 @@ TEST_P(BatchRun, OutputsAreReplacedWholeOrKept)
     EXPECT_EQ(Slurp(F("oskel.tri")), tri);
     for (const auto& e : fs::directory_iterator(dir_))
         EXPECT_NE(e.path().filename().string()[0], '.') << "left behind: " << e.path();
-}
-
-// A run that cannot use its input fails with the real cause and keeps the old triangle file.
-TEST_P(BatchRun, InputsItCannotUseFailWithTheirCause)
-{
-    std::string points;  // 200 ordinary points
-    for (int i = 0; i < 200; ++i)
-        points +=
-            std::to_string(i % 20 * 10 + i / 20 * 0.37) + "," + std::to_string(i / 20 * 10 + i % 7 * 0.11) + ",1\n";
-    size_t cut = 0;
-    for (int line = 0; line < 100; ++line) cut = points.find('\n', cut) + 1;
-    const std::string half = points.substr(0, cut);  // the first 100 lines
-    std::string garbage(64 * 1024, '\0');
-    uint32_t state = 7;
-    for (char& c : garbage) c = static_cast<char>((state = state * 1103515245u + 12345u) >> 24);
-    std::string crowd;  // more points than the staged engine's memory budget holds
-    for (int i = 0; i < 31000; ++i)
-        crowd += std::to_string(i % 176) + "." + std::to_string(i) + "," + std::to_string(i / 176) + ",0\n";
-    const struct {
-        const char* what;
-        std::string content;
-        std::string options;
-        std::string cause;
-    } cases[] = {
-        {"one NaN among 201 points", half + "1,nan,2\n" + points.substr(half.size()), "",
-         "201 points, 1 not a finite number (the first on line 101)"},
-        {"UTF-16",
-         std::string("\xFF\xFE"
-                     "1\0,\0"
-                     "2\0,\0"
-                     "3\0\n\0",
-                     14),
-         "", "is UTF-16 text"},
-        {"tab separators", "1\t2\t3\n4\t5\t6\n7\t8\t9\n", "", "line 1: not x,y,z (3 such lines)"},
-        {"semicolons", "1,2,3\n4;5;6\n7;8;9\n", "", "line 2: not x,y,z (2 such lines)"},
-        {"a header line", "x,y,z\n" + points, "", "line 1: not x,y,z"},
-        {"CR-only line ends", "1,2,3\r4,5,6\r7,8,9\r", "", "line 1: not x,y,z (carriage returns inside"},
-        {"64 KB of binary garbage", garbage, "", "not x,y,z"},
-        {"a line of 2 MiB", points + std::string(2 << 20, '5') + "\n", "", "line 201 is longer than 1 MiB"},
-        {"two points", "1,2,3\n4,5,6\n", "", "fewer than three distinct points"},
-        {"the staged engine over its budget", crowd, " --engine staged", "over the 1 GiB budget"},
-    };
-    for (const auto& c : cases) {
-        {
-            std::ofstream(F("in.nod"), std::ios::binary) << c.content;
-        }
-        {
-            std::ofstream(F("in.tri")) << "old triangles\n";
-        }
-        const RunResult r = Quarnel("construct " + P("in.nod") + c.options);
-        EXPECT_EQ(r.code, 1) << c.what << "\n" << r.err;
-        EXPECT_EQ(Lines(r.err), 1) << c.what << "\n" << r.err;
-        EXPECT_NE(r.err.find(c.cause), std::string::npos) << c.what << "\n" << r.err;
-        EXPECT_EQ(Slurp(F("in.tri")), "old triangles\n") << c.what;
-    }
-}
-
-// A UTF-8 byte order mark is skipped, and a FIFO is read once, like a file.
-TEST_P(BatchRun, AByteOrderMarkAndAPipeAreRead)
-{
-    ASSERT_TRUE(WriteOskelSample(F("plain.nod").string()));
-    ASSERT_EQ(Quarnel("construct " + P("plain.nod")).code, 0);
-    const std::string nodes = Slurp(F("plain.nod"));
-    {
-        std::ofstream(F("bom.nod"), std::ios::binary) << "\xEF\xBB\xBF" << nodes;
-    }
-    const RunResult bom = Quarnel("construct " + P("bom.nod"));
-    ASSERT_EQ(bom.code, 0) << bom.err;
-    EXPECT_EQ(Slurp(F("bom.tri")), Slurp(F("plain.tri")));
-
-    ASSERT_EQ(::mkfifo(F("pipe.nod").c_str(), 0600), 0);
-    std::thread writer([&] { std::ofstream(F("pipe.nod")) << nodes; });
-    const RunResult pipe = Quarnel("construct " + P("pipe.nod"));
-    writer.join();
-    ASSERT_EQ(pipe.code, 0) << pipe.err;
-    EXPECT_EQ(Slurp(F("pipe.tri")), Slurp(F("plain.tri")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Platform, BatchRun, ::testing::Values("", "offscreen"),

@@ -104,9 +104,10 @@ ConstructOutcome RunConstruct(const std::string& node_path, const std::string& t
     std::vector<Cp_dtri> triangles;
     out.triangulated = bConstructTin_TRI(&planar, &triangles, options, observer, &out.report);
     if (observer && observer->present) observer->present(true);
-    if (!out.triangulated) {
-        out.failure = "no TIN built from '" + node_path +
-                      "': " + (out.report.note.empty() ? ZelTinStatusText(out.report.status) : out.report.note);
+    if (!out.triangulated || triangles.empty()) {
+        std::string why = out.report.note.empty() ? ZelTinStatusText(out.report.status) : out.report.note;
+        if (out.triangulated) why = "the construction gave no triangles";
+        out.failure = "no TIN built from '" + node_path + "': " + why;
         if (out.report.status == ZelTinStatus::NotFinite && out.input.first_not_finite > 0)
             out.failure += " (the first on line " + std::to_string(out.input.first_not_finite) + ")";
         return out;

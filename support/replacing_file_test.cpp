@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -24,15 +23,7 @@ namespace {
 
 class Replacing : public testing::TestWithParam<Temporaries> {
 protected:
-    std::set<std::string> names() const
-    {
-        std::set<std::string> out;
-        DIR* d = opendir(tmp_.path().c_str());
-        while (dirent* e = d ? readdir(d) : nullptr)
-            if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") out.insert(e->d_name);
-        if (d) closedir(d);
-        return out;
-    }
+    std::set<std::string> names() const { return zel_test::names_in(tmp_.path()); }
     bool replace(const std::string& path, const std::string& text, int* err = nullptr) const
     {
         ReplacingFile out(path.c_str(), GetParam());
@@ -199,10 +190,7 @@ TEST(ReplacingNamed, TemporariesOfKilledWritersGoWithTheNextReplacement)
     ASSERT_EQ(::read(ready[0], &c, 1), 1);
     auto temporaries = [&] {
         int n = 0;
-        DIR* d = opendir(tmp.path().c_str());
-        while (dirent* e = readdir(d))
-            if (std::string(e->d_name).rfind(".t.tri.", 0) == 0) ++n;
-        closedir(d);
+        for (const std::string& name : zel_test::names_in(tmp.path())) n += name.rfind(".t.tri.", 0) == 0;
         return n;
     };
     ASSERT_EQ(temporaries(), 1);

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -201,20 +200,10 @@ void verify(const std::vector<TableWriter>& writers, const std::string& dir, uid
             EXPECT_EQ(code(kClosedFolder), w.refused_code) << where(kClosedFolder);
             expect_kept(kClosedFolder, code(kClosedFolder), 0644, actor);
         }
-        std::set<std::string> in_closed;
-        DIR* d = ::opendir((dir + "/" + w.name + ".closed").c_str());
-        while (dirent* e = d ? ::readdir(d) : nullptr)
-            if (e->d_name[0] != '.' || (e->d_name[1] && (e->d_name[1] != '.' || e->d_name[2])))
-                in_closed.insert(e->d_name);
-        if (d) ::closedir(d);
-        EXPECT_EQ(in_closed, std::set<std::string>{"file"}) << where(kClosedFolder) << "nothing left beside the file";
+        EXPECT_EQ(names_in(dir + "/" + w.name + ".closed"), std::set<std::string>{"file"})
+            << where(kClosedFolder) << "nothing left beside the file";
     }
-    std::set<std::string> names;
-    DIR* d = ::opendir(dir.c_str());
-    while (dirent* e = d ? ::readdir(d) : nullptr)
-        if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") names.insert(e->d_name);
-    if (d) ::closedir(d);
-    for (const std::string& n : names) EXPECT_TRUE(expected_names.count(n)) << role << ": stray file " << n;
+    for (const std::string& n : names_in(dir)) EXPECT_TRUE(expected_names.count(n)) << role << ": stray file " << n;
 }
 
 }  // namespace
