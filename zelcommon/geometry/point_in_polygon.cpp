@@ -25,6 +25,8 @@ int PointInPolygon(int n, const P* v, double px, double py, double xmin, double 
     for (int j = 0, i = n - 1; j < n; i = j++) {
         const P& a = v[i];
         const P& b = v[j];
+        // An edge wholly above or below p can neither hold p nor cross the ray: most edges end here.
+        if ((py < a.y && py < b.y) || (py > a.y && py > b.y)) continue;
         if (OnSegment(a, b, px, py)) return 1;
         const bool a_above = a.y > py;
         if (a_above == (b.y > py)) continue;
