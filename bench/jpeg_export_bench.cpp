@@ -1,0 +1,171 @@
+// JPEG export of a 4000 x 3000 24-bit bitmap: CJpegImage plus sSaveAsJpg against two peers on the
+// same pixels, (a) libjpeg compressing straight from the top-down bitmap in this process with the
+// same settings and a plain stdio file (the floor: what is left is our copy into the buffer and the
+// replacement of the file), and (b) `cjpeg -quality 100 -sample 1x1 -baseline` of the same pixels
+// as a PPM that sits in the page cache. Each round runs the three in turn; the ratios are those of
+// the median times. The image is a smooth terrain-like shading with a little noise, as a rendered
+// screen is.
+#include <benchmark/benchmark.h>
+#include <jpeglib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "zelcommon/jpeg.h"
+
+namespace {
+
+constexpr int kWidth = 4000, kHeight = 3000;
+
+struct Data {
+    CBitmap bitmap;
+    std::string dir, ppm, ours, floor, cjpeg;
+};
+
+Data& data()
+{
+    static Data d = [] {
+        Data d;
+        if (!d.bitmap.CreateBitmap(kWidth, kHeight, 1, 24, nullptr)) std::abort();
+        std::mt19937 rng(24);
+        uint8_t* p = d.bitmap.Bits();
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x, p += 3) {
+                const double shade = 0.5 + 0.25 * std::sin(x * 0.004) + 0.2 * std::cos(y * 0.006 + x * 0.001);
+                const int noise = static_cast<int>(rng() % 9) - 4;
+                for (int c = 0; c < 3; ++c)
+                    p[c] = static_cast<uint8_t>(std::clamp(static_cast<int>(shade * (150 + 40 * c)) + noise, 0, 255));
+            }
+        const char* tmp = std::getenv("TMPDIR");
+        std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/zel_jpeg_bench_XXXXXX";
+        if (!mkdtemp(tmpl.data())) std::abort();
+        d.dir = tmpl;
+        d.ppm = d.dir + "/in.ppm";
+        d.ours = d.dir + "/ours.jpg";
+        d.floor = d.dir + "/floor.jpg";
+        d.cjpeg = d.dir + "/cjpeg.jpg";
+        FILE* f = std::fopen(d.ppm.c_str(), "wb");
+        if (!f) std::abort();
+        std::fprintf(f, "P6\n%d %d\n255\n", kWidth, kHeight);
+        std::vector<uint8_t> rgb(3 * static_cast<size_t>(kWidth));
+        for (int y = 0; y < kHeight; ++y) {
+            const uint8_t* row = d.bitmap.Bits() + static_cast<size_t>(y) * d.bitmap.WidthBytes();
+            for (int x = 0; x < kWidth; ++x)
+                for (int c = 0; c < 3; ++c) rgb[3 * x + c] = row[3 * x + 2 - c];
+            std::fwrite(rgb.data(), 1, rgb.size(), f);
+        }
+        if (std::fclose(f) != 0) std::abort();
+        return d;
+    }();
+    return d;
+}
+
+bool ours(Data& d)
+{
+    CJpegImage image(d.bitmap);
+    return image.sSaveAsJpg(d.ours.c_str()) == 1;
+}
+
+bool floor_libjpeg(Data& d)
+{
+    FILE* f = std::fopen(d.floor.c_str(), "wb");
+    if (!f) return false;
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr err;
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_compress(&cinfo);
+    jpeg_stdio_dest(&cinfo, f);
+    cinfo.image_width = kWidth;
+    cinfo.image_height = kHeight;
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_EXT_BGR;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, 100, TRUE);
+    for (int c = 0; c < 3; ++c) cinfo.comp_info[c].h_samp_factor = cinfo.comp_info[c].v_samp_factor = 1;
+    jpeg_start_compress(&cinfo, TRUE);
+    JSAMPROW rows[64];
+    while (cinfo.next_scanline < cinfo.image_height) {
+        JDIMENSION n = 0;
+        for (; n < 64 && cinfo.next_scanline + n < cinfo.image_height; ++n)
+            rows[n] = d.bitmap.Bits() + static_cast<size_t>(cinfo.next_scanline + n) * d.bitmap.WidthBytes();
+        jpeg_write_scanlines(&cinfo, rows, n);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    return std::fclose(f) == 0;
+}
+
+bool cjpeg(Data& d)
+{
+    const std::string cmd = "cjpeg -quality 100 -sample 1x1 -baseline -outfile '" + d.cjpeg + "' '" + d.ppm + "'";
+    return std::system(cmd.c_str()) == 0;
+}
+
+struct Variant {
+    const char* name;
+    bool (*run)(Data&);
+    std::vector<double> seconds;
+};
+
+Variant g_variants[] = {{"CJpegImage + sSaveAsJpg", ours, {}},
+                        {"libjpeg from the bitmap", floor_libjpeg, {}},
+                        {"cjpeg of a cached PPM", cjpeg, {}}};
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+void Rounds(benchmark::State& state)
+{
+    Data& d = data();
+    for (Variant& v : g_variants) v.run(d);  // warm-up: page cache, first-touch of the heap
+    size_t round = 0;
+    for (auto _ : state) {
+        double total = 0.0;
+        for (size_t k = 0; k < 3; ++k) {  // a rotating order, so none always runs first
+            Variant& v = g_variants[(round + k) % 3];
+            const auto t0 = std::chrono::steady_clock::now();
+            if (!v.run(d)) state.SkipWithError(v.name);
+            const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            v.seconds.push_back(s);
+            total += s;
+        }
+        state.SetIterationTime(total);
+        ++round;
+    }
+    state.counters["ours_ms"] = 1e3 * median(g_variants[0].seconds);
+    state.counters["floor_ms"] = 1e3 * median(g_variants[1].seconds);
+    state.counters["cjpeg_ms"] = 1e3 * median(g_variants[2].seconds);
+}
+
+BENCHMARK(Rounds)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    Data& d = data();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::printf("\n%d x %d, 24 bits, median of %zu rounds:\n", kWidth, kHeight, g_variants[0].seconds.size());
+    for (const Variant& v : g_variants) std::printf("  %-26s %8.1f ms\n", v.name, 1e3 * median(v.seconds));
+    const double o = median(g_variants[0].seconds);
+    std::printf("ratio to the libjpeg floor %.3f (goal <= 1.1), to cjpeg %.3f (goal <= 1.0)\n",
+                o / median(g_variants[1].seconds), o / median(g_variants[2].seconds));
+    const std::string same = "cmp -s '" + d.ours + "' '" + d.cjpeg + "'";
+    std::printf("our file %s cjpeg's\n", std::system(same.c_str()) == 0 ? "equals" : "DIFFERS FROM");
+    for (const std::string& f : {d.ppm, d.ours, d.floor, d.cjpeg}) std::remove(f.c_str());
+    rmdir(d.dir.c_str());
+    return 0;
+}
