@@ -2,11 +2,10 @@
 // same pixels, (a) libjpeg compressing straight from the top-down bitmap in this process with the
 // same settings and a plain stdio file (the floor: what is left is our copy into the buffer and the
 // replacement of the file), and (b) `cjpeg -quality 100 -sample 1x1 -baseline` of the same pixels
-// as a PPM that sits in the page cache. Each round runs the three in turn; the ratios are those of
-// the median times. The image is a smooth terrain-like shading with a little noise, as a rendered
-// screen is.
+// as a PPM that sits in the page cache. Each round runs the three in turn; printed are the ratios of
+// the median times and the median of the rounds' own ratios. The image is a smooth terrain-like
+// shading with a little noise, as a rendered screen is.
 #include <benchmark/benchmark.h>
-#include <jpeglib.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +16,9 @@
 #include <random>
 #include <string>
 #include <vector>
+
+// After <cstdio>: the library's header needs FILE.
+#include <jpeglib.h>
 
 #include "zelcommon/jpeg.h"
 
@@ -31,8 +33,8 @@ struct Data {
 
 Data& data()
 {
-    static Data d = [] {
-        Data d;
+    static Data d;
+    static const bool made = [] {
         if (!d.bitmap.CreateBitmap(kWidth, kHeight, 1, 24, nullptr)) std::abort();
         std::mt19937 rng(24);
         uint8_t* p = d.bitmap.Bits();
@@ -62,8 +64,9 @@ Data& data()
             std::fwrite(rgb.data(), 1, rgb.size(), f);
         }
         if (std::fclose(f) != 0) std::abort();
-        return d;
+        return true;
     }();
+    (void)made;
     return d;
 }
 
@@ -124,6 +127,15 @@ double median(std::vector<double> v)
     return v.empty() ? 0.0 : v[v.size() / 2];
 }
 
+// Ours over the peer, round by round: both ran back to back under the same load.
+std::vector<double> round_ratios(size_t peer)
+{
+    std::vector<double> r;
+    for (size_t i = 0; i < g_variants[0].seconds.size(); ++i)
+        r.push_back(g_variants[0].seconds[i] / g_variants[peer].seconds[i]);
+    return r;
+}
+
 void Rounds(benchmark::State& state)
 {
     Data& d = data();
@@ -147,7 +159,7 @@ void Rounds(benchmark::State& state)
     state.counters["cjpeg_ms"] = 1e3 * median(g_variants[2].seconds);
 }
 
-BENCHMARK(Rounds)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(15);
+BENCHMARK(Rounds)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(21);
 
 }  // namespace
 
@@ -161,8 +173,10 @@ int main(int argc, char** argv)
     std::printf("\n%d x %d, 24 bits, median of %zu rounds:\n", kWidth, kHeight, g_variants[0].seconds.size());
     for (const Variant& v : g_variants) std::printf("  %-26s %8.1f ms\n", v.name, 1e3 * median(v.seconds));
     const double o = median(g_variants[0].seconds);
-    std::printf("ratio to the libjpeg floor %.3f (goal <= 1.1), to cjpeg %.3f (goal <= 1.0)\n",
+    std::printf("ratio of the medians: to the libjpeg floor %.3f (goal <= 1.1), to cjpeg %.3f (goal <= 1.0)\n",
                 o / median(g_variants[1].seconds), o / median(g_variants[2].seconds));
+    std::printf("median of the rounds' own ratios: to the floor %.3f, to cjpeg %.3f\n", median(round_ratios(1)),
+                median(round_ratios(2)));
     const std::string same = "cmp -s '" + d.ours + "' '" + d.cjpeg + "'";
     std::printf("our file %s cjpeg's\n", std::system(same.c_str()) == 0 ? "equals" : "DIFFERS FROM");
     for (const std::string& f : {d.ppm, d.ours, d.floor, d.cjpeg}) std::remove(f.c_str());

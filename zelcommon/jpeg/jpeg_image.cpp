@@ -4,6 +4,7 @@
 #include "jpeg/dib_buffer.h"
 #include "jpeg/jpeg_writer.h"
 #include "runtime/replacing_file.h"
+#include "tin/large_buffer.h"
 #include "zelcommon/jpeg.h"
 
 IMPLEMENT_DYNAMIC(CJpegImage, CObject)
@@ -45,6 +46,9 @@ uint8_t* new_dib_copy(const CBitmap& bitmap)
     if (bytes == 0) return nullptr;
     uint8_t* buffer = new (std::nothrow) uint8_t[bytes];
     if (!buffer) return nullptr;
+    // A large buffer is fresh memory, and its page faults outweighed the copy itself: a 4000 x 3000
+    // copy took about 25 ms with 4 KiB pages, 6 ms with huge pages.
+    zel_scalable::large_pages::Advise(buffer, bytes);
 
     std::memset(buffer, 0, internal::kDibPixelOffset);
     BITMAPINFOHEADER* header = new (buffer) BITMAPINFOHEADER{};
