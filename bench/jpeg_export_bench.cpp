@@ -6,7 +6,6 @@
 // the median times and the median of the rounds' own ratios. The image is a smooth terrain-like
 // shading with a little noise, as a rendered screen is.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -20,6 +19,7 @@
 // After <cstdio>: the library's header needs FILE.
 #include <jpeglib.h>
 
+#include "test_files.h"
 #include "zelcommon/jpeg.h"
 
 namespace {
@@ -28,7 +28,9 @@ constexpr int kWidth = 4000, kHeight = 3000;
 
 struct Data {
     CBitmap bitmap;
-    std::string dir, ppm, ours, floor, cjpeg;
+    zel_test::TempDir dir{"zel_jpeg_bench"};
+    std::string ppm = dir.file("in.ppm"), ours = dir.file("ours.jpg"), floor = dir.file("floor.jpg"),
+                cjpeg = dir.file("cjpeg.jpg");
 };
 
 Data& data()
@@ -45,14 +47,6 @@ Data& data()
                 for (int c = 0; c < 3; ++c)
                     p[c] = static_cast<uint8_t>(std::clamp(static_cast<int>(shade * (150 + 40 * c)) + noise, 0, 255));
             }
-        const char* tmp = std::getenv("TMPDIR");
-        std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/zel_jpeg_bench_XXXXXX";
-        if (!mkdtemp(tmpl.data())) std::abort();
-        d.dir = tmpl;
-        d.ppm = d.dir + "/in.ppm";
-        d.ours = d.dir + "/ours.jpg";
-        d.floor = d.dir + "/floor.jpg";
-        d.cjpeg = d.dir + "/cjpeg.jpg";
         FILE* f = std::fopen(d.ppm.c_str(), "wb");
         if (!f) std::abort();
         std::fprintf(f, "P6\n%d %d\n255\n", kWidth, kHeight);
@@ -179,7 +173,5 @@ int main(int argc, char** argv)
                 median(round_ratios(2)));
     const std::string same = "cmp -s '" + d.ours + "' '" + d.cjpeg + "'";
     std::printf("our file %s cjpeg's\n", std::system(same.c_str()) == 0 ? "equals" : "DIFFERS FROM");
-    for (const std::string& f : {d.ppm, d.ours, d.floor, d.cjpeg}) std::remove(f.c_str());
-    rmdir(d.dir.c_str());
     return 0;
 }

@@ -3,9 +3,9 @@
 
 #include "jpeg/dib_buffer.h"
 #include "jpeg/jpeg_writer.h"
-#include "runtime/replacing_file.h"
-#include "tin/large_buffer.h"
+#include "tin/scalable/large_buffer.h"
 #include "zelcommon/jpeg.h"
+#include "zelsupport/replacing_file.h"
 
 IMPLEMENT_DYNAMIC(CJpegImage, CObject)
 
@@ -103,7 +103,7 @@ short CJpegImage::sSaveAsJpg(const char* path)
     const ptrdiff_t row_bytes = static_cast<ptrdiff_t>(internal::dib_row_bytes(width));
     // The buffer's last row is the image's top: libjpeg reads the rows from there backwards.
     const uint8_t* top = m_pPixels + static_cast<ptrdiff_t>(height - 1) * row_bytes;
-    internal::ReplacingFile file(path);
+    zelsupport::ReplacingFile file(path);
     if (!file.stream()) return 0;
     if (!internal::write_bgr_jpeg(file.stream(), top, -row_bytes, width, height)) return 0;
     return file.commit() ? 1 : 0;
