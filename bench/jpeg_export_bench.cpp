@@ -1,11 +1,13 @@
-// JPEG export of a 4000 x 3000 24-bit bitmap: CJpegImage plus sSaveAsJpg against two peers on the
-// same pixels, (a) libjpeg compressing straight from the top-down bitmap in this process with the
-// same settings and a plain stdio file (the floor: what is left is our copy into the buffer and the
-// replacement of the file), and (b) `cjpeg -quality 100 -sample 1x1 -baseline` of the same pixels
-// as a PPM that sits in the page cache. Each round runs the three in turn; printed are the ratios of
-// the median times and the median of the rounds' own ratios. The image is a smooth terrain-like
-// shading with a little noise, as a rendered screen is.
+// JPEG export of a 4000 x 3000 24-bit bitmap: CJpegImage plus sSaveAsJpg against peers on the same
+// pixels: (a) libjpeg compressing straight from the top-down bitmap in this process with the same
+// settings and a plain stdio file (the floor: what is left is our copy into the buffer and the
+// durable replacement of the file), the same once more with an fsync before the close (what is
+// left is our copy), and (b) `cjpeg -quality 100 -sample 1x1 -baseline` of the same pixels as a PPM
+// that sits in the page cache. Each round runs all in turn; printed are the ratios of the median
+// times and the median of the rounds' own ratios. The image is a smooth terrain-like shading with a
+// little noise, as a rendered screen is.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -70,7 +72,9 @@ bool ours(Data& d)
     return image.sSaveAsJpg(d.ours.c_str()) == 1;
 }
 
-bool floor_libjpeg(Data& d)
+// The floor, optionally made as durable as our save, which flushes the file to disk before it
+// renames it into place: what is left between the two is our copy into the buffer.
+bool libjpeg_from_bitmap(Data& d, bool synced)
 {
     FILE* f = std::fopen(d.floor.c_str(), "wb");
     if (!f) return false;
@@ -96,8 +100,12 @@ bool floor_libjpeg(Data& d)
     }
     jpeg_finish_compress(&cinfo);
     jpeg_destroy_compress(&cinfo);
-    return std::fclose(f) == 0;
+    const bool flushed = !synced || (std::fflush(f) == 0 && fsync(fileno(f)) == 0);
+    return std::fclose(f) == 0 && flushed;
 }
+
+bool floor_libjpeg(Data& d) { return libjpeg_from_bitmap(d, false); }
+bool floor_synced(Data& d) { return libjpeg_from_bitmap(d, true); }
 
 bool cjpeg(Data& d)
 {
@@ -113,7 +121,9 @@ struct Variant {
 
 Variant g_variants[] = {{"CJpegImage + sSaveAsJpg", ours, {}},
                         {"libjpeg from the bitmap", floor_libjpeg, {}},
-                        {"cjpeg of a cached PPM", cjpeg, {}}};
+                        {"cjpeg of a cached PPM", cjpeg, {}},
+                        {"libjpeg, fsynced", floor_synced, {}}};
+constexpr size_t kVariants = sizeof g_variants / sizeof g_variants[0];
 
 double median(std::vector<double> v)
 {
@@ -137,8 +147,8 @@ void Rounds(benchmark::State& state)
     size_t round = 0;
     for (auto _ : state) {
         double total = 0.0;
-        for (size_t k = 0; k < 3; ++k) {  // a rotating order, so none always runs first
-            Variant& v = g_variants[(round + k) % 3];
+        for (size_t k = 0; k < kVariants; ++k) {  // a rotating order, so none always runs first
+            Variant& v = g_variants[(round + k) % kVariants];
             const auto t0 = std::chrono::steady_clock::now();
             if (!v.run(d)) state.SkipWithError(v.name);
             const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -151,6 +161,7 @@ void Rounds(benchmark::State& state)
     state.counters["ours_ms"] = 1e3 * median(g_variants[0].seconds);
     state.counters["floor_ms"] = 1e3 * median(g_variants[1].seconds);
     state.counters["cjpeg_ms"] = 1e3 * median(g_variants[2].seconds);
+    state.counters["synced_floor_ms"] = 1e3 * median(g_variants[3].seconds);
 }
 
 BENCHMARK(Rounds)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(21);
@@ -171,6 +182,8 @@ int main(int argc, char** argv)
                 o / median(g_variants[1].seconds), o / median(g_variants[2].seconds));
     std::printf("median of the rounds' own ratios: to the floor %.3f, to cjpeg %.3f\n", median(round_ratios(1)),
                 median(round_ratios(2)));
+    std::printf("to the floor fsynced as our save is: %.3f of the medians, %.3f of the rounds\n",
+                o / median(g_variants[3].seconds), median(round_ratios(3)));
     const std::string same = "cmp -s '" + d.ours + "' '" + d.cjpeg + "'";
     std::printf("our file %s cjpeg's\n", std::system(same.c_str()) == 0 ? "equals" : "DIFFERS FROM");
     return 0;
