@@ -117,6 +117,8 @@ inline constexpr size_t wire_size = Wire<T>::size;
 inline constexpr int32_t kNameOffset = 0x2000;
 
 inline constexpr int32_t kEndTag = 9999;
+// The end tag of a file that has a tagged header but no records (the job file): none is written.
+inline constexpr int32_t kNoEndTag = 0;
 
 // What identifies a kind of tagged file.
 struct TaggedFormat {
@@ -350,7 +352,7 @@ int write_tagged_file(const char* path, const TaggedFormat& format, Body&& body)
         int rc = body(f);
         if (rc != ZEL_OK) return rc;
     }
-    f.write_tag(format.end_tag);
+    if (format.end_tag != kNoEndTag) f.write_tag(format.end_tag);
     if (!f.ok()) return f.status();
     return out.commit() ? ZEL_OK : ZEL_WRITE_FAILED;
 }
