@@ -16,7 +16,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     C_job_data job("", dir.c_str(), name.c_str());
     if (job.func_read_job_data() == 1 && job.image_count > 0) {
         C_img_data left, right;
-        C_mdl_data model("m", job.images[0].name, job.images[job.image_count - 1].name);
+        // A full field has no NUL: bounded copies make the C strings.
+        std::string left_name(job.images[0].name, ::strnlen(job.images[0].name, 256));
+        std::string right_name(job.images[job.image_count - 1].name,
+                               ::strnlen(job.images[job.image_count - 1].name, 256));
+        C_mdl_data model("m", left_name.c_str(), right_name.c_str());
         job.func_read_job_model_image(&model, &left, &right);
     }
     job.func_release_job_data();
