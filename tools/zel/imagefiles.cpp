@@ -8,6 +8,7 @@
 #include "cli.h"
 #include "zelcli/toolkit.h"
 #include "zelcommon/project_files.h"
+#include "zelcommon/tagged_file.h"
 
 namespace {
 
@@ -48,8 +49,16 @@ int run(int argc, char** argv)
     const bool two = args.size() == 2, three = args.size() == 3;
     if (!((two && (args[0] == "show" || args[0] == "remove")) || (three && (args[0] == "rename" || args[0] == "move"))))
         return zelcli::fail(kProgram, "usage: zel imagefiles show|rename|move|remove PATH ... (see --help)", 2);
+    // The kind first, so that a file of another kind fails in one line.
+    std::string image = args[1];
+    size_t base = image.find_last_of('/') == std::string::npos ? 0 : image.find_last_of('/') + 1;
+    if (size_t dot = image.rfind('.'); dot != std::string::npos && dot > base) image.erase(dot);
+    image += ".pp2";
+    const int id = pp_get_fileid(image.c_str());
+    if (id == -1) return failed(image, ZEL_CANNOT_OPEN);
+    if (id == -2) return failed(image, ZEL_READ_FAILED);
+    if (id != 2021 && id != 2023) return failed(image, ZEL_WRONG_FILE);
     Cpp_img_files f;
-    // The image's own header says what it is; the library reports why it cannot be read.
     if (int rc = f.set_image_file_names(args[1].c_str()); rc != ZEL_OK) return failed(args[1], rc);
     int rc = ZEL_OK;
     if (args[0] == "show") return show(f);

@@ -57,11 +57,11 @@ bool open_job(const std::string& path, Job* job)
     return job->data.func_set_job_data("", dir.c_str(), name.c_str()) == ZEL_OK;
 }
 
-// The job reader's -1 says little: the file's own state says which failure it was.
+// The job reader's -1 says little: the file's own state says which failure it was. Exit status 0 or 1.
 int read_job(Job& job)
 {
     int rc = job.data.func_read_job_data();
-    if (rc == ZEL_OK) return ZEL_OK;
+    if (rc == ZEL_OK) return zelcli::kExitOk;
     if (rc == -1) {
         struct stat st;
         int id = pp_get_fileid(job.path.c_str());
@@ -85,7 +85,7 @@ int create(Job& job)
 
 int list(Job& job, bool json)
 {
-    if (int rc = read_job(job); rc != ZEL_OK) return rc;
+    if (int status = read_job(job); status != zelcli::kExitOk) return status;
     const C_job_data& j = job.data;
     if (!json) {
         j.func_print_job_definition(stdout);
@@ -135,7 +135,7 @@ int files(Job& job, const std::string& model)
 
 int add_images(Job& job, const std::vector<std::string>& paths)
 {
-    if (int rc = read_job(job); rc != ZEL_OK) return rc;
+    if (int status = read_job(job); status != zelcli::kExitOk) return status;
     for (const std::string& p : paths) {
         size_t slash = p.find_last_of("/\\");
         std::string dir = slash == std::string::npos ? "" : p.substr(0, slash + 1), base = p.substr(dir.size());
@@ -152,7 +152,7 @@ int add_images(Job& job, const std::vector<std::string>& paths)
 
 int remove_entry(Job& job, const std::string& name, bool image)
 {
-    if (int rc = read_job(job); rc != ZEL_OK) return rc;
+    if (int status = read_job(job); status != zelcli::kExitOk) return status;
     int rc = image ? job.data.func_remove_image(name.c_str()) : job.data.func_remove_model(name.c_str());
     if (rc == ZEL_NOTHING_TO_REMOVE)
         return zelcli::fail(
@@ -162,7 +162,7 @@ int remove_entry(Job& job, const std::string& name, bool image)
 
 int add_model(Job& job, const std::string& model, const std::string& left, const std::string& right)
 {
-    if (int rc = read_job(job); rc != ZEL_OK) return rc;
+    if (int status = read_job(job); status != zelcli::kExitOk) return status;
     for (const std::string* image : {&left, &right})
         if (job.data.func_find_image(image->c_str()) < 0)
             return zelcli::fail(kProgram, zelcli::quoted(job.path) + ": no image " + zelcli::quoted(*image), 1);
