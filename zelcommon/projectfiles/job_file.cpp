@@ -62,7 +62,10 @@ struct JobReader {
     explicit JobReader(const char* path)
         : f(std::fopen(path, "rb"), ByteOrder::little, TaggedFile::Ownership::owned), opened(f.stream() != nullptr)
     {
-        if (opened) header = f.read_header(internal::kJobFileId);
+        if (opened) {
+            std::setvbuf(f.stream(), nullptr, _IOFBF, internal::kStreamBuffer);
+            header = f.read_header(internal::kJobFileId);
+        }
     }
     TaggedFile f;
     bool opened;

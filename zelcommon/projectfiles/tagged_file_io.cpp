@@ -91,16 +91,17 @@ bool TaggedFile::read_bytes(void* field, size_t n) { return read_exact(field, n)
 
 bool TaggedFile::read_name(char* field, size_t n)
 {
-    // A chunk at a time: job files hold millions of widened characters.
-    constexpr size_t per_chunk = 256;
+    // A chunk at a time: job files hold millions of widened characters. Narrowing keeps the low
+    // byte of (stored - offset), which depends on the stored low byte alone.
+    constexpr size_t per_chunk = 1024;
+    constexpr unsigned char offset_low = kNameOffset & 0xFF;
+    const size_t low = order_ == ByteOrder::little ? 0 : 3;
     unsigned char bytes[per_chunk * 4];
     for (size_t done = 0; done < n;) {
         size_t k = std::min(n - done, per_chunk);
         if (!read_exact(bytes, k * 4)) return false;
-        for (size_t i = 0; i < k; ++i) {
-            uint32_t wide = static_cast<uint32_t>(decode<int32_t>(bytes + 4 * i, order_));
-            field[done + i] = static_cast<char>(static_cast<unsigned char>((wide - kNameOffset) & 0xFF));
-        }
+        for (size_t i = 0; i < k; ++i)
+            field[done + i] = static_cast<char>(static_cast<unsigned char>(bytes[4 * i + low] - offset_low));
         done += k;
     }
     return true;
