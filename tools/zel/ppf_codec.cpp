@@ -9,14 +9,13 @@
 #include <deque>
 #include <map>
 
-// Until the support library holds it: the byte order helper of the tagged files.
-#include "projectfiles/byte_order.h"
+#include "zelsupport/byte_order.h"
 
 namespace zelppf {
 
 namespace {
 
-using internal::ByteOrder;
+using zelsupport::ByteOrder;
 
 constexpr int kOk = 1, kReadFailed = 40, kUnknownTag = 47, kMalformed = 48;
 constexpr int32_t kNameOffset = 0x2000;
@@ -174,7 +173,7 @@ struct Reader {
     bool get(T* v)
     {
         const unsigned char* p = take(sizeof(T));
-        if (p) *v = internal::decode<T>(p, order);
+        if (p) *v = zelsupport::decode<T>(p, order);
         return p != nullptr;
     }
 };
@@ -359,7 +358,7 @@ struct Writer {
     void put(T v)
     {
         unsigned char b[sizeof(T)];
-        internal::encode_little(v, b);
+        zelsupport::encode_little(v, b);
         out->insert(out->end(), b, b + sizeof(T));
     }
     bool next(Json* v)
@@ -501,7 +500,7 @@ Decoded decode(const std::vector<unsigned char>& bytes)
     }
     d.order = static_cast<char>(marker);
     r.order = marker == 'M' ? ByteOrder::big : ByteOrder::little;
-    d.file_id = internal::decode<int32_t>(bytes.data(), r.order);
+    d.file_id = zelsupport::decode<int32_t>(bytes.data(), r.order);
     d.kind = find_kind(d.file_id);
     r.pos = 5;
     if (!d.kind) {

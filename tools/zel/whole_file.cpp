@@ -2,8 +2,7 @@
 
 #include <cstdio>
 
-// Until the support library holds it: the library's whole-file replacement, built into zel too.
-#include "runtime/replacing_file.h"
+#include "zelsupport/replacing_file.h"
 
 namespace zelfiles {
 
@@ -22,7 +21,7 @@ int read_whole_file(const std::string& path, std::vector<unsigned char>* bytes)
 
 int write_whole_file(const std::string& path, const std::vector<unsigned char>& bytes)
 {
-    internal::ReplacingFile out(path.c_str());
+    zelsupport::ReplacingFile out(path.c_str());
     if (!out.stream()) return 43;
     if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), out.stream()) != bytes.size()) return 41;
     return out.commit() ? 1 : 41;

@@ -11,9 +11,9 @@
 #include "projectfiles/fixed_fields.h"
 #include "projectfiles/image_header_summary.h"
 #include "runtime/path_split.h"
-#include "runtime/replacing_file.h"
 #include "zelcommon/files.h"
 #include "zelcommon/project_files.h"
+#include "zelsupport/replacing_file.h"
 
 using internal::compose_path;
 using internal::field_view;
@@ -59,7 +59,7 @@ int copy_durably(const char* from, const char* to)
 {
     FILE* in = std::fopen(from, "rb");
     if (!in) return ZEL_CANNOT_OPEN;
-    internal::ReplacingFile out(to);
+    zelsupport::ReplacingFile out(to);
     if (!out.stream()) {
         std::fclose(in);
         return ZEL_CANNOT_CREATE;
