@@ -7,6 +7,7 @@
 
 #include "cli.h"
 #include "jpeg_input.h"
+#include "whole_file.h"
 #include "zelcommon/jpeg.h"
 
 namespace {
@@ -23,20 +24,6 @@ const char kUsage[] =
     "subsampling, quality 100. OUT.jpg is replaced only when the new file is complete.\n"
     "\n"
     "options:\n";
-
-// The whole file; "" or the reason it could not be read.
-std::string read_file(const std::string& path, std::vector<uint8_t>* bytes)
-{
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return "cannot read " + zelcli::quoted(path) + ": " + std::strerror(errno);
-    uint8_t chunk[1 << 16];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes->insert(bytes->end(), chunk, chunk + n);
-    const int error = std::ferror(f) ? errno : 0;
-    std::fclose(f);
-    if (error) return "cannot read " + zelcli::quoted(path) + ": " + std::strerror(error);
-    return {};
-}
 
 zelcli::Option depth_option(long long* depth)
 {
@@ -69,8 +56,11 @@ int run_jpeg(int argc, char** argv)
     const std::string& out = a.positional[1];
 
     std::vector<uint8_t> bytes;
-    why = read_file(in, &bytes);
-    if (!why.empty()) return zelcli::fail(kProgram, why, zelcli::kExitFailure);
+    errno = 0;
+    if (zelfiles::read_whole_file(in, &bytes) != 1)
+        return zelcli::fail(
+            kProgram, "cannot read " + zelcli::quoted(in) + (errno ? std::string(": ") + std::strerror(errno) : ""),
+            zelcli::kExitFailure);
     CBitmap bitmap;
     zeljpeg::LoadedPicture picture;
     why = zeljpeg::decode_picture(bytes.data(), bytes.size(), static_cast<int>(depth), &bitmap, &picture);

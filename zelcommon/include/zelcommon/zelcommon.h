@@ -6,6 +6,7 @@
 #include "zelcommon/jpeg.h"
 #include "zelcommon/object.h"
 #include "zelcommon/platform_types.h"
+#include "zelcommon/project_files.h"
 #include "zelcommon/runtime.h"
 #include "zelcommon/strings_matrix.h"
 #include "zelcommon/tagged_file.h"
