@@ -132,7 +132,7 @@ bool SaveJpeg(const QImage& image, const std::string& path, std::string* reason)
                     static_cast<size_t>(bitmap.WidthBytes()));
     errno = 0;
     if (ok && CJpegImage(bitmap).sSaveAsJpg(path.c_str())) return true;
-    *reason = "cannot write picture '" + path + "'" + (errno ? std::string(": ") + std::strerror(errno) : "");
+    *reason = "cannot write picture '" + path + "': " + zelsupport::describe_write_failure(path, errno ? errno : EIO);
     return false;
 }
 
