@@ -159,7 +159,8 @@ void PrintOutcome(const ConstructOutcome& out)
     std::printf("duplicates removed: %d\n", out.report.duplicates_removed);
     std::printf("triangles written: %d\n", out.triangles_written);
     std::printf("engine: %s\n", out.report.engine.empty() ? "none" : out.report.engine.c_str());
-    if (!out.report.note.empty()) std::printf("note: %s\n", out.report.note.c_str());
+    // A failed job's note is its cause, said once on standard error.
+    if (!out.report.note.empty() && out.failure.empty()) std::printf("note: %s\n", out.report.note.c_str());
     std::fflush(stdout);
 }
 
