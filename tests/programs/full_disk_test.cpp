@@ -1,5 +1,6 @@
 // The programs on a tiny file system of their own that has no inode or no byte left: every write
-// fails with its cause, every old file stays whole, and nothing is left behind.
+// fails with its cause, every old file stays whole, and nothing is left behind. And the order of
+// a replacement's flushes, as strace sees them.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -126,3 +128,49 @@ void run_on(const char* what, const std::string& options, bool inodes)
 TEST(FullDisk, NoInodeLeft) { run_on("no inode left", "size=4m,nr_inodes=16", true); }
 
 TEST(FullDisk, NoByteLeft) { run_on("no byte left", "size=256k,nr_inodes=1024", false); }
+
+// The order that makes a replacement survive a power cut, seen by strace: the new contents are
+// flushed before they get the file's name, and the folder is flushed after.
+TEST(Durability, ContentsFlushedBeforeTheNameAndTheFolderAfter)
+{
+    zel_test::TempDir dir("durable");
+    std::ofstream(dir.file("in.nod")) << "1,2,3\n4,5,6\n";
+    std::ofstream(dir.file("old.nod")) << kOld;
+    for (const char* out : {"new.nod", "old.nod"}) {
+        const std::string trace = dir.file(std::string(out) + ".trace");
+        const zel_test::ProgramRun run =
+            zel_test::run_program("/usr/bin/env",
+                                  {"ASAN_OPTIONS=detect_leaks=0", "strace", "-f", "-o", trace, "-e",
+                                   "trace=openat,fsync,fdatasync,linkat,rename,renameat,renameat2", zel_test::zel_bin(),
+                                   "nodes", "renumber", "in.nod", out},
+                                  dir.path());
+        ASSERT_EQ(run.code, 0) << "strace (package strace) and zel: " << run.err;
+        // The events of the write, in order.
+        std::vector<std::string> events;
+        std::istringstream lines(slurp(trace));
+        std::string line, temporary_fd, folder_fd;  // descriptors as strace prints them
+        auto result = [&] { return line.substr(line.rfind("= ") + 2); };
+        while (std::getline(lines, line)) {
+            if (line.find("O_TMPFILE") != std::string::npos) {
+                temporary_fd = result();
+                folder_fd.clear();
+            } else if (line.find("O_RDONLY|O_CLOEXEC|O_DIRECTORY") != std::string::npos) {
+                folder_fd = result();
+                if (folder_fd == temporary_fd) temporary_fd.clear();
+            } else if (!folder_fd.empty() && line.find("fsync(" + folder_fd + ")") != std::string::npos) {
+                events.push_back("flush folder");
+            } else if (!temporary_fd.empty() && line.find("fsync(" + temporary_fd + ")") != std::string::npos) {
+                events.push_back("flush contents");
+            } else if (line.find("linkat(") != std::string::npos && line.find("= 0") != std::string::npos) {
+                events.push_back("link");
+            } else if (line.find("rename") != std::string::npos && line.find(out) != std::string::npos) {
+                events.push_back("rename");
+            }
+        }
+        const std::vector<std::string> want =
+            std::string(out) == "new.nod"
+                ? std::vector<std::string>{"flush contents", "link", "flush folder"}
+                : std::vector<std::string>{"flush contents", "link", "rename", "flush folder"};
+        EXPECT_EQ(events, want) << out << "\n" << slurp(trace);
+    }
+}
