@@ -265,9 +265,10 @@ int DoSoak(const BatchCommand& cmd)
     TerminalSink sink;
     ConstructObserver observer(&sink, nullptr, 600, 600);
     int failures = 0;
+    std::string first_failure;
     const int done = RunSoak(cmd.input, cmd.passes, OptionsFor(cmd), &observer, &sink, nullptr, [&](const SoakPass& p) {
         sink.EndLine();
-        if (!p.outcome.node_file_read || !p.outcome.tri_file_written) ++failures;
+        if (!p.outcome.failure.empty() && failures++ == 0) first_failure = p.outcome.failure;
         std::printf("pass %d: %s - %d points, %d duplicates, %d triangles%s%s\n", p.pass, p.node_path.c_str(),
                     p.outcome.points_read, p.outcome.report.duplicates_removed, p.outcome.triangles_written,
                     p.outcome.report.engine.empty() ? "" : ", ", p.outcome.report.engine.c_str());
@@ -275,7 +276,7 @@ int DoSoak(const BatchCommand& cmd)
     });
     std::printf("passes: %d\n", done);
     if (failures > 0)
-        return Fail(kExitFailure, std::to_string(failures) + " passes could not read or write their files");
+        return Fail(kExitFailure, std::to_string(failures) + " passes failed, the first: " + first_failure);
     return 0;
 }
 
