@@ -15,7 +15,10 @@ struct MolodenskyParams {
     double a, f, da, df, dx, dy, dz;
 };
 
-void molodensky(double lat, double lon, double h, const MolodenskyParams& m, double* lat_out, double* lon_out,
+// False (outputs unchanged) outside the shift's domain: a latitude beyond +-90, a value that is not
+// finite, or a shift of more than kMaxShiftRad (within a fraction of a degree of a pole).
+inline constexpr double kMaxShiftRad = kDegToRad;
+bool molodensky(double lat, double lon, double h, const MolodenskyParams& m, double* lat_out, double* lon_out,
                 double* h_out);
 bool datum_params(int datum, bool to_wgs84, MolodenskyParams* m);
 

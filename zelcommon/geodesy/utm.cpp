@@ -55,7 +55,7 @@ double meridian_distance(double phi)
 // Forward projection of (lat, lon) in degrees on GRS80 into metres of the zone.
 bool forward(double lat, double lon, int zone, double* easting, double* northing)
 {
-    if (zone < 1 || zone > 60 || !(lat >= -80.0 && lat < 84.0)) return false;
+    if (zone < 1 || zone > 60) return false;
     double phi = lat * internal::kDegToRad;
     double dl = lon * internal::kDegToRad - zone_meridian_rad(zone);
     Curvatures c(phi);
@@ -125,10 +125,14 @@ namespace {
 
 Cp_dbl2 to_utm_zone(const Cp_blcoo& p, int zone)
 {
+    // UTM's latitudes are those of the point as given, -80 up to 84 (not the shifted ones, which
+    // can fall a hair outside).
+    const double given_lat = p.latitude.to_degree();
+    if (!(given_lat >= -80.0 && given_lat < 84.0)) return failed_point();
     double lat, lon, h;
     // The point is on WGS 84; the projection runs on GRS80.
-    zel_wgs84_to_datum(p.latitude.to_degree(), p.longitude.to_degree(), 0.0, ZEL_DATUM_NORTH_AMERICA_83, &lat, &lon,
-                       &h);
+    if (!zel_wgs84_to_datum(given_lat, p.longitude.to_degree(), 0.0, ZEL_DATUM_NORTH_AMERICA_83, &lat, &lon, &h))
+        return failed_point();
     double e, n;
     if (!forward(lat, lon, zone, &e, &n)) return failed_point();
     return Cp_dbl2(0, e / 1000.0, n / 1000.0);
@@ -164,7 +168,7 @@ bool Cp_blcoo::from_utm(int zone_longitude, Cp_dbl2 en_km, bool south)
     double lat, lon;
     if (zone < 0 || !inverse(en_km.x * 1000.0, en_km.y * 1000.0, zone, south, &lat, &lon)) return false;
     double wlat, wlon, h;
-    zel_datum_to_wgs84(lat, lon, 0.0, ZEL_DATUM_NORTH_AMERICA_83, &wlat, &wlon, &h);
+    if (!zel_datum_to_wgs84(lat, lon, 0.0, ZEL_DATUM_NORTH_AMERICA_83, &wlat, &wlon, &h)) return false;
     latitude.from_degree(wlat);
     longitude.from_degree(wlon);
     return true;

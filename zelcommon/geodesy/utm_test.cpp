@@ -125,6 +125,15 @@ TEST(Utm, OwnZoneComesFromTheLongitudeItself)
     EXPECT_EQ(e.to_utm().x, e.to_utm(177).x);
 }
 
+// -80 is inside and 84 outside for the point as given; the shift to GRS80 moved -80 a hair south.
+TEST(Utm, LatitudeEdgesAreThoseOfThePointAsGiven)
+{
+    EXPECT_EQ(Cp_blcoo(-80.0, 139.0, 0.0).to_utm(139).id, 0);
+    EXPECT_EQ(Cp_blcoo(-80.0, 139.0, 0.0).to_utm().id, 0);
+    EXPECT_EQ(Cp_blcoo(83.9999999, 139.0, 0.0).to_utm(139).id, 0);
+    EXPECT_EQ(Cp_blcoo(-80.0000001, 139.0, 0.0).to_utm(139).id, -1);
+}
+
 TEST(Utm, OutsideTheDomainFailsAndLeavesThePoint)
 {
     for (double lat : {84.0, 85.0, -80.5, double(NAN)}) {

@@ -174,7 +174,9 @@ ZELCOMMON_API bool zel_datum_usable(int row);
 ZELCOMMON_API int zel_find_datum(const char* name);
 
 // Molodensky shift of a point (degrees, metres) between a datum row and WGS 84.
-// 1 on success; 0 (outputs unchanged) for a row that is missing or carries no values.
+// 1 on success; 0 (outputs unchanged) for a row that is missing or carries no values, and for
+// a point outside the shift's domain (a latitude beyond +-90, a value that is not finite, or
+// so near a pole that the first-order shift of the longitude passes a degree).
 ZELCOMMON_API int zel_datum_to_wgs84(double lat, double lon, double h, int datum, double* lat_out, double* lon_out,
                                      double* h_out);
 ZELCOMMON_API int zel_wgs84_to_datum(double lat, double lon, double h, int datum, double* lat_out, double* lon_out,
