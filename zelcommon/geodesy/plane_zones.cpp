@@ -1,6 +1,7 @@
 // The 18 zones of the Japanese plane rectangular system and the conversions by zone.
 #include <cmath>
 
+#include "geodesy/geodesy_internal.h"
 #include "zelcommon/geodesy.h"
 
 namespace {
@@ -34,10 +35,8 @@ int pp_xy_ddbl_convert(double* x, double* y, double* B, double* L, double* conve
 {
     double B0, L0;
     if (!zel_plane_zone_origin(zone, &B0, &L0)) return 0;
-    if (type == 1)
-        pp_xybl_xy_to_bl(x, y, B, L, convergence, scale, B0, L0);
-    else if (type == 2)
-        pp_xybl_bl_to_xy(x, y, B, L, convergence, scale, B0, L0);
+    if (type == 1) return internal::plane_inverse(*x, *y, B, L, convergence, scale, B0, L0) ? 1 : 0;
+    if (type == 2) return internal::plane_forward(x, y, *B, *L, convergence, scale, B0, L0) ? 1 : 0;
     return 1;
 }
 
@@ -47,11 +46,11 @@ int pp_xy_dmsbl_convert(double* x, double* y, Cp_dms* B, Cp_dms* L, double* conv
     if (zone < 1 || zone > 18) return 0;
     double b = B->to_second(), l = L->to_second();
     if (type == 1) {
-        pp_xy_ddbl_convert(x, y, &b, &l, convergence, scale, zone, 1);
+        if (!pp_xy_ddbl_convert(x, y, &b, &l, convergence, scale, zone, 1)) return 0;
         B->from_second(b);
         L->from_second(l);
     } else if (type == 2) {
-        pp_xy_ddbl_convert(x, y, &b, &l, convergence, scale, zone, 2);
+        return pp_xy_ddbl_convert(x, y, &b, &l, convergence, scale, zone, 2);
     }
     return 1;
 }
