@@ -1,4 +1,5 @@
 // zel geo: coordinate conversion on the core library, one point per line.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 
 #include "cli.h"
 #include "geo_ops.h"
+#include "geo_stream.h"
 #include "zelcommon/geodesy.h"
 
 namespace {
@@ -63,7 +65,9 @@ const char kUsage[] =
     "  --south  southern hemisphere for from-utm\n"
     "\n"
     "Errors stop the run with a one-line reason on standard error and exit status 1\n"
-    "(2 for a wrong command line).\n";
+    "(2 for a wrong command line). Lines over 1 MiB are refused. Long inputs are\n"
+    "converted on several threads, the results in input order; ZEL_GEO_THREADS=n sets\n"
+    "how many (default the cores, at most 8).\n";
 
 constexpr const char* kProgram = "zel geo";
 constexpr const char* kHelp = "zel geo --help";
@@ -201,59 +205,6 @@ int list_datums()
     return zelcli::kExitOk;
 }
 
-// The input's size for the progress line, when it is a regular file; 0 otherwise.
-long long input_size(FILE* in)
-{
-    struct stat st;
-    return fstat(fileno(in), &st) == 0 && S_ISREG(st.st_mode) ? static_cast<long long>(st.st_size) : 0;
-}
-
-int run_lines(const CommandLine& c, zelgeo::Converter convert, FILE* in)
-{
-    // Progress only where it cannot mix with the results: a terminal, and output elsewhere.
-    zelcli::ProgressLine progress(stderr, isatty(STDERR_FILENO) == 1 && isatty(STDOUT_FILENO) != 1);
-    progress.stage(c.op);
-    progress.range(0, input_size(in));
-    char* buf = nullptr;
-    size_t cap = 0;
-    ssize_t got;
-    long number = 0;
-    long long consumed = 0;
-    std::string out;
-    while ((got = getline(&buf, &cap, in)) >= 0) {
-        ++number;
-        consumed += got;
-        if ((number & 0xFFF) == 0) {
-            progress.position(consumed);
-            progress.draw();
-        }
-        std::string_view view(buf, static_cast<size_t>(got));
-        while (!view.empty() && (view.back() == '\n' || view.back() == '\r')) view.remove_suffix(1);
-        const size_t first = view.find_first_not_of(" \t");
-        out.clear();
-        if (first == std::string_view::npos || view[first] == '#') {
-            out.append(view);
-        } else {
-            try {
-                convert(c.job, zelgeo::split_fields(view), out);
-            } catch (const Failure& f) {
-                std::free(buf);
-                std::fflush(stdout);
-                progress.clear();
-                return zelcli::fail(kProgram, "line " + std::to_string(number) + ": " + f.reason, zelcli::kExitFailure);
-            }
-        }
-        out.push_back('\n');
-        std::fwrite(out.data(), 1, out.size(), stdout);
-    }
-    std::free(buf);
-    progress.clear();
-    if (std::ferror(in))
-        return zelcli::fail(kProgram, "read error on " + (c.file.empty() ? std::string("standard input") : c.file),
-                            zelcli::kExitFailure);
-    return zelcli::kExitOk;
-}
-
 int run_geo(int argc, char** argv)
 {
     if (zelcli::asks_for_help(zelcli::args_of(argc, argv))) {
@@ -267,17 +218,31 @@ int run_geo(int argc, char** argv)
         return zelcli::fail(kProgram, f.reason + " (see '" + f.see + "')", zelcli::kExitUsage);
     }
     if (c.op == "datums") return list_datums();
-    FILE* in = stdin;
+    int in = STDIN_FILENO;
     if (!c.file.empty() && c.file != "-") {
-        in = std::fopen(c.file.c_str(), "r");
-        if (!in)
+        in = ::open(c.file.c_str(), O_RDONLY | O_CLOEXEC);
+        if (in < 0)
             return zelcli::fail(kProgram, "cannot open " + quoted(c.file) + ": " + std::strerror(errno),
                                 zelcli::kExitFailure);
     }
-    const int rc = run_lines(c, operation_of(c.op)->convert, in);
-    if (in != stdin) std::fclose(in);
-    if (std::fflush(stdout) != 0) return zelcli::fail(kProgram, "write error", zelcli::kExitFailure);
-    return rc;
+    // Progress only where it cannot mix with the results: a terminal, and the output elsewhere.
+    zelcli::ProgressLine progress(stderr, isatty(STDERR_FILENO) == 1 && isatty(STDOUT_FILENO) != 1);
+    progress.stage(c.op);
+    zelgeo::StreamOptions options;
+    options.threads = zelgeo::stream_threads();
+    options.progress = &progress;
+    if (in != STDIN_FILENO) options.source = quoted(c.file);
+    struct stat st;
+    if (fstat(in, &st) == 0 && S_ISREG(st.st_mode)) options.size = st.st_size;
+    std::string why;
+    const bool ok = zelgeo::convert_stream(in, stdout, c.job, operation_of(c.op)->convert, options, &why);
+    if (in != STDIN_FILENO) ::close(in);
+    const bool written = std::fflush(stdout) == 0 && !std::ferror(stdout);
+    progress.clear();
+    if (!ok) return zelcli::fail(kProgram, why, zelcli::kExitFailure);
+    if (!written)
+        return zelcli::fail(kProgram, std::string("write error: ") + std::strerror(errno), zelcli::kExitFailure);
+    return zelcli::kExitOk;
 }
 
 }  // namespace

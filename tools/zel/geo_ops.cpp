@@ -29,24 +29,32 @@ double plane_meridian(int zone)
     return l0 / 3600.0;
 }
 
-// Refuses a longitude (degrees) too far from the central meridian of the zone named by `zone`.
-void check_near_meridian(double lon, double meridian, std::string_view text, const std::string& zone)
+std::string degrees_text(double v)
 {
-    if (std::fabs(lon - meridian) <= kMaxFromMeridian) return;
-    char more[32];
-    std::snprintf(more, sizeof more, "%g", kMaxFromMeridian);
-    throw Failure{"longitude " + quoted(text) + " more than " + more + " degrees from " + zone +
-                  "'s central meridian " + angle_words(meridian)};
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", v);
+    return buf;
 }
 
-// A projected point whose inverse is no point of the earth near the zone.
-void check_inverse(double lat, double lon, double meridian, const Fields& f, const std::string& zone)
+// The library refuses a point too far from the zone's central meridian (degrees); this says why.
+[[noreturn]] void far_from_meridian(std::string_view text, int zone, double meridian)
 {
-    if (lat >= -90.0 && lat <= 90.0 && std::fabs(lon - meridian) <= kMaxFromMeridian) return;
-    char more[32];
-    std::snprintf(more, sizeof more, "%g", kMaxFromMeridian);
-    throw Failure{quoted(f.at[0]) + " " + quoted(f.at[1]) + " outside " + zone +
-                  "'s projection (beyond a pole, or more than " + more + " degrees from its central meridian)"};
+    throw Failure{"longitude " + quoted(text) + " more than " + degrees_text(kMaxFromMeridian) + " degrees from zone " +
+                  std::to_string(zone) + "'s central meridian " + angle_words(meridian)};
+}
+
+// A plane point whose inverse is no point of the earth near the zone.
+[[noreturn]] void outside_projection(const Fields& f, int zone)
+{
+    throw Failure{quoted(f.at[0]) + " " + quoted(f.at[1]) + " outside zone " + std::to_string(zone) +
+                  "'s projection (beyond a pole, or more than " + degrees_text(kMaxFromMeridian) +
+                  " degrees from its central meridian)"};
+}
+
+bool near_meridian(double lon, double meridian)
+{
+    double d = std::remainder(lon - meridian, 360.0);
+    return std::fabs(d) <= kMaxFromMeridian;
 }
 
 void append_lat_lon(std::string& out, const Cp_blcoo& p, bool dms)
@@ -62,10 +70,12 @@ void to_plane(const Job& job, const Fields& f, std::string& out)
 {
     need_fields(f, 2, 2);
     const double lat = angle_field(f.at[0], "latitude", 90), lon = angle_field(f.at[1], "longitude", 180);
-    const std::string zone = "zone " + std::to_string(job.plane_zone);
-    check_near_meridian(lon / 3600.0, plane_meridian(job.plane_zone), f.at[1], zone);
     const Cp_dbl2 xy = point_of(lat, lon).to_sokuryo(job.plane_zone);
-    if (xy.id != 0) throw Failure{"conversion failed"};
+    if (xy.id != 0) {
+        const double meridian = plane_meridian(job.plane_zone);
+        if (!near_meridian(lon / 3600.0, meridian)) far_from_meridian(f.at[1], job.plane_zone, meridian);
+        throw Failure{"conversion failed"};
+    }
     append_metres(out, xy.x);
     out.push_back(' ');
     append_metres(out, xy.y);
@@ -75,10 +85,8 @@ void from_plane(const Job& job, const Fields& f, std::string& out)
 {
     need_fields(f, 2, 2);
     const double x = number_field(f.at[0], "x (northing)"), y = number_field(f.at[1], "y (easting)");
-    const std::string zone = "zone " + std::to_string(job.plane_zone);
     Cp_blcoo p;
-    if (!p.from_sokuryo(job.plane_zone, Cp_dbl2(0, x, y))) check_inverse(NAN, NAN, 0, f, zone);
-    check_inverse(p.latitude.to_degree(), p.longitude.to_degree(), plane_meridian(job.plane_zone), f, zone);
+    if (!p.from_sokuryo(job.plane_zone, Cp_dbl2(0, x, y))) outside_projection(f, job.plane_zone);
     append_lat_lon(out, p, job.dms);
 }
 
@@ -95,10 +103,12 @@ void to_utm(const Job& job, const Fields& f, std::string& out)
         zone = std::min(60, static_cast<int>(std::floor(lon / (6.0 * 3600))) + 31);
         en = p.to_utm();
     } else {
-        check_near_meridian(lon / 3600.0, utm_meridian(zone), f.at[1], "zone " + std::to_string(zone));
         en = p.to_utm(utm_meridian(zone));
     }
-    if (en.id != 0) throw Failure{"conversion failed"};
+    if (en.id != 0) {
+        if (!near_meridian(lon / 3600.0, utm_meridian(zone))) far_from_meridian(f.at[1], zone, utm_meridian(zone));
+        throw Failure{"conversion failed"};
+    }
     // A hemisphere given with the zone holds for every point: its false northing throughout.
     const bool south = job.hemisphere ? job.hemisphere == 'S' : lat < 0;
     if (south && lat >= 0) en.y += kFalseNorthingSouthKm;
@@ -114,11 +124,9 @@ void from_utm(const Job& job, const Fields& f, std::string& out)
 {
     need_fields(f, 2, 2);
     const double e = number_field(f.at[0], "easting"), n = number_field(f.at[1], "northing");
-    const std::string zone = "zone " + std::to_string(job.utm_zone);
     Cp_blcoo p;
     if (!p.from_utm(utm_meridian(job.utm_zone), Cp_dbl2(0, e / 1000.0, n / 1000.0), job.hemisphere == 'S'))
-        check_inverse(NAN, NAN, 0, f, zone);
-    check_inverse(p.latitude.to_degree(), p.longitude.to_degree(), utm_meridian(job.utm_zone), f, zone);
+        outside_projection(f, job.utm_zone);
     append_lat_lon(out, p, job.dms);
 }
 

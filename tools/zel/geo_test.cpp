@@ -336,7 +336,7 @@ TEST(ZelGeo, ZoneSuffixesAreHonoured)
 
 TEST(ZelGeo, MessagesBoundWhatTheyEchoAndSayWhereToLookOnce)
 {
-    Result huge = zel("geo to-plane 9", "35 " + std::string(1 << 20, '7') + "x\n");
+    Result huge = zel("geo to-plane 9", "35 " + std::string(1000000, '7') + "x\n");
     EXPECT_EQ(huge.rc, 1);
     EXPECT_LT(huge.err.size(), 300u) << huge.err.substr(0, 300);
     EXPECT_NE(huge.err.find("line 1: bad longitude '777"), std::string::npos);
@@ -348,6 +348,44 @@ TEST(ZelGeo, MessagesBoundWhatTheyEchoAndSayWhereToLookOnce)
         EXPECT_EQ(r.err.find("(see", first + 1), std::string::npos) << r.err;
     }
     EXPECT_NE(zel("geo datum Nowhere 118", "").err.find("(see 'zel geo datums')"), std::string::npos);
+}
+
+// A long input is converted in slices on several threads: the same bytes as on one, in order, and
+// a failure deep inside stops after exactly the lines before it. A line over 1 MiB is refused.
+TEST(ZelGeo, ParallelSlicesKeepTheOrderAndStopAtTheFailingLine)
+{
+    std::string input;
+    char line[96];
+    for (int i = 0; i < 150000; ++i) {
+        if (i % 1000 == 7) input += i % 2 ? "# note\n" : "\r\n";
+        std::snprintf(line, sizeof line, "%.9f %.9f\r\n", 30.0 + (i % 997) * 0.01, 135.0 + (i % 1009) * 0.009);
+        input += line;
+    }
+    Result one = sh("ZEL_GEO_THREADS=1 \"$ZEL\" geo to-plane 8", input);
+    Result many = sh("ZEL_GEO_THREADS=8 \"$ZEL\" geo to-plane 8", input);
+    ASSERT_EQ(one.rc, 0) << one.err;
+    ASSERT_EQ(many.rc, 0) << many.err;
+    EXPECT_EQ(count_lines(one.out), 150000 + 150);
+    EXPECT_TRUE(one.out == many.out);
+
+    const size_t bad = input.find('\n', input.size() * 2 / 3) + 1;  // the start of a line
+    std::string broken = input;
+    broken.insert(bad, "35 east\n");
+    const int before = count_lines(broken.substr(0, bad));
+    Result stop = sh("ZEL_GEO_THREADS=8 \"$ZEL\" geo to-plane 8", broken);
+    EXPECT_EQ(stop.rc, 1);
+    EXPECT_NE(stop.err.find("line " + std::to_string(before + 1) + ": bad longitude 'east'"), std::string::npos)
+        << stop.err;
+    EXPECT_EQ(stop.out, one.out.substr(0, stop.out.size()));
+    EXPECT_EQ(count_lines(stop.out), before);
+
+    Result longline = zel("geo to-plane 9", "35 139\n" + std::string((1 << 20) + 1, ' ') + "\n35 139\n");
+    EXPECT_EQ(longline.rc, 1);
+    EXPECT_NE(longline.err.find("line 2: longer than 1 MiB"), std::string::npos) << longline.err.substr(0, 200);
+    EXPECT_EQ(count_lines(longline.out), 1);
+    Result endless = zel("geo to-plane 9", std::string(3 << 20, '7'));
+    EXPECT_EQ(endless.rc, 1);
+    EXPECT_NE(endless.err.find("line 1: longer than 1 MiB"), std::string::npos) << endless.err.substr(0, 200);
 }
 
 }  // namespace

@@ -24,7 +24,8 @@ bool datum_params(int datum, bool to_wgs84, MolodenskyParams* m);
 
 // The plane rectangular projection (arc-seconds, metres): false, outputs unchanged, outside its
 // domain (a latitude beyond +-90 degrees, more than 35 degrees from the central meridian, a plane
-// point that is not the image of such a point, or a value that is not finite).
+// point that is not the image of such a point, or a value that is not finite). Null convergence
+// and scale: positions only.
 bool plane_forward(double* x, double* y, double B, double L, double* convergence, double* scale, double B0, double L0);
 bool plane_inverse(double x, double y, double* B, double* L, double* convergence, double* scale, double B0, double L0);
 

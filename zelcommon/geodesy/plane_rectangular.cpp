@@ -106,18 +106,22 @@ bool plane_forward(double* x, double* y, double B, double L, double* convergence
     // The arc-second constant is a hair large: 90 degrees would land beyond the pole.
     const double phi = std::clamp(B * kSecToRad, -kPole, kPole);
     TransverseMercator::Plane p;
-    if (!bessel().forward(phi, dl * kSecToRad, &p)) return false;
+    const bool factors = convergence && scale;
+    if (!bessel().forward(phi, dl * kSecToRad, &p, factors)) return false;
     *x = p.northing - origin_northing(B0);
     *y = p.easting;
-    *convergence = p.convergence * kRho;
-    *scale = p.scale;
+    if (factors) {
+        *convergence = p.convergence * kRho;
+        *scale = p.scale;
+    }
     return true;
 }
 
 bool plane_inverse(double x, double y, double* B, double* L, double* convergence, double* scale, double B0, double L0)
 {
     TransverseMercator::Geographic g;
-    if (!std::isfinite(B0) || !bessel().inverse(origin_northing(B0) + x, y, &g)) return false;
+    const bool factors = convergence && scale;
+    if (!std::isfinite(B0) || !bessel().inverse(origin_northing(B0) + x, y, &g, factors)) return false;
     const double dl = g.dlambda * kRho;
     // Beyond the band, or beyond a pole (which the inverse gives as a longitude behind it).
     if (!(std::fabs(dl) <= kMaxDlambda)) return false;
@@ -126,8 +130,10 @@ bool plane_inverse(double x, double y, double* B, double* L, double* convergence
     if (lon < -kHalfTurn) lon += 2.0 * kHalfTurn;
     *B = g.phi * kRho;
     *L = lon;
-    *convergence = g.convergence * kRho;
-    *scale = g.scale;
+    if (factors) {
+        *convergence = g.convergence * kRho;
+        *scale = g.scale;
+    }
     return true;
 }
 

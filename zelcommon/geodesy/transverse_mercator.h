@@ -24,18 +24,22 @@ public:
     // phi and dlambda in radians. False when the result is not finite, or (inverse) for a northing
     // beyond a pole's; how far from the meridian a point may lie is the caller's to check, in its
     // own units.
-    bool forward(double phi, double dlambda, Plane* out) const;
-    bool inverse(double northing, double easting, Geographic* out) const;
+    // Without factors the convergence and scale are left alone (and cost nothing).
+    bool forward(double phi, double dlambda, Plane* out, bool factors = true) const;
+    bool inverse(double northing, double easting, Geographic* out, bool factors = true) const;
 
-private:
     // tan of the conformal latitude from tan of the geodetic one, and back (Newton's method).
     double conformal_tan(double tau) const;
     double geodetic_tan(double taup) const;
 
+    static constexpr int kSigmaTerms = 10;
+
+private:
     double e_, e2_, e2m_;
     double k0a_;                 // k0 times the rectifying radius A
     double k0ratio_;             // k0 A / a
     double alpha_[7], beta_[7];  // [1] ... [6]
+    double sigma_[kSigmaTerms];  // sinh(e atanh(e x)) = x * sum_k sigma_[k] x^(2k)
 };
 
 }  // namespace internal

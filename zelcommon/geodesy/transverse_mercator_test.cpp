@@ -203,6 +203,29 @@ TEST(TransverseMercator, DomainIsThirtyFiveDegreesFromTheMeridian)
     EXPECT_NEAR(b2, 90 * 3600.0, 1e-4);
 }
 
+// The conformal latitude's series stands for sinh(e atanh(e sin phi)) to the last bit or two, and
+// the Newton iteration inverts it, up to the poles and past the cap.
+TEST(TransverseMercator, ConformalLatitudeBothWays)
+{
+    for (double e2 : {0.006674372231315, 0.0066943800229}) {
+        const internal::TransverseMercator tm(6378137.0, e2, 1.0);
+        const double e = std::sqrt(e2);
+        double worst = 0;
+        for (int i = -900; i <= 900; ++i) {
+            const double tau = std::tan(i * 0.1 * kDeg);
+            const double tau1 = std::sqrt(1.0 + tau * tau), sig = std::sinh(e * std::atanh(e * tau / tau1));
+            const double closed = std::sqrt(1.0 + sig * sig) * tau - sig * tau1, ours = tm.conformal_tan(tau);
+            worst = std::max(worst, std::fabs(ours - closed) / std::max(1.0, std::fabs(closed)));
+            EXPECT_NEAR(tm.geodetic_tan(ours), tau, 1e-14 * std::max(1.0, std::fabs(tau))) << i;
+        }
+        EXPECT_LT(worst, 1e-15) << e2;
+        for (double huge : {1e9, -1e12, 1e300})
+            EXPECT_NEAR(tm.geodetic_tan(tm.conformal_tan(huge)) / huge, 1.0, 1e-14) << huge;
+        EXPECT_TRUE(std::isinf(tm.geodetic_tan(INFINITY)));
+        EXPECT_TRUE(std::isnan(tm.geodetic_tan(NAN)));
+    }
+}
+
 // The Gauss-Krueger series in powers of the longitude difference that this projection replaced,
 // written out as it stood: inside the zones the two agree within 0.02 mm.
 struct OldSeries {

@@ -49,7 +49,7 @@ bool forward(double lat, double lon, int zone, double* easting, double* northing
     const double dl = longitude_offset(lon, zone_meridian(zone));
     if (zone < 1 || zone > 60 || !(std::fabs(lat) <= 90.0) || !(std::fabs(dl) <= kMaxDlambda)) return false;
     internal::TransverseMercator::Plane p;
-    if (!grs80().forward(lat * internal::kDegToRad, dl * internal::kDegToRad, &p)) return false;
+    if (!grs80().forward(lat * internal::kDegToRad, dl * internal::kDegToRad, &p, false)) return false;
     *northing = p.northing + (lat < 0.0 ? kFalseNorthingSouth : 0.0);
     *easting = kFalseEasting + p.easting;
     return true;
@@ -60,7 +60,8 @@ bool inverse(double easting, double northing, int zone, bool south, double* lat,
 {
     if (zone < 1 || zone > 60) return false;
     internal::TransverseMercator::Geographic g;
-    if (!grs80().inverse(northing - (south ? kFalseNorthingSouth : 0.0), easting - kFalseEasting, &g)) return false;
+    if (!grs80().inverse(northing - (south ? kFalseNorthingSouth : 0.0), easting - kFalseEasting, &g, false))
+        return false;
     const double dl = g.dlambda * internal::kRadToDeg;
     // Beyond the band, or beyond a pole (which the inverse gives as a longitude behind it).
     if (!(std::fabs(dl) <= kMaxDlambda)) return false;
