@@ -111,8 +111,9 @@ TEST(Utm, EquatorOnTheCentralMeridian)
     EXPECT_NEAR(en.y, 0.0, 1e-9);
 }
 
-// to_utm() picks the zone of the point's longitude, not of its rounded longitude.
-TEST(Utm, OwnZoneComesFromTheLongitudeItself)
+// The ruling to_utm() follows: the zone is floor(lon / 6) + 31 of the point's own longitude, not
+// the zone of its longitude rounded to whole degrees.
+TEST(Utm, OwnZoneIsFloorOfLongitudeOverSixPlus31NotOfTheRoundedLongitude)
 {
     Cp_blcoo p(35.0, 137.8, 0.0);  // rounds to 138, zone 54; its own zone is 53
     Cp_dbl2 own = p.to_utm();
