@@ -43,8 +43,7 @@ void convert_slice(const Job& job, Converter convert, Slice* s)
             return;
         }
         while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.remove_suffix(1);
-        const size_t first = line.find_first_not_of(" \t");
-        if (first == std::string_view::npos || line[first] == '#') {
+        if (zelcli::is_blank_or_comment(line)) {
             s->out.append(line);
         } else {
             const size_t mark = s->out.size();

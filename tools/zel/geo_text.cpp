@@ -13,18 +13,7 @@ using zelcli::quoted;
 Fields split_fields(std::string_view line)
 {
     Fields f;
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == ','; };
-    size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && blank(line[i])) ++i;
-        size_t j = i;
-        while (j < line.size() && !blank(line[j])) ++j;
-        if (j > i) {
-            if (f.count < Fields::kMax) f.at[f.count] = line.substr(i, j - i);
-            ++f.count;
-        }
-        i = j;
-    }
+    f.count = zelcli::split_fields(line, f.at, Fields::kMax);
     return f;
 }
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "test_files.h"
+
 #include "run_command.h"
 
 #include <QImage>
@@ -14,10 +16,7 @@
 
 namespace {
 
-std::string temp_path(const std::string& name)
-{
-    return std::string(testing::TempDir()) + "/pp_" + std::to_string(getpid()) + "_" + name;
-}
+using zel_test::temp_path;
 
 }  // namespace
 
