@@ -3,6 +3,8 @@
 // below rely on every operation being rounded on its own.
 #include "tin/kernel/exact_predicates.h"
 
+#include "tin/kernel/exact_bigint.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -148,6 +150,8 @@ namespace detail {
 
 double orient2d_exact(double ax, double ay, double bx, double by, double cx, double cy)
 {
+    if (!(IsTame(ax) && IsTame(ay) && IsTame(bx) && IsTame(by) && IsTame(cx) && IsTame(cy)))
+        return orient2d_bigint(ax, ay, bx, by, cx, cy);
     double acx[2], bcy[2], acy[2], bcx[2], det[16];
     const int n1 = difference(ax, cx, acx), n2 = difference(by, cy, bcy);
     const int n3 = difference(ay, cy, acy), n4 = difference(bx, cx, bcx);
@@ -231,6 +235,8 @@ double incircle_exact_differences(double adx, double ady, double bdx, double bdy
 
 double incircle_exact(double ax, double ay, double bx, double by, double cx, double cy, double dx, double dy)
 {
+    if (!(IsTame(ax) && IsTame(ay) && IsTame(bx) && IsTame(by) && IsTame(cx) && IsTame(cy) && IsTame(dx) && IsTame(dy)))
+        return incircle_bigint(ax, ay, bx, by, cx, cy, dx, dy);
     {
         double t;
         const double adx = ax - dx, ady = ay - dy, bdx = bx - dx, bdy = by - dy, cdx = cx - dx, cdy = cy - dy;
