@@ -34,11 +34,12 @@ void BoxOrder(const Pts& pts, size_t n, const Extent& box, Scratch* scratch, int
         if (scratch->size() < n) scratch->resize(n);
         int32_t* cell = scratch->data();
         std::vector<uint32_t> start(ncells + 1, 0u);
-        // A coordinate that is no finite number (refused by the engines later) takes cell 0 instead
-        // of an undefined conversion.
-        auto index = [](double v) { return v >= 0 && v < 1.8e19 ? static_cast<size_t>(v) : size_t{0}; };
         for (size_t i = 0; i < n; ++i) {
-            const auto c = std::min(index(row(i)) * ncols + index(col(i)), ncells - 1);
+            const double r = row(i), k = col(i);
+            // A coordinate that is not a number (which the box passes over) goes to the last cell.
+            const auto c = r >= 0 && k >= 0
+                               ? std::min(static_cast<size_t>(r) * ncols + static_cast<size_t>(k), ncells - 1)
+                               : ncells - 1;
             cell[i] = static_cast<int32_t>(c);
             ++start[c + 1];
         }
