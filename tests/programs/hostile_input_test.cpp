@@ -110,12 +110,37 @@ std::vector<Row> rows()
     // Geometry at the edges of the double range.
     std::vector<std::pair<double, double>> thin;
     for (int i = 0; i < 18; ++i) thin.emplace_back(i * 0.1, i * 0.3);
-    r.push_back({"18 points on a thin line, convex hull", lines_of(thin), {"--convex-hull"}, Expect::Either, ""});
+    r.push_back({"18 points on a thin line, convex hull", lines_of(thin), {"--convex-hull"}, Expect::Tin, ""});
+    r.push_back({"18 points on a thin line", lines_of(thin), {}, Expect::Either, ""});
+    // (The kernel's own tests build 10,000 such points; the exact check of so many slivers would
+    // take minutes here.)
     thin.clear();
-    for (int i = 0; i < 10000; ++i) thin.emplace_back(i * 0.1, i * 0.3);
-    r.push_back({"10,000 points on a thin line, convex hull", lines_of(thin), {"--convex-hull"}, Expect::Either, ""});
-    r.push_back({"a subnormal triangle", lines_of({{0, 0}, {1e-310, 0}, {0, 1e-310}}), {}, Expect::Either, ""});
-    r.push_back({"an outlier at 1e154", lines_of({{0, 0}, {1, 0}, {0, 1}, {1e154, 1e154}}), {}, Expect::Either, ""});
+    for (int i = 0; i < 1000; ++i) thin.emplace_back(i * 0.1, i * 0.3);
+    r.push_back({"1,000 points on a thin line, convex hull", lines_of(thin), {"--convex-hull"}, Expect::Tin, ""});
+    r.push_back({"a subnormal triangle", lines_of({{0, 0}, {1e-310, 0}, {0, 1e-310}}), {}, Expect::Tin, ""});
+    r.push_back({"an outlier at 1e154", lines_of({{0, 0}, {1, 0}, {0, 1}, {1e154, 1e154}}), {}, Expect::Tin, ""});
+    r.push_back({"an outlier at 1e155", lines_of({{0, 0}, {1, 0}, {0, 1}, {1e155, 1e155}}), {}, Expect::Tin, ""});
+    // Ten ordinary points and one far away, from 1e150 to 1e300.
+    std::uniform_real_distribution<double> unit(0.0, 10.0);
+    for (double far : {1e150, 1e200, 1e250, 1e300}) {
+        std::vector<std::pair<double, double>> xy;
+        for (int i = 0; i < 10; ++i) xy.emplace_back(unit(rng), unit(rng));
+        xy.emplace_back(far, 0.0);
+        r.push_back({"ten points and an outlier", lines_of(xy), {}, Expect::Tin, ""});
+        r.push_back({"ten points and an outlier, convex hull", lines_of(xy), {"--convex-hull"}, Expect::Tin, ""});
+    }
+    // Magnitudes mixed over the whole double range.
+    std::uniform_int_distribution<int> exponent(-300, 300);
+    std::uniform_real_distribution<double> mantissa(-1.0, 1.0);
+    for (int set = 0; set < 3; ++set) {
+        std::vector<std::pair<double, double>> xy;
+        for (int i = 0; i < 40; ++i)
+            xy.emplace_back(mantissa(rng) * std::pow(10.0, exponent(rng)),
+                            mantissa(rng) * std::pow(10.0, exponent(rng)));
+        r.push_back({"40 points of magnitudes 1e-300 .. 1e300", lines_of(xy),
+                     set == 2 ? std::vector<std::string>{"--convex-hull"} : std::vector<std::string>{}, Expect::Tin,
+                     ""});
+    }
     r.push_back({"points on one line",
                  lines_of({{0, 0}, {1, 1}, {2, 2}, {3, 3}}),
                  {},
@@ -133,7 +158,9 @@ std::string exact_check(const std::string& nod, const std::string& tri, bool hul
     if (!bLoadTriFile_TRI(tri.c_str(), &triangles)) return "cannot read " + tri;
     if (triangles.empty()) return "no triangles";
     zel_test::TinCheckOptions o;
-    o.clockwise_count = hull ? 0 : triangles.size();  // pockets closed along the hull turn either way
+    // The pockets closed along the hull turn either way and are not Delaunay; the hull is covered.
+    o.clockwise_count = hull ? 0 : triangles.size();
+    o.delaunay = !hull;
     o.cover_hull = hull;
     return zel_test::CheckTriangulation(points, triangles, o);
 }
