@@ -143,7 +143,13 @@ int read_head_from(FILE* stream, Cp_ppt_head& h)
 int Cp_ppt_head::read(FILE* stream)
 {
     if (!stream) return ZEL_READ_FAILED;
-    if (fileno(stream) < 0) return read_head_from(stream, *this);
+    if (fileno(stream) < 0) {
+        // A memory stream: read through it, then put it back where it stood.
+        off_t here = ftello(stream);
+        int rc = read_head_from(stream, *this);
+        if (here >= 0) fseeko(stream, here, SEEK_SET);
+        return rc;
+    }
     FILE* reader = internal::ppt::open_private_reader(stream);
     if (!reader) return ZEL_NO_MEMORY;
     int rc = read_head_from(reader, *this);
