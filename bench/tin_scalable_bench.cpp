@@ -23,6 +23,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include "test_files.h"
 #include "zelcommon/node_files.h"
 #include "zelcommon/tin_driver.h"
 #include "zelcommon/tin_scalable.h"
@@ -216,12 +217,8 @@ void BM_SideBySide(benchmark::State& state, const std::string& kind, bool hull)
 // file; in turn with CGAL's triangulation of the same points.
 void BM_EndToEnd(benchmark::State& state)
 {
-    char dir[] = "/tmp/tin_scalable_bench_XXXXXX";
-    if (!mkdtemp(dir)) {
-        state.SkipWithError("no temporary directory");
-        return;
-    }
-    const std::string nod = std::string(dir) + "/points.nod", tri = std::string(dir) + "/points.tri";
+    const zel_test::TempDir dir("tin_scalable_bench");
+    const std::string nod = dir.file("points.nod"), tri = dir.file("points.tri");
     if (!bSaveNodeFile_TRI(nod.c_str(), Points("random"))) state.SkipWithError("cannot write the node file");
     const std::vector<K::Point_2> cp = CgalPoints(Points("random"));
     for (auto _ : state) {
@@ -239,9 +236,6 @@ void BM_EndToEnd(benchmark::State& state)
         state.counters["triangles"] = static_cast<double>(tris.size());
         RunCgal(cp, "cgal/end-to-end");
     }
-    std::remove(nod.c_str());
-    std::remove(tri.c_str());
-    rmdir(dir);
 }
 
 BENCHMARK_CAPTURE(BM_SideBySide, random, std::string("random"), false)->Unit(benchmark::kMillisecond)->Iterations(5);

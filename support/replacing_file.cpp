@@ -1,7 +1,6 @@
-#include "runtime/replacing_file.h"
+#include "zelsupport/replacing_file.h"
 
 #include <fcntl.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -9,42 +8,10 @@
 #include <climits>
 #include <cstdlib>
 
-namespace internal {
+#include "zelsupport/paths.h"
+#include "zelsupport/temporary_files.h"
 
-std::string unpredictable_token()
-{
-    static const char alphabet[] = "0123456789abcdefghijklmnopqrstuvwxyz";
-    unsigned char bytes[12];
-    size_t got = 0;
-    while (got < sizeof bytes) {
-        ssize_t n = getrandom(bytes + got, sizeof bytes - got, 0);
-        if (n > 0)
-            got += static_cast<size_t>(n);
-        else if (errno != EINTR)
-            std::abort();  // no random source: refuse to make guessable names
-    }
-    std::string token;
-    for (unsigned char b : bytes) token += alphabet[b % 36];
-    return token;
-}
-
-int create_exclusive(const std::string& dir, const std::string& prefix, const std::string& suffix, mode_t mode,
-                     std::string* path)
-{
-    std::string base = dir.empty() ? std::string(".") : dir;
-    if (base.back() != '/') base += '/';
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string candidate = base + prefix + unpredictable_token() + suffix;
-        int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
-        if (fd >= 0) {
-            *path = candidate;
-            return fd;
-        }
-        if (errno != EEXIST) return -1;
-    }
-    errno = EEXIST;
-    return -1;
-}
+namespace zelsupport {
 
 namespace {
 
@@ -57,18 +24,14 @@ std::string resolved_target(const char* target)
     return target;
 }
 
-std::string directory_of(const std::string& path)
+// A rename is on disk only once its folder is.
+bool sync_directory(const std::string& dir)
 {
-    size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
-std::string name_of(const std::string& path)
-{
-    size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool ok = ::fsync(fd) == 0 || errno == EINVAL;  // some file systems cannot sync folders
+    ::close(fd);
+    return ok;
 }
 
 }  // namespace
@@ -118,12 +81,27 @@ bool ReplacingFile::commit()
         return false;
     }
     bool ok = std::fflush(stream_) == 0 && !std::ferror(stream_);
+    // The contents reach the disk before the name does.
+    if (ok && !temp_.empty()) ok = ::fsync(::fileno(stream_)) == 0;
     ok = std::fclose(stream_) == 0 && ok;
     stream_ = nullptr;
     if (ok && !temp_.empty()) ok = ::rename(temp_.c_str(), target_.c_str()) == 0;
-    if (ok) temp_.clear();
+    if (ok && !temp_.empty()) {
+        temp_.clear();
+        ok = sync_directory(directory_of(target_));
+    }
     abandon();
     return ok;
 }
 
-}  // namespace internal
+bool write_file_atomically(const std::string& path, std::string_view text)
+{
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0 && (S_ISDIR(st.st_mode) || ::access(path.c_str(), W_OK) != 0)) return false;
+    ReplacingFile out(path.c_str());
+    if (!out.stream()) return false;
+    if (std::fwrite(text.data(), 1, text.size(), out.stream()) != text.size()) return false;
+    return out.commit();
+}
+
+}  // namespace zelsupport
