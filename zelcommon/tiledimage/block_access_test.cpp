@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "runtime/scoped_temp_dir.h"
+#include "test_files.h"
 #include "tiledimage/tiled_test_open.h"
 
 using zeltest::TiledSpec;
@@ -9,7 +9,7 @@ namespace {
 
 class BlockAccessTest : public ::testing::Test {
 protected:
-    zeltest::ScopedTempDir dir;
+    zel_test::TempDir dir;
 
     std::string save(const TiledSpec& s)
     {

@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "runtime/scoped_temp_dir.h"
+#include "test_files.h"
 #include "tiledimage/tiled_test_open.h"
 
 using zeltest::tiled_narrow;
@@ -59,7 +59,7 @@ protected:
     // The fill a buffer of this width shows for a pixel outside the image.
     uint16_t fill16() const { return s.nbits == 16 ? 0x8000 : 128; }
 
-    zeltest::ScopedTempDir dir;
+    zel_test::TempDir dir;
     TiledSpec s;
     std::string path;
     std::vector<unsigned char> bytes;
@@ -234,7 +234,7 @@ INSTANTIATE_TEST_SUITE_P(Shapes, TiledReadersTest, ::testing::ValuesIn(kShapes),
 
 class TiledFailuresTest : public ::testing::Test {
 protected:
-    zeltest::ScopedTempDir dir;
+    zel_test::TempDir dir;
 };
 
 TEST_F(TiledFailuresTest, OutsideTheGridAndShortFilesGiveTheirCodesAndTheFill)

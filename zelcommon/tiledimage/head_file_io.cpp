@@ -3,13 +3,13 @@
 #include <cstring>
 
 #include "projectfiles/tagged_file_io.h"
-#include "runtime/replacing_file.h"
 #include "tiledimage/positioned_io.h"
 #include "tiledimage/tiled_internal.h"
 #include "zelcommon/files.h"
 #include "zelcommon/language.h"
 #include "zelcommon/strings_matrix.h"
 #include "zelcommon/tiled_image.h"
+#include "zelsupport/replacing_file.h"
 
 using internal::TaggedFile;
 
@@ -115,12 +115,12 @@ bool read_head_record(TaggedFile& f, int32_t tag, Cp_ppt_head& h)
 // The reader on a stream that it may position at will.
 int read_head_from(FILE* stream, Cp_ppt_head& h)
 {
-    TaggedFile f(stream, internal::ByteOrder::little);
+    TaggedFile f(stream, zelsupport::ByteOrder::little);
     int32_t id = 0;
     int rc = f.read_header(PPT_INDEX_1994, &id);
     if (rc != ZEL_OK && !(rc == ZEL_WRONG_FILE && internal::ppt::is_known_version(id))) return 0;
     h.version = id;
-    h.byte_order = f.order() == internal::ByteOrder::big ? 17 : 16;
+    h.byte_order = f.order() == zelsupport::ByteOrder::big ? 17 : 16;
     // A record that is missing leaves nothing of an earlier header behind.
     h.color_table = 0;
     h.original_nrows = h.original_ncols = -1;
@@ -169,7 +169,7 @@ int Cp_ppt_head::read(const char* path)
 int Cp_ppt_head::write(FILE* stream)
 {
     if (!stream) return ZEL_WRITE_FAILED;
-    TaggedFile f(stream, internal::ByteOrder::little);
+    TaggedFile f(stream, zelsupport::ByteOrder::little);
     if (f.write_header(version) != ZEL_OK) return ZEL_WRITE_FAILED;
     f.record(kNrows, nrows);
     f.record(kNcols, ncols);
@@ -259,7 +259,7 @@ int ppt_alloc_read_image_head(const char* path, PPT_IMAGE_Head* head)
 
 int ppt_open_write_head(const char* path, PPT_IMAGE_Head* head)
 {
-    internal::ReplacingFile out(path);
+    zelsupport::ReplacingFile out(path);
     if (!out.stream()) {
         std::fprintf(stderr, "failed in opening %s.\n", path);
         return PPT_HEAD_OPEN_FAILED;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/scoped_temp_dir.h"
+#include "test_files.h"
 #include "tiledimage/tiled_test_image.h"
 #include "zelcommon/tiled_image.h"
 
@@ -67,7 +67,7 @@ int read_bytes(std::vector<unsigned char> bytes, Cp_ppt_head& h, size_t length =
 
 class TiledHeadTest : public ::testing::Test {
 protected:
-    zeltest::ScopedTempDir dir;
+    zel_test::TempDir dir;
 };
 
 struct GoldenCase {

@@ -7,11 +7,11 @@
 #include <cstring>
 #include <string>
 
-#include "runtime/bounded_text.h"
 #include "tiledimage/tiled_internal.h"
 #include "zelcommon/files.h"
 #include "zelcommon/language.h"
 #include "zelcommon/tiled_image.h"
+#include "zelsupport/paths.h"
 
 namespace {
 
@@ -108,7 +108,7 @@ short Cp_ppt_head::sSetInputInfo(const char* source_path)
     std::string full;
     int32_t mtime, size;
     if (!source_facts(source_path, &full, &mtime, &size)) return 0;
-    if (!internal::compose_field(input_path, sizeof input_path, {full})) return 0;
+    if (!zelsupport::compose_field(input_path, sizeof input_path, {full})) return 0;
     input_mtime = mtime;
     input_size = size;
     return 1;

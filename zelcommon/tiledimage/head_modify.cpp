@@ -12,12 +12,14 @@
 #include <string>
 #include <vector>
 
-#include "runtime/replacing_file.h"
 #include "tiledimage/positioned_io.h"
 #include "tiledimage/tiled_internal.h"
 #include "zelcommon/files.h"
 #include "zelcommon/language.h"
 #include "zelcommon/tiled_image.h"
+#include "zelsupport/paths.h"
+#include "zelsupport/replacing_file.h"
+#include "zelsupport/temporary_files.h"
 
 namespace {
 
@@ -52,19 +54,6 @@ std::string real_path_of(const char* path)
 {
     char buf[PATH_MAX];
     return ::realpath(path, buf) ? std::string(buf) : std::string(path);
-}
-
-std::string directory_of(const std::string& path)
-{
-    size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string name_of(const std::string& path)
-{
-    size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // Copies the bytes [from, end) of in to out at to, skipping holes so that a sparse image stays sparse,
@@ -118,7 +107,7 @@ int rewrite_image(const char* path, int in, const Cp_ppt_head& old, const std::v
     const int64_t body = std::max<int64_t>(st.st_size - old.index_loc, 0);
     const int64_t new_size = static_cast<int64_t>(head.size()) + body;
     const std::string target = real_path_of(path);
-    const std::string dir = directory_of(target);
+    const std::string dir = zelsupport::directory_of(target);
     // What the copy will take up: the old file's allocated blocks (holes stay holes) and the header.
     const int64_t need = std::min<int64_t>(new_size, int64_t{st.st_blocks} * 512 + static_cast<int64_t>(head.size()));
     const int64_t free_bytes = pp_get_disk_space(dir.c_str());
@@ -128,7 +117,7 @@ int rewrite_image(const char* path, int in, const Cp_ppt_head& old, const std::v
         return ZEL_CANNOT_CREATE;
     }
     std::string temp;
-    int out = internal::create_exclusive(dir, "." + name_of(target) + ".", ".part", 0600, &temp);
+    int out = zelsupport::create_exclusive(dir, "." + zelsupport::name_of(target) + ".", ".part", 0600, &temp);
     if (out < 0) {
         std::fprintf(stderr, "新しいテンポラリ ファイルが作成できません\n%s\n", std::strerror(errno));
         return ZEL_CANNOT_CREATE;
@@ -162,6 +151,12 @@ int rewrite_image(const char* path, int in, const Cp_ppt_head& old, const std::v
     if (!ok) {
         ::unlink(temp.c_str());
         return ZEL_WRITE_FAILED;
+    }
+    // The rename is on disk once the folder is.
+    int folder = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
     }
     return ZEL_OK;
 }
@@ -234,7 +229,7 @@ int ppt_modify_inf_head(const char* path, const PPT_IMAGE_Head* head)
     if (rc == ZEL_OK) {
         std::vector<unsigned char> bytes;
         const size_t raster_bytes = size_t(ppt_index_size(old.version)) * ppt_index_size(old.version) * old.nbands;
-        internal::ReplacingFile out(path);
+        zelsupport::ReplacingFile out(path);
         if (!encode_head(*head, old, &bytes))
             rc = ZEL_NO_MEMORY;
         else if (!out.stream())

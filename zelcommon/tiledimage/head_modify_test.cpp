@@ -9,7 +9,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "runtime/scoped_temp_dir.h"
+#include "test_files.h"
 #include "tiledimage/tiled_test_open.h"
 
 using zeltest::TiledSpec;
@@ -46,7 +46,7 @@ protected:
         zeltest::save_bytes(path, zeltest::encode_tiled_image(s));
         return path;
     }
-    zeltest::ScopedTempDir dir;
+    zel_test::TempDir dir;
 };
 
 TEST_F(HeadModifyTest, SameSizeIsWrittenInPlaceAndTheBlocksStay)

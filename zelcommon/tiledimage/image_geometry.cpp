@@ -4,11 +4,10 @@
 #include <cstring>
 #include <string_view>
 
-#include "runtime/bounded_text.h"
-#include "runtime/path_split.h"
 #include "tiledimage/tiled_internal.h"
 #include "zelcommon/language.h"
 #include "zelcommon/tiled_image.h"
+#include "zelsupport/paths.h"
 
 namespace {
 
@@ -138,8 +137,8 @@ Cp_int2 pp_image_coo_index_loc(const Cp_dbl2* p, const Cp_blk_access* a)
 
 int pp_index_image_name(const char* image_path, char* index_path)
 {
-    std::string_view path = internal::field_text(image_path);
-    internal::PathParts parts = internal::split_path(path, internal::PathSyntax::native);
+    std::string_view path = zelsupport::field_text(image_path);
+    zelsupport::PathParts parts = zelsupport::split_path(path, zelsupport::PathSyntax::native);
     const char* extension = nullptr;
     if (parts.extension == ".pp2")
         extension = ".in2";
@@ -147,5 +146,5 @@ int pp_index_image_name(const char* image_path, char* index_path)
         extension = ".inf";
     if (!extension) return 0;
     std::string_view stem = path.substr(0, path.size() - parts.extension.size());
-    return internal::compose_field(index_path, PPT_NAME_SIZE, {stem, extension}) ? 1 : 0;
+    return zelsupport::compose_field(index_path, PPT_NAME_SIZE, {stem, extension}) ? 1 : 0;
 }

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "runtime/scoped_temp_dir.h"
+#include "test_files.h"
 #include "tiledimage/tiled_test_image.h"
 #include "zelcommon/files.h"
 #include "zelcommon/tiled_image.h"
@@ -15,7 +15,7 @@ namespace {
 
 class TiledRecordTest : public ::testing::Test {
 protected:
-    zeltest::ScopedTempDir dir;
+    zel_test::TempDir dir;
 };
 
 TEST_F(TiledRecordTest, GenerationsKnowTheirSizes)

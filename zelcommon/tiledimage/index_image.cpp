@@ -7,12 +7,12 @@
 #include <new>
 #include <vector>
 
-#include "runtime/replacing_file.h"
 #include "tiledimage/positioned_io.h"
 #include "tiledimage/sample_io.h"
 #include "tiledimage/tiled_internal.h"
 #include "zelcommon/language.h"
 #include "zelcommon/tiled_image.h"
+#include "zelsupport/replacing_file.h"
 
 namespace {
 
@@ -158,7 +158,7 @@ int ppt_read_index2(FILE* stream, unsigned char** band0, unsigned char** band1, 
 
 int ppt_write_index(const char* path, PPT_IMAGE_Head* head, const unsigned char* raster, int size)
 {
-    internal::ReplacingFile out(path);
+    zelsupport::ReplacingFile out(path);
     if (!out.stream()) return ZEL_CANNOT_OPEN;
     int rc = ppt_write_image_head(out.stream(), head);
     if (rc != ZEL_OK) return rc;
@@ -218,7 +218,7 @@ int ppt_create_index(const char* index_path, const char* image_path, ZelProgress
     if (rc != ZEL_OK) return rc;
     std::printf("Done!\n");
 
-    internal::ReplacingFile out(index_path);
+    zelsupport::ReplacingFile out(index_path);
     if (!out.stream()) return ZEL_CANNOT_CREATE;
     if (index_head.write(out.stream()) != ZEL_OK) return ZEL_WRITE_FAILED;
     if (std::fwrite(raster.data(), 1, raster.size(), out.stream()) != raster.size() || !out.commit()) {

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "runtime/scoped_temp_dir.h"
+#include "test_files.h"
 #include "tiledimage/tiled_test_open.h"
 
 using zeltest::tiled_narrow;
@@ -56,7 +56,7 @@ protected:
         return raster;
     }
 
-    zeltest::ScopedTempDir dir;
+    zel_test::TempDir dir;
 };
 
 TEST_F(IndexImageTest, IndexSamplesEveryScaledPixelOfThePicture)

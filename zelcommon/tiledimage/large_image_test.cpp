@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "runtime/scoped_temp_dir.h"
+#include "test_files.h"
 #include "tiledimage/tiled_test_open.h"
 
 namespace {
@@ -48,7 +48,7 @@ protected:
         h.release();
     }
 
-    zeltest::ScopedTempDir dir;
+    zel_test::TempDir dir;
     std::string path;
 };
 
