@@ -199,10 +199,13 @@ int run_pixel(const std::vector<std::string>& args)
             break;
         }
         uint16_t v[3] = {};
-        int got = ppt_read_single_pixel(image.stream, col, row, &access, &v[0], &v[1], &v[2]);
+        // The picture, not the padding of its last blocks.
+        const bool inside = col >= 0 && row >= 0 && col < access.original_ncols && row < access.original_nrows;
+        int got = inside ? ppt_read_single_pixel(image.stream, col, row, &access, &v[0], &v[1], &v[2]) : 2;
         if (got == 2) {
             rc = job_error(where + "pixel " + std::to_string(col) + " " + std::to_string(row) + " lies outside the " +
-                           std::to_string(access.ncols) + " x " + std::to_string(access.nrows) + " image");
+                           std::to_string(access.original_ncols) + " x " + std::to_string(access.original_nrows) +
+                           " picture");
         } else if (got != ZEL_OK) {
             rc = job_error(where + "pixel " + std::to_string(col) + " " + std::to_string(row) + ": " + code_text(got));
         } else if (access.nbands == 3) {
