@@ -24,9 +24,9 @@
 #include <unistd.h>
 
 #include "test_files.h"
+#include "tin/scalable/scalable_engine.h"
 #include "zelcommon/node_files.h"
 #include "zelcommon/tin_driver.h"
-#include "zelcommon/tin_scalable.h"
 
 // Memory accounting: current and peak bytes of everything allocated through operator new,
 // and of anonymous mappings (below).
@@ -42,7 +42,8 @@ void Account(long long delta)
 
 // The engine maps its largest arrays itself (for huge pages); anonymous mappings made
 // through mmap count as well, tracked by range so that partial unmappings and the
-// mappings of others balance. With default visibility these two take the library's calls.
+// mappings of others balance. The engine is linked into this program (its entry is internal
+// to the library), so these two take its calls.
 namespace {
 struct Range {
     uintptr_t begin, end;
@@ -146,13 +147,13 @@ void Record(const std::string& name, double seconds)
 // Ours on the points once; records the time and the peak heap use per point.
 size_t RunOurs(const std::vector<Cp_dbl2>& pts, bool hull, const std::string& name, benchmark::State& state)
 {
-    CDT_ScalableTin tin;
+    zel_scalable::Tin tin;
     const long long before = g_current.load();
     g_peak.store(before);
     const auto t0 = std::chrono::steady_clock::now();
-    const int r = iScalableTriangulate_TRI(pts, hull, &tin, nullptr);
+    const zel_scalable::Outcome r = zel_scalable::Triangulate(pts, hull, &tin, nullptr);
     const auto t1 = std::chrono::steady_clock::now();
-    if (r != 1) state.SkipWithError("engine failed");
+    if (r != zel_scalable::Outcome::Built) state.SkipWithError("engine failed");
     benchmark::DoNotOptimize(tin.triangles.data());
     Record(name, std::chrono::duration<double>(t1 - t0).count());
     g_peak_per_point[name] = static_cast<double>(g_peak.load() - before) / static_cast<double>(pts.size());
@@ -191,8 +192,8 @@ void WarmUp()
     const std::vector<Cp_dbl2>& pts = Points("random");
     const std::vector<K::Point_2> cp = CgalPoints(pts);
     for (int k = 0; k < 4; ++k) {
-        CDT_ScalableTin tin;
-        iScalableTriangulate_TRI(pts, false, &tin, nullptr);
+        zel_scalable::Tin tin;
+        zel_scalable::Triangulate(pts, false, &tin, nullptr);
         Dt dt;
         dt.insert(cp.begin(), cp.end());
     }

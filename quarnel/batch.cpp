@@ -114,9 +114,6 @@ void PrintOutcome(const ConstructOutcome& out)
     std::printf("engine: %s\n", out.report.engine.empty() ? "none" : out.report.engine.c_str());
     if (!out.report.note.empty()) std::printf("note: %s\n", out.report.note.c_str());
     std::fflush(stdout);
-    if (!out.report.engine.empty())
-        std::fprintf(stderr, "quarnel: built by the %s engine%s%s\n", out.report.engine.c_str(),
-                     out.report.note.empty() ? "" : ": ", out.report.note.c_str());
 }
 
 int DoConstruct(const BatchCommand& cmd)

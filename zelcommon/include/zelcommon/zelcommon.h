@@ -4,6 +4,7 @@
 #include "zelcommon/geodesy.h"
 #include "zelcommon/geometry.h"
 #include "zelcommon/platform_types.h"
+#include "zelcommon/project_files.h"
 #include "zelcommon/runtime.h"
 #include "zelcommon/strings_matrix.h"
 #include "zelcommon/tagged_file.h"
