@@ -390,4 +390,54 @@ TEST_F(ZelPpt, FailuresSayWhatWentWrong)
     EXPECT_NE(r.err.find("warning: the header keeps the georeference"), std::string::npos) << r.err;
 }
 
+TEST_F(ZelPpt, PpfKnowsTheFourGenerationsAndRewritesImagesWhole)
+{
+    Result r = sh(dir, "\"$ZEL\" ppf kinds");
+    for (const char* kind : {"2020 tiled image index (1994)\n", "2021 tiled image (1994)\n",
+                             "2022 tiled image index (1995)\n", "2023 tiled image (1995)\n"})
+        EXPECT_NE(r.out.find(kind), std::string::npos) << r.out;
+
+    zeltest::TiledSpec s;
+    s.nbands = 3;
+    s.nbits = 16;
+    s.big = true;
+    s.colours = false;
+    s.input_path = "/scans/a.tif";
+    save_encoded(dir, "m.pp2", s);
+    r = sh(dir, "\"$ZEL\" ppf dump m.pp2");
+    ASSERT_EQ(r.rc, 0) << r.err;
+    for (const char* line :
+         {"kind tiled image (1995)\n", "byte_order M\n", "20013 original_ncols       641\n",
+          "20008 camera               \"RC30-153\"\n", "20040 input_path           \"/scans/a.tif\"\n"})
+        EXPECT_NE(r.out.find(line), std::string::npos) << line << r.out;
+    // Read and written again: the little-endian twin, pixels and all.
+    r = sh(dir, "\"$ZEL\" ppf rewrite m.pp2 i.pp2");
+    ASSERT_EQ(r.rc, 0) << r.err;
+    zeltest::TiledSpec little = s;
+    little.big = false;
+    std::vector<unsigned char> expected = zeltest::encode_tiled_image(little);
+    EXPECT_EQ(zel_test::slurp(dir.file("i.pp2")), std::string(expected.begin(), expected.end()));
+    r = sh(dir, "\"$ZEL\" ppf set m.pp2 20002 5.5");
+    EXPECT_EQ(r.rc, 1);
+    EXPECT_NE(r.err.find("zel ppt edit"), std::string::npos) << r.err;
+
+    s.version = 2021;
+    s.nbits = 8;
+    save_encoded(dir, "old.ppt", s);
+    ASSERT_EQ(sh(dir, "\"$ZEL\" ppf rewrite old.ppt old2.ppt").rc, 0);
+    little = s;
+    little.big = false;
+    expected = zeltest::encode_tiled_image(little);
+    EXPECT_EQ(zel_test::slurp(dir.file("old2.ppt")), std::string(expected.begin(), expected.end()));
+
+    ASSERT_EQ(zel(dir, "create sparse.pp2 --size 9600x9600 --bands 3").rc, 0);
+    r = sh(dir, "\"$ZEL\" ppf rewrite sparse.pp2 sparse2.pp2 && \"$ZEL\" ppf rewrite sparse.in2 sparse2.in2");
+    ASSERT_EQ(r.rc, 0) << r.err;
+    struct stat st;
+    ASSERT_EQ(::stat(dir.file("sparse2.pp2").c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, int64_t{30} * 30 * 307200 + 297);
+    EXPECT_LT(int64_t{st.st_blocks} * 512, int64_t{4} << 20);
+    EXPECT_EQ(zel_test::slurp(dir.file("sparse2.in2")), zel_test::slurp(dir.file("sparse.in2")));
+}
+
 }  // namespace
