@@ -104,9 +104,13 @@ int run_import(const std::vector<std::string>& args)
     const int nb = access.nbands, sb = access.sample_bytes, bw = access.block_width;
     const size_t pixel_bytes = size_t(nb) * sb, block_line = size_t(bw) * pixel_bytes;
     const size_t line_bytes = size_t(cols) * pixel_bytes;
+    // The block row's blocks lie one after another in the file: they are filled here and written
+    // at once. Padding past the picture stays 0 (the buffer starts zeroed; its right edge is never
+    // written, and the rows below the picture are cleared in the last block row).
+    const bool in_place = reader.reads_in_place();
     std::vector<unsigned char> lines, blocks;
     try {
-        lines.resize(line_bytes * access.block_height);
+        if (!in_place) lines.resize(line_bytes * access.block_height);
         blocks.resize(size_t(access.block_cols) * access.stored_block_bytes);
     } catch (const std::bad_alloc&) {
         return job_error("out of memory");
@@ -116,17 +120,25 @@ int run_import(const std::vector<std::string>& args)
     line.range(0, access.block_rows);
     for (int br = 0; br < access.block_rows; ++br) {
         const int first = br * access.block_height, count = std::min(access.block_height, rows - first);
-        why = reader.read_lines(first, count, lines.data());
+        if (count < access.block_height)
+            for (int bc = 0; bc < access.block_cols; ++bc)
+                std::memset(blocks.data() + size_t(bc) * access.stored_block_bytes + count * block_line, 0,
+                            (access.block_height - count) * block_line);
+        if (in_place) {
+            // Each line's pieces go straight to their blocks.
+            why = reader.read_pieces(first, count, block_line, static_cast<size_t>(access.stored_block_bytes),
+                                     block_line, blocks.data());
+        } else {
+            why = reader.read_lines(first, count, lines.data());
+            for (int i = 0; why.empty() && i < count; ++i)
+                for (int bc = 0; bc < access.block_cols; ++bc) {
+                    const size_t x0 = size_t(bc) * bw, n = std::min<size_t>(bw, size_t(cols) - x0) * pixel_bytes;
+                    std::memcpy(blocks.data() + size_t(bc) * access.stored_block_bytes + i * block_line,
+                                lines.data() + i * line_bytes + x0 * pixel_bytes, n);
+                }
+        }
         if (!why.empty()) return job_error(why);
-        // The lines cut into the block row's blocks (samples little-endian, as the header's marker says), which lie one
-        // after another in the file; the padding past the picture stays 0.
-        std::fill(blocks.begin(), blocks.end(), 0);
-        for (int i = 0; i < count; ++i)
-            for (int bc = 0; bc < access.block_cols; ++bc) {
-                const size_t x0 = size_t(bc) * bw, n = std::min<size_t>(bw, size_t(cols) - x0) * pixel_bytes;
-                std::memcpy(blocks.data() + size_t(bc) * access.stored_block_bytes + i * block_line,
-                            lines.data() + i * line_bytes + x0 * pixel_bytes, n);
-            }
+        // Samples little-endian, as the header's marker says.
         if constexpr (std::endian::native == std::endian::big)
             if (sb == 2)
                 for (size_t k = 0; k + 1 < blocks.size(); k += 2) std::swap(blocks[k], blocks[k + 1]);

@@ -1,6 +1,8 @@
 // Caller buffers: filling, and moving pixels between interleaved buffers, planes and rows.
 #include <cstring>
 
+#include "tiledimage/rgb_planes.h"
+
 #include "zelcommon/tiled_image.h"
 
 void ppt_init_image_buffer(unsigned char* buffer, int64_t length)
@@ -30,12 +32,8 @@ void pp_divide_color_buffer(unsigned char* interleaved, unsigned char* band0, un
             interleaved[3 * i + 1] = band1[i];
             interleaved[3 * i + 2] = band2[i];
         }
-    } else {
-        for (int64_t i = 0; i < count; ++i) {
-            band0[i] = interleaved[3 * i];
-            band1[i] = interleaved[3 * i + 1];
-            band2[i] = interleaved[3 * i + 2];
-        }
+    } else if (count > 0) {
+        internal::ppt::split_rgb(interleaved, band0, band1, band2, static_cast<size_t>(count));
     }
 }
 

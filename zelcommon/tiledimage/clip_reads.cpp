@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "tiledimage/rgb_planes.h"
 #include "tiledimage/sample_io.h"
 #include "tiledimage/tiled_internal.h"
 #include "zelcommon/language.h"
@@ -31,11 +32,13 @@ bool read_block_rows(FILE* stream, const Cp_blk_access& a, int r, int c, int fir
     return true;
 }
 
+// The fill value into rows r0 .. r1 - 1 and columns c0 .. c1 - 1 of the planes (rectangle coordinates).
 template <typename T>
-void fill_planes(T** planes[3], int nbands, int rows, int cols, T fill)
+void fill_planes(T** planes[3], int nbands, int r0, int r1, int c0, int c1, T fill)
 {
+    if (r0 >= r1 || c0 >= c1) return;
     for (int b = 0; b < nbands; ++b)
-        for (int r = 0; r < rows; ++r) std::fill(planes[b][r], planes[b][r] + cols, fill);
+        for (int r = r0; r < r1; ++r) std::fill(planes[b][r] + c0, planes[b][r] + c1, fill);
 }
 
 template <typename T>
@@ -46,11 +49,19 @@ int read_clip(FILE* stream, const Cp_blk_access* a, int first_row, int first_col
     T** planes[3] = {band0, band1, band2};
     const int nbands = a->nbands == 3 ? 3 : 1;
     if (rows <= 0 || cols <= 0) return 2;
-    fill_planes(planes, nbands, rows, cols, fill);
     // The part of the rectangle inside the image, in image rows and columns.
     const int r0 = std::max(first_row, 0), r1 = std::min<int64_t>(int64_t{first_row} + rows, a->nrows);
     const int c0 = std::max(first_col, 0), c1 = std::min<int64_t>(int64_t{first_col} + cols, a->ncols);
-    if (r0 >= r1 || c0 >= c1) return 2;
+    if (r0 >= r1 || c0 >= c1) {
+        fill_planes(planes, nbands, 0, rows, 0, cols, fill);
+        return 2;
+    }
+    // What lies outside the image takes the fill value; what lies inside is read over.
+    const int in_r0 = r0 - first_row, in_r1 = r1 - first_row, in_c0 = c0 - first_col, in_c1 = c1 - first_col;
+    fill_planes(planes, nbands, 0, in_r0, 0, cols, fill);
+    fill_planes(planes, nbands, in_r1, rows, 0, cols, fill);
+    fill_planes(planes, nbands, in_r0, in_r1, 0, in_c0, fill);
+    fill_planes(planes, nbands, in_r0, in_r1, in_c1, cols, fill);
 
     T* space = reinterpret_cast<T*>(
         internal::ppt::scratch(sizeof(T) * static_cast<size_t>(a->stored_block_pixels) * nbands, 1));
@@ -70,6 +81,8 @@ int read_clip(FILE* stream, const Cp_blk_access* a, int first_row, int first_col
             BlockRows<T> got;
             if (!read_block_rows(stream, *a, br, bc, a->row_in_block[row_a], a->row_in_block[row_b - 1], space, &got)) {
                 ++failed;
+                fill_planes(planes, nbands, row_a - first_row, row_b - first_row, col_a - first_col, col_b - first_col,
+                            fill);
             } else {
                 const int ic = a->col_in_block[col_a], width = col_b - col_a;
                 for (int row = row_a; row < row_b; ++row) {
@@ -78,14 +91,8 @@ int read_clip(FILE* stream, const Cp_blk_access* a, int first_row, int first_col
                     if (nbands == 1) {
                         std::copy(src, src + width, band0[row - first_row] + out);
                     } else {
-                        T* d0 = band0[row - first_row] + out;
-                        T* d1 = band1[row - first_row] + out;
-                        T* d2 = band2[row - first_row] + out;
-                        for (int k = 0; k < width; ++k) {
-                            d0[k] = src[3 * k];
-                            d1[k] = src[3 * k + 1];
-                            d2[k] = src[3 * k + 2];
-                        }
+                        internal::ppt::split_rgb(src, band0[row - first_row] + out, band1[row - first_row] + out,
+                                                 band2[row - first_row] + out, static_cast<size_t>(width));
                     }
                 }
             }

@@ -1,9 +1,12 @@
 #include "envi_raster.h"
 
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstring>
@@ -115,6 +118,52 @@ std::string EnviReader::read_lines(int64_t first, int64_t count, unsigned char* 
     }
     if (why.empty() && sb == 2 && (h.byte_order == 1) == kHostLittle) swap16(out, bytes / 2);
     return why;
+}
+
+bool EnviReader::reads_in_place() const
+{
+    return header_.interleave == Interleave::bip &&
+           (header_.sample_bytes() == 1 || (header_.byte_order == 1) != kHostLittle);
+}
+
+std::string EnviReader::read_pieces(int64_t first, int64_t count, size_t piece_bytes, size_t piece_stride,
+                                    size_t line_stride, unsigned char* out)
+{
+    const size_t line = static_cast<size_t>(line_bytes());
+    const size_t pieces = (line + piece_bytes - 1) / piece_bytes;
+    std::vector<iovec> iov;
+    iov.reserve(IOV_MAX);
+    int64_t offset = header_.header_offset + first * static_cast<int64_t>(line);
+    for (int64_t i = 0; i < count;) {
+        // As many whole lines as one call takes.
+        iov.clear();
+        const int64_t lines = std::min<int64_t>(count - i, std::max<size_t>(IOV_MAX / pieces, 1));
+        for (int64_t k = 0; k < lines; ++k)
+            for (size_t p = 0; p < pieces; ++p)
+                iov.push_back({out + p * piece_stride + static_cast<size_t>(i + k) * line_stride,
+                               std::min(piece_bytes, line - p * piece_bytes)});
+        size_t want = static_cast<size_t>(lines) * line, at = 0;
+        iovec* next = iov.data();
+        int left = static_cast<int>(iov.size());
+        while (at < want) {
+            ssize_t got = ::preadv(fd_, next, std::min(left, IOV_MAX), offset + static_cast<int64_t>(at));
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) return "cannot read " + path_ + ": " + system_error();
+            if (got == 0) return path_ + " ends early";
+            at += static_cast<size_t>(got);
+            // Past the pieces that came whole, into the one that came in part.
+            for (size_t g = static_cast<size_t>(got); g > 0;) {
+                const size_t take = std::min(g, next->iov_len);
+                next->iov_base = static_cast<unsigned char*>(next->iov_base) + take;
+                next->iov_len -= take;
+                g -= take;
+                if (next->iov_len == 0) ++next, --left;
+            }
+        }
+        offset += static_cast<int64_t>(want);
+        i += lines;
+    }
+    return "";
 }
 
 EnviWriter::~EnviWriter() { abandon(); }

@@ -25,6 +25,15 @@ public:
     // in the host's order. "" or the reason.
     std::string read_lines(int64_t first, int64_t count, unsigned char* out);
 
+    // Whether lines can be read straight into place by read_pieces: pixel-interleaved samples in the
+    // host's byte order.
+    bool reads_in_place() const;
+    // count lines from first, each cut into pieces of piece_bytes (the last piece of a line may be
+    // shorter): piece p of line i goes to out + p * piece_stride + i * line_stride. The kernel copies
+    // the samples into place (one call for many lines). Only when reads_in_place().
+    std::string read_pieces(int64_t first, int64_t count, size_t piece_bytes, size_t piece_stride, size_t line_stride,
+                            unsigned char* out);
+
 private:
     std::string read_at(unsigned char* out, size_t n, int64_t offset);
 
