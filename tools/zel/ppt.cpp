@@ -321,24 +321,13 @@ int run_create(const std::vector<std::string>& args)
         why = zelcli::quoted(out) + " does not end in .pp2";
     if (!why.empty()) return usage_error(why);
 
-    Cp_ppt_head h;
-    if (h.alloc(0) != ZEL_OK) return job_error("out of memory");
-    struct Releaser {
-        Cp_ppt_head& h;
-        ~Releaser() { h.release(); }
-    } releaser{h};
-    h.version = PPT_IMAGE_1995;
-    h.nbands = static_cast<int>(bands);
-    h.nbits = static_cast<int>(bits);
-    h.original_ncols = cols;
-    h.original_nrows = rows;
-    h.ncols = (cols + 319) / 320 * 320;
-    h.nrows = (rows + 319) / 320 * 320;
+    NewImageHead made(cols, rows, static_cast<int>(bands), static_cast<int>(bits));
+    if (!made.ok) return job_error("out of memory");
+    Cp_ppt_head& h = made.head;
     h.ulmap_x = static_cast<float>(ulv[0]);
     h.ulmap_y = static_cast<float>(ulv[1]);
     h.dim_x = static_cast<float>(dimv[0]);
     h.dim_y = static_cast<float>(dimv[1]);
-    for (int k = 0; k < 6; ++k) h.affin[k / 3][k % 3] = ZEL_UNSET;
     // Holes cost no room: a sparse image needs its header only.
     if (fill != 0 && ppt_chk_disk_space(&h, out.c_str()) > 0) return job_error("no room for " + out);
 

@@ -32,6 +32,20 @@ std::string open_image(const std::string& path, Image* image)
     return "";
 }
 
+NewImageHead::NewImageHead(int cols, int rows, int bands, int bits) : ok(head.alloc(0) == ZEL_OK)
+{
+    if (!ok) return;
+    head.version = PPT_IMAGE_1995;
+    head.nbands = bands;
+    head.nbits = bits;
+    head.original_ncols = cols;
+    head.original_nrows = rows;
+    head.ncols = (cols + PPT_BLOCK_SIZE_1995 - 1) / PPT_BLOCK_SIZE_1995 * PPT_BLOCK_SIZE_1995;
+    head.nrows = (rows + PPT_BLOCK_SIZE_1995 - 1) / PPT_BLOCK_SIZE_1995 * PPT_BLOCK_SIZE_1995;
+    head.dim_x = head.dim_y = 1;
+    for (int k = 0; k < 6; ++k) head.affin[k / 3][k % 3] = ZEL_UNSET;
+}
+
 std::string code_text(int code)
 {
     switch (code) {

@@ -30,6 +30,17 @@ struct Image {
 // "" or the reason the image cannot be read.
 std::string open_image(const std::string& path, Image* image);
 
+// The header of a new 1995 image of cols x rows pixels: whole blocks stored, no affine
+// coefficients, ulmap 0,0 and dim 1,1 until the caller says otherwise. Released with the record.
+struct NewImageHead {
+    Cp_ppt_head head;
+    bool ok;
+    NewImageHead(int cols, int rows, int bands, int bits);
+    ~NewImageHead() { head.release(); }
+    NewImageHead(const NewImageHead&) = delete;
+    NewImageHead& operator=(const NewImageHead&) = delete;
+};
+
 // The library's return codes in words.
 std::string code_text(int code);
 

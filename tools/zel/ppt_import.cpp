@@ -61,21 +61,10 @@ int run_import(const std::vector<std::string>& args)
     why = reader.open(in, envi);
     if (!why.empty()) return job_error(why);
 
-    Cp_ppt_head h;
-    if (h.alloc(0) != ZEL_OK) return job_error("out of memory");
-    struct Releaser {
-        Cp_ppt_head& h;
-        ~Releaser() { h.release(); }
-    } releaser{h};
     const int cols = static_cast<int>(envi.samples), rows = static_cast<int>(envi.lines);
-    h.version = PPT_IMAGE_1995;
-    h.nbands = static_cast<int>(envi.bands);
-    h.nbits = 8 * envi.sample_bytes();
-    h.original_ncols = cols;
-    h.original_nrows = rows;
-    h.ncols = (cols + 319) / 320 * 320;
-    h.nrows = (rows + 319) / 320 * 320;
-    for (int k = 0; k < 6; ++k) h.affin[k / 3][k % 3] = ZEL_UNSET;
+    NewImageHead made(cols, rows, static_cast<int>(envi.bands), 8 * envi.sample_bytes());
+    if (!made.ok) return job_error("out of memory");
+    Cp_ppt_head& h = made.head;
     zelgeo::Georef g = zelgeo::georef_of(envi);
     if (g.known) {
         h.ulmap_x = static_cast<float>(g.origin_x + g.pixel_x / 2);
@@ -89,7 +78,6 @@ int run_import(const std::vector<std::string>& args)
                          "by up to %.3g pixel\n",
                          in.c_str(), off);
     } else {
-        h.dim_x = h.dim_y = 1;
         std::fprintf(stderr, "zel ppt: warning: %s has no map info; the image gets ulmap 0,0 and dim 1,1\n",
                      in.c_str());
     }

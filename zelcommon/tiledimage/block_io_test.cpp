@@ -17,12 +17,6 @@ using zeltest::TiledSpec;
 
 namespace {
 
-std::vector<unsigned char> file_bytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 struct Shape {
     int version, ncols, nrows, nbands, nbits;
     bool big;
@@ -221,7 +215,7 @@ TEST_P(TiledReadersTest, WrittenImageIsTheLittleEndianEncoding)
     h.release();
     TiledSpec little = s;
     little.big = false;
-    EXPECT_EQ(file_bytes(out_path), zeltest::encode_tiled_image(little));
+    EXPECT_EQ(zeltest::file_bytes(out_path), zeltest::encode_tiled_image(little));
 }
 
 const Shape kShapes[] = {

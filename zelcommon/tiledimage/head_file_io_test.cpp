@@ -10,18 +10,12 @@
 #include <vector>
 
 #include "test_files.h"
-#include "tiledimage/tiled_test_image.h"
+#include "tiledimage/tiled_test_open.h"
 #include "zelcommon/tiled_image.h"
 
 using zeltest::TiledSpec;
 
 namespace {
-
-std::vector<unsigned char> file_bytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // The header a spec describes, filled through the library's record.
 void fill_head(const TiledSpec& s, Cp_ppt_head& h)
@@ -91,7 +85,7 @@ TEST_F(TiledHeadTest, WrittenHeaderIsTheTagTableEncodingAndReadsBackInBothOrders
         ASSERT_EQ(h.write(f), 1);
         std::fclose(f);
         EXPECT_EQ(h.index_loc, g.index_loc);
-        EXPECT_EQ(file_bytes(path), zeltest::encode_tiled_head(s).bytes());
+        EXPECT_EQ(zeltest::file_bytes(path), zeltest::encode_tiled_head(s).bytes());
 
         for (bool big : {false, true}) {
             TiledSpec twin = s;
@@ -250,7 +244,7 @@ TEST_F(TiledHeadTest, PathHelpersReadReadOnlyFilesAndSayWhatFails)
     ASSERT_EQ(full.to_head(&plain), 1);
     std::string again = dir.file("again.pp2");
     ASSERT_EQ(ppt_open_write_head(again.c_str(), &plain), 1);
-    EXPECT_EQ(file_bytes(again), file_bytes(path));
+    EXPECT_EQ(zeltest::file_bytes(again), zeltest::file_bytes(path));
     EXPECT_EQ(plain.index_loc, 297);
     EXPECT_EQ(ppt_open_write_head(dir.file("no/such/dir.pp2").c_str(), &plain), 63);
     full.release();

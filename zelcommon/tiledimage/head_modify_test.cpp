@@ -16,12 +16,6 @@ using zeltest::TiledSpec;
 
 namespace {
 
-std::vector<unsigned char> file_bytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 ino_t inode_of(const std::string& path)
 {
     struct stat st;
@@ -33,7 +27,7 @@ std::vector<unsigned char> body_of(const std::string& path)
     Cp_ppt_head h;
     int rc = h.read(path.c_str());
     h.release();
-    std::vector<unsigned char> bytes = file_bytes(path);
+    std::vector<unsigned char> bytes = zeltest::file_bytes(path);
     if (rc != 1) return {};
     return std::vector<unsigned char>(bytes.begin() + h.index_loc, bytes.end());
 }
@@ -114,7 +108,7 @@ TEST_F(HeadModifyTest, LargerOrSmallerHeaderRewritesTheImageKeepingBlocksAndSour
     ASSERT_EQ(back.read(path.c_str()), 1);
     EXPECT_EQ(back.index_loc, before);
     EXPECT_EQ(body_of(path), body);
-    EXPECT_EQ(file_bytes(path), zeltest::encode_tiled_image(s));
+    EXPECT_EQ(zeltest::file_bytes(path), zeltest::encode_tiled_image(s));
     h.release();
     back.release();
     ppt_relse_img_head(&plain);
@@ -128,7 +122,7 @@ TEST_F(HeadModifyTest, LayoutChangesAreRefusedAndTheImageStaysAsItWas)
 {
     TiledSpec s;
     std::string path = save(s);
-    std::vector<unsigned char> bytes = file_bytes(path);
+    std::vector<unsigned char> bytes = zeltest::file_bytes(path);
     Cp_ppt_head h;
     ASSERT_EQ(h.read(path.c_str()), 1);
     for (auto change : {+[](Cp_ppt_head& x) { x.nbands = 3; }, +[](Cp_ppt_head& x) { x.nbits = 16; },
@@ -140,7 +134,7 @@ TEST_F(HeadModifyTest, LayoutChangesAreRefusedAndTheImageStaysAsItWas)
         EXPECT_EQ(ppt_modify_ppt_head(path.c_str(), &changed), 48);
         changed.release();
     }
-    EXPECT_EQ(file_bytes(path), bytes);
+    EXPECT_EQ(zeltest::file_bytes(path), bytes);
     EXPECT_EQ(ppt_modify_ppt_head(dir.file("none.pp2").c_str(), &h), 42);
     h.release();
 }
@@ -159,7 +153,7 @@ TEST_F(HeadModifyTest, BigEndianSixteenBitSamplesTurnLittleWithTheMarker)
     TiledSpec little = s;
     little.big = false;
     std::vector<unsigned char> expected = zeltest::encode_tiled_image(little);
-    std::vector<unsigned char> got = file_bytes(path);
+    std::vector<unsigned char> got = zeltest::file_bytes(path);
     ASSERT_EQ(got.size(), expected.size());
     const size_t head = zeltest::encode_tiled_head(little).bytes().size();
     EXPECT_TRUE(std::equal(got.begin() + head, got.end(), expected.begin() + head));

@@ -14,12 +14,6 @@ using zeltest::TiledSpec;
 
 namespace {
 
-std::vector<unsigned char> file_bytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 struct Recorder : ZelProgress {
     int lower = -1, upper = -1, last = -1, calls = 0;
     void SetRange(int lo, int hi) override
@@ -122,7 +116,7 @@ TEST_F(IndexImageTest, ExistingIndexIsKeptUnlessForcedAndOnlyImagesGetOne)
     std::string index = dir.file("a.in2");
     zeltest::save_bytes(index, {1, 2, 3});
     EXPECT_EQ(ppt_set_index(image.c_str(), 0, nullptr), 2);
-    EXPECT_EQ(file_bytes(index), (std::vector<unsigned char>{1, 2, 3}));
+    EXPECT_EQ(zeltest::file_bytes(index), (std::vector<unsigned char>{1, 2, 3}));
     EXPECT_EQ(ppt_set_index(image.c_str(), 1, nullptr), 1);
     EXPECT_EQ(ppt_image_version(index.c_str()), 2022);
 

@@ -6,10 +6,17 @@
 #include <string>
 #include <vector>
 
+#include "test_files.h"
 #include "tiledimage/tiled_test_image.h"
 #include "zelcommon/tiled_image.h"
 
 namespace zeltest {
+
+inline std::vector<unsigned char> file_bytes(const std::string& path)
+{
+    std::string bytes = zel_test::slurp(path);
+    return std::vector<unsigned char>(bytes.begin(), bytes.end());
+}
 
 inline void save_bytes(const std::string& path, const std::vector<unsigned char>& bytes, size_t length = SIZE_MAX)
 {

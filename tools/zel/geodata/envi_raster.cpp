@@ -12,9 +12,7 @@
 #include <cstring>
 #include <new>
 
-#include "zelsupport/paths.h"
 #include "zelsupport/replacing_file.h"
-#include "zelsupport/temporary_files.h"
 
 namespace zelgeo {
 
@@ -166,25 +164,15 @@ std::string EnviReader::read_pieces(int64_t first, int64_t count, size_t piece_b
     return "";
 }
 
-EnviWriter::~EnviWriter() { abandon(); }
-
-void EnviWriter::abandon()
-{
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-    if (!temp_.empty()) ::unlink(temp_.c_str());
-    temp_.clear();
-}
-
 std::string EnviWriter::create(const std::string& data_path, const EnviHeader& header)
 {
     header_ = header;
     header_.interleave = Interleave::bip;
     header_.header_offset = 0;
     target_ = data_path;
-    fd_ = zelsupport::create_exclusive(zelsupport::directory_of(data_path), "." + zelsupport::name_of(data_path) + ".",
-                                       ".part", 0666, &temp_);
-    if (fd_ < 0) return "cannot create a file beside " + data_path + ": " + system_error();
+    file_ = std::make_unique<zelsupport::ReplacingFile>(data_path.c_str());
+    if (!file_->stream()) return "cannot create " + data_path + ": " + system_error();
+    fd_ = fileno(file_->stream());
     return "";
 }
 
@@ -206,13 +194,8 @@ std::string EnviWriter::commit(const Georef& georef, const std::string& projecti
     if (!pending_.empty() && !write_all(fd_, pending_.data(), pending_.size()))
         return "cannot write " + target_ + ": " + system_error();
     pending_.clear();
-    if (::fsync(fd_) != 0 || ::close(fd_) != 0) {
-        fd_ = -1;
-        return "cannot write " + target_ + ": " + system_error();
-    }
     fd_ = -1;
-    if (::rename(temp_.c_str(), target_.c_str()) != 0) return "cannot rename onto " + target_ + ": " + system_error();
-    temp_.clear();
+    if (!file_->commit()) return "cannot write " + target_ + ": " + system_error();
     std::string hdr = target_;
     size_t slash = hdr.rfind('/'), dot = hdr.rfind('.');
     hdr = (dot != std::string::npos && (slash == std::string::npos || dot > slash) ? hdr.substr(0, dot) : hdr) + ".hdr";

@@ -2,10 +2,12 @@
 // The raw raster of an ENVI header: lines read as pixel-interleaved samples in the host's order, and
 // rasters written as pixel-interleaved lines.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "envi_header.h"
+#include "zelsupport/replacing_file.h"
 
 namespace zelgeo {
 
@@ -48,7 +50,6 @@ private:
 class EnviWriter {
 public:
     EnviWriter() = default;
-    ~EnviWriter();
     EnviWriter(const EnviWriter&) = delete;
     EnviWriter& operator=(const EnviWriter&) = delete;
 
@@ -59,10 +60,9 @@ public:
     std::string commit(const Georef& georef, const std::string& projection);
 
 private:
-    void abandon();
-
+    std::unique_ptr<zelsupport::ReplacingFile> file_;
     int fd_ = -1;
-    std::string target_, temp_;
+    std::string target_;
     EnviHeader header_;
     std::vector<unsigned char> pending_;
 };

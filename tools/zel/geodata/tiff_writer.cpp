@@ -8,9 +8,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "zelsupport/paths.h"
-#include "zelsupport/temporary_files.h"
-
 namespace zelgeo {
 
 namespace {
@@ -162,16 +159,6 @@ bool epsg_is_geographic(int epsg)
     return (epsg >= 4000 && epsg < 5000) || epsg == 6668 || epsg == 7844;
 }
 
-TiledTiffWriter::~TiledTiffWriter() { abandon(); }
-
-void TiledTiffWriter::abandon()
-{
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-    if (!temp_.empty()) ::unlink(temp_.c_str());
-    temp_.clear();
-}
-
 std::string TiledTiffWriter::create(const std::string& path, const TiffLayout& l)
 {
     if (l.width == 0 || l.height == 0 || l.tile == 0 || l.tile % 16 != 0) return "no pixels to write";
@@ -191,9 +178,9 @@ std::string TiledTiffWriter::create(const std::string& path, const TiffLayout& l
         head = encode_directory(directory_entries(l, across_, down_, tile_bytes_, data_, big), l.big_endian, big);
         break;
     }
-    fd_ = zelsupport::create_exclusive(zelsupport::directory_of(path), "." + zelsupport::name_of(path) + ".", ".part",
-                                       0666, &temp_);
-    if (fd_ < 0) return "cannot create a file beside " + path + ": " + system_error();
+    file_ = std::make_unique<zelsupport::ReplacingFile>(path.c_str());
+    if (!file_->stream()) return "cannot create " + path + ": " + system_error();
+    fd_ = fileno(file_->stream());
     if (::pwrite(fd_, head.data(), head.size(), 0) != static_cast<ssize_t>(head.size()) ||
         ::ftruncate(fd_, data_ + pixels_bytes) != 0)
         return "cannot write " + path + ": " + system_error();
@@ -215,13 +202,8 @@ std::string TiledTiffWriter::write_tile(uint32_t row, uint32_t column, const uns
 
 std::string TiledTiffWriter::commit()
 {
-    if (::fsync(fd_) != 0 || ::close(fd_) != 0) {
-        fd_ = -1;
-        return "cannot write " + target_ + ": " + system_error();
-    }
     fd_ = -1;
-    if (::rename(temp_.c_str(), target_.c_str()) != 0) return "cannot rename onto " + target_ + ": " + system_error();
-    temp_.clear();
+    if (!file_ || !file_->commit()) return "cannot write " + target_ + ": " + system_error();
     return "";
 }
 

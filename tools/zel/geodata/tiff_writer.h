@@ -3,10 +3,12 @@
 // tile has the same size, so the directory, written first, knows where each goes. BigTIFF when the
 // file passes 4 GiB. The file is written beside its target and renamed over it at the end.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "georef.h"
+#include "zelsupport/replacing_file.h"
 
 namespace zelgeo {
 
@@ -27,7 +29,6 @@ bool epsg_is_geographic(int epsg);
 class TiledTiffWriter {
 public:
     TiledTiffWriter() = default;
-    ~TiledTiffWriter();
     TiledTiffWriter(const TiledTiffWriter&) = delete;
     TiledTiffWriter& operator=(const TiledTiffWriter&) = delete;
 
@@ -47,10 +48,9 @@ public:
     std::string commit();
 
 private:
-    void abandon();
-
+    std::unique_ptr<zelsupport::ReplacingFile> file_;
     int fd_ = -1;
-    std::string target_, temp_;
+    std::string target_;
     uint32_t across_ = 0, down_ = 0;
     int64_t tile_bytes_ = 0;
     int64_t data_ = 0;
