@@ -248,7 +248,7 @@ TEST_F(ZelPpt, GdalReadsTheImageInPlaceThroughAnEnviHeaderAndAgreesWithPixel)
         }
 }
 
-TEST_F(ZelPpt, BigEndianSixteenBitImagesExportAsTheyAre)
+TEST_F(ZelPpt, BigEndianSixteenBitAndOldImagesExportAsTheyAre)
 {
     zeltest::TiledSpec s;
     s.ncols = 641;
@@ -270,6 +270,26 @@ TEST_F(ZelPpt, BigEndianSixteenBitImagesExportAsTheyAre)
         Result r = zel(dir, "export m.pp2 m.tif" + (window == "0,0,641,330" ? std::string() : " --window " + window));
         ASSERT_EQ(r.rc, 0) << r.err;
         EXPECT_EQ(sh(dir, "/usr/bin/python3 check.py m.tif " + window).out, "True\n") << window;
+    }
+
+    // A 1994 image: 500-pixel blocks in tiles with margins, cut into 320-pixel tiles.
+    s.version = 2021;
+    s.nbits = 8;
+    s.ncols = 1001;
+    s.nrows = 520;
+    save_encoded(dir, "old.ppt", s);
+    dir.write("check94.py",
+              "import sys\n"
+              "import numpy as np\n"
+              "from osgeo import gdal\n"
+              "a = gdal.Open(sys.argv[1]).ReadAsArray().astype(np.int64)\n"
+              "b, r, c = np.mgrid[0:3, 0:520, 0:1001]\n"
+              "v = (r * 977 + c * 31 + b * 12345) % 4294967296\n"
+              "print(a.shape == v.shape and bool((a == (v ^ (v >> 8)) % 256).all()))\n");
+    for (const char* out : {"old.tif", "old.raw"}) {
+        Result r = zel(dir, std::string("export old.ppt ") + out);
+        ASSERT_EQ(r.rc, 0) << r.err;
+        EXPECT_EQ(sh(dir, std::string("/usr/bin/python3 check94.py ") + out).out, "True\n") << out;
     }
 }
 
