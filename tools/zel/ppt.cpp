@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "ppt_common.h"
 #include "zelcommon/language.h"
 #include "zelsupport/replacing_file.h"
@@ -22,7 +24,7 @@ const char kUsage[] =
     "of the 1994 generation (.ppt) for reading; their index images (.in2, .inf).\n"
     "\n"
     "actions:\n"
-    "  info IMAGE                  header, block grid, index_loc, extent, whether the file holds\n"
+    "  info IMAGE [--json]         header, block grid, index_loc, extent, whether the file holds\n"
     "                              all its blocks\n"
     "  import IN OUT.pp2           an ENVI raster (IN with IN's .hdr, as gdal_translate -of ENVI\n"
     "                              writes it: byte or uint16, 1 or 3 bands, bsq/bil/bip) into a\n"
@@ -55,18 +57,66 @@ std::string text_field(const char* field, size_t n) { return std::string(field, 
 
 int run_info(const std::vector<std::string>& args)
 {
-    if (args.size() != 1) return usage_error("info needs IMAGE");
+    bool json = false;
+    zelcli::Arguments a;
+    std::string why = zelcli::parse_arguments(args, {zelcli::flag("--json", &json, "one JSON object")}, "info", &a);
+    if (why.empty() && a.positional.size() != 1) why = "info needs IMAGE";
+    if (!why.empty()) return usage_error(why);
     Image image;
-    std::string why = open_image(args[0], &image);
+    why = open_image(a.positional[0], &image);
     if (!why.empty()) return job_error(why);
     const Cp_ppt_head& h = image.head;
-    const Cp_blk_access& a = image.access;
-    const int64_t blocks = int64_t{a.block_rows} * a.block_cols;
+    const Cp_blk_access& access = image.access;
+    const int64_t blocks = int64_t{access.block_rows} * access.block_cols;
     const int64_t held = blocks_held(image);
     Cp_dbl2 ll, ur;
     pp_image_extent(&h, &ll, &ur);
     struct stat st;
     ::fstat(fileno(image.stream), &st);
+    char index[PPT_NAME_SIZE];
+    const bool has_index_name = pp_index_image_name(image.path.c_str(), index);
+    const bool index_present = has_index_name && ::access(index, F_OK) == 0;
+    const std::string camera = text_field(h.camera, sizeof h.camera),
+                      exposure = text_field(h.exposure, sizeof h.exposure),
+                      digitized = text_field(h.digitized, sizeof h.digitized);
+    if (json) {
+        using Json = nlohmann::ordered_json;
+        Json j = {{"image", image.path},
+                  {"version", h.version},
+                  {"columns", h.original_ncols},
+                  {"rows", h.original_nrows},
+                  {"stored_columns", h.ncols},
+                  {"stored_rows", h.nrows},
+                  {"bands", h.nbands},
+                  {"bits", h.nbits},
+                  {"byte_order", h.byte_order == 17 ? "M" : "I"},
+                  {"block_columns", access.block_cols},
+                  {"block_rows", access.block_rows},
+                  {"block_size", access.block_width},
+                  {"block_bytes", access.stored_block_bytes},
+                  {"index_loc", h.index_loc},
+                  {"file_bytes", static_cast<int64_t>(st.st_size)},
+                  {"blocks", blocks},
+                  {"blocks_held", held},
+                  {"ulmap", {h.ulmap_x, h.ulmap_y}},
+                  {"dim", {h.dim_x, h.dim_y}},
+                  {"extent", {ll.x, ll.y, ur.x, ur.y}},
+                  {"affine", nullptr},
+                  {"camera", camera},
+                  {"exposure", exposure},
+                  {"digitized", digitized},
+                  {"rectified", h.rectified},
+                  {"colour_table", h.color_table == PPT_COLOR_TABLE},
+                  {"source", nullptr},
+                  {"index", nullptr}};
+        if (pp_affin_given(&h))
+            j["affine"] = {h.affin[0][0], h.affin[0][1], h.affin[0][2], h.affin[1][0], h.affin[1][1], h.affin[1][2]};
+        if (h.input_path[0]) j["source"] = {{"path", h.input_path}, {"mtime", h.input_mtime}, {"size", h.input_size}};
+        if (has_index_name) j["index"] = {{"path", index}, {"present", index_present}};
+        // Texts of the header are bytes as they stand (code page 932 as a rule): what is no UTF-8 shows as U+FFFD.
+        std::printf("%s\n", j.dump(-1, ' ', false, Json::error_handler_t::replace).c_str());
+        return zelcli::kExitOk;
+    }
     std::printf("image:        %s\n", image.path.c_str());
     std::printf("version:      %d (%s generation image)\n", h.version, h.version == PPT_IMAGE_1995 ? "1995" : "1994");
     std::printf("size:         %d x %d pixels (stored %d x %d)\n", h.original_ncols, h.original_nrows, h.ncols,
@@ -74,8 +124,8 @@ int run_info(const std::vector<std::string>& args)
     std::printf("bands:        %d\n", h.nbands);
     std::printf("bits:         %d%s\n", h.nbits,
                 h.nbits == 16 ? (h.byte_order == 17 ? " (big-endian)" : " (little-endian)") : "");
-    std::printf("blocks:       %d x %d of %d x %d pixels, %d bytes each\n", a.block_cols, a.block_rows, a.block_width,
-                a.block_height, a.stored_block_bytes);
+    std::printf("blocks:       %d x %d of %d x %d pixels, %d bytes each\n", access.block_cols, access.block_rows,
+                access.block_width, access.block_height, access.stored_block_bytes);
     std::printf("index_loc:    %lld\n", static_cast<long long>(h.index_loc));
     std::printf("file:         %lld bytes, %s\n", static_cast<long long>(st.st_size),
                 held == blocks
@@ -89,18 +139,16 @@ int run_info(const std::vector<std::string>& args)
                     h.affin[1][0], h.affin[1][1], h.affin[1][2]);
     else
         std::printf("affine:       none\n");
-    std::printf("camera:       %s\n", text_field(h.camera, sizeof h.camera).c_str());
-    std::printf("exposure:     %s\n", text_field(h.exposure, sizeof h.exposure).c_str());
-    std::printf("digitized:    %s\n", text_field(h.digitized, sizeof h.digitized).c_str());
+    std::printf("camera:       %s\n", camera.c_str());
+    std::printf("exposure:     %s\n", exposure.c_str());
+    std::printf("digitized:    %s\n", digitized.c_str());
     std::printf("rectified:    %d\n", h.rectified);
     std::printf("colour table: %s\n", h.color_table == PPT_COLOR_TABLE ? "yes" : "no");
     if (h.input_path[0])
         std::printf("source:       %s (time %d, size %d)\n", h.input_path, h.input_mtime, h.input_size);
     else
         std::printf("source:       none\n");
-    char index[PPT_NAME_SIZE];
-    if (pp_index_image_name(image.path.c_str(), index))
-        std::printf("index:        %s (%s)\n", index, ::access(index, F_OK) == 0 ? "present" : "missing");
+    if (has_index_name) std::printf("index:        %s (%s)\n", index, index_present ? "present" : "missing");
     return zelcli::kExitOk;
 }
 

@@ -305,6 +305,13 @@ TEST_F(ZelPpt, CreateInfoPixelEditAndIndex)
           "file:         4915497 bytes, holds all its blocks\n", "ulmap:        10 20\n",
           "extent:       9.75 -104.875 509.75 20.125\n", "index:        c.in2 (present)\n"})
         EXPECT_NE(r.out.find(line), std::string::npos) << line << r.out;
+    dir.write("info.py",
+              "import json, sys\n"
+              "j = json.load(open(sys.argv[1]))\n"
+              "print(j['columns'], j['stored_rows'], j['bits'], j['byte_order'], j['blocks_held'], j['ulmap'],\n"
+              "      j['affine'], j['index']['present'])\n");
+    r = sh(dir, "\"$ZEL\" ppt info --json c.pp2 > info.json && /usr/bin/python3 info.py info.json");
+    EXPECT_EQ(r.out, "1000 640 16 I 8 [10.0, 20.0] None True\n") << r.err;
     r = zel(dir, "pixel c.pp2", "0 0\n# a comment\n\n999 499\n");
     EXPECT_EQ(r.out, "0 0 4660 4660 4660\n# a comment\n\n999 499 4660 4660 4660\n");
     r = zel(dir, "pixel c.pp2 --map", "10.2 19.9\n");
