@@ -3,6 +3,8 @@
 #include "zelcommon/dxf.h"
 #include "zelcommon/geodesy.h"
 #include "zelcommon/geometry.h"
+#include "zelcommon/jpeg.h"
+#include "zelcommon/object.h"
 #include "zelcommon/platform_types.h"
 #include "zelcommon/project_files.h"
 #include "zelcommon/runtime.h"
