@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -235,12 +236,20 @@ TEST_F(TiledRecordTest, DiskSpaceCountsWholeSamplesAndTheAllowance)
     // 2^24 blocks of 16-bit RGB take 9.4 TiB: no test machine has that free.
     h.original_ncols = h.ncols = 4096 * 320;
     h.original_nrows = h.nrows = 4096 * 320;
-    const int64_t need_kb = (int64_t{4096} * 4096 * 614400 + 368) / 1024;
+    // The free space moves while others write: the shortfall lies between the figures of before and after.
+    auto between = [&](int64_t allowance, int64_t shortfall, int64_t free_before, int64_t free_after) {
+        const int64_t need_kb = (int64_t{4096} * 4096 * 614400 + allowance) / 1024;
+        const int64_t lo = need_kb - std::max(free_before, free_after) / 1024;
+        const int64_t hi = need_kb - std::min(free_before, free_after) / 1024;
+        EXPECT_GE(shortfall, lo);
+        EXPECT_LE(shortfall, hi);
+    };
+    int64_t before = pp_get_disk_space(dir.path().c_str());
     int64_t shortfall = h.chk_disk_space(dir.path().c_str());
-    EXPECT_GT(shortfall, 0);
-    EXPECT_EQ(shortfall, need_kb - pp_get_disk_space(dir.path().c_str()) / 1024);
-    EXPECT_EQ(ppt_chk_disk_space(&h, dir.path().c_str()),
-              (int64_t{4096} * 4096 * 614400 + 4) / 1024 - pp_get_disk_space(dir.path().c_str()) / 1024);
+    between(368, shortfall, before, pp_get_disk_space(dir.path().c_str()));
+    before = pp_get_disk_space(dir.path().c_str());
+    shortfall = ppt_chk_disk_space(&h, dir.path().c_str());
+    between(4, shortfall, before, pp_get_disk_space(dir.path().c_str()));
     h.release();
 }
 
