@@ -76,6 +76,7 @@ ConstructOutcome RunConstruct(const std::string& node_path, const std::string& t
 
     std::vector<Cp_dtri> triangles;
     out.triangulated = bConstructTin_TRI(&planar, &triangles, options, observer, &out.report);
+    if (out.report.status == ZelTinStatus::Cancelled) return out;  // the old triangle file stays as it was
     out.tri_file_written = bSaveTriFile_TRI(tri_path.c_str(), &triangles);
     if (out.tri_file_written) out.triangles_written = static_cast<int>(triangles.size());
     if (!out.tri_file_written) sink->Message("三角形ファイルの書き込みに失敗....");

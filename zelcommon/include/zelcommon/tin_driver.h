@@ -41,6 +41,9 @@ public:
     // input); the workbench shows it on standard output and in a message box. The driver
     // says everything else through the report. Without an observer nothing is shown.
     virtual void Message(const char* /*text*/) {}
+    // Polled at every star and every progress step: true stops the construction there, with
+    // the status Cancelled and no triangles.
+    virtual bool Cancelled() { return false; }
 };
 
 // How a construction ended.
@@ -53,6 +56,7 @@ enum class ZelTinStatus {
     NoMemory,      // memory could not be had
     EngineFailed,  // the scalable engine could not run on the points
     Invalid,       // the construction's result failed the validity check
+    Cancelled,     // the observer asked to stop
 };
 // A short text for each status ("all points on one line"); the report's note adds the figures.
 ZELCOMMON_API const char* ZelTinStatusText(ZelTinStatus status);

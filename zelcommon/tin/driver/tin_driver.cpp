@@ -92,6 +92,15 @@ std::string limit_text(uint64_t bytes)
     return bytes_text(bytes);
 }
 
+// Thrown at a star or a progress step when the observer asks to stop; caught below, where
+// the working set is released as after any other end.
+struct RunCancelled {};
+
+void StopIfCancelled(ZelTinObserver& ob)
+{
+    if (ob.Cancelled()) throw RunCancelled{};
+}
+
 // How one engine's run ended: Failed means its result failed the validity check.
 enum class Outcome { Built, NoMemory, OverBudget, NotRun, Failed };
 
@@ -159,6 +168,7 @@ struct StagedRun {
             }
             if (ob.MonitorOn() && ob.WantsStars()) ob.Star(*points, count, w.neighbours.data[p], r - 1);
             ob.ProgressPos(i);
+            StopIfCancelled(ob);
         }
         TinVerdict v = zel_tin_internal::CheckTin(*points, count, w.triangles, w.triangles.size(),
                                                   TinBoundary::PseudoFrame, nullptr, index_map);
@@ -177,6 +187,7 @@ struct StagedRun {
                                 &w.belongs, &w.triangles);
                 if (ob.MonitorOn() && ob.WantsStars())
                     ob.PocketTriangles(*points, w.triangles.data() + before, w.triangles.size() - before);
+                StopIfCancelled(ob);
             }
         }
 
@@ -227,6 +238,7 @@ struct ScalableRun {
         zel_scalable::Tin tin;
         const zel_scalable::Outcome r = zel_scalable::Triangulate(real, convex, &tin, [&](size_t done, size_t total) {
             if (total > 0) ob.ProgressPos(static_cast<int>(static_cast<double>(done) / total * count));
+            StopIfCancelled(ob);
         });
         if (r != zel_scalable::Outcome::Built) {
             reason = std::string("the scalable engine could not run: ") + zel_scalable::OutcomeText(r);
@@ -253,6 +265,7 @@ struct ScalableRun {
             zel_scalable::ListStars(real, tin, [&](const int* ring, int k) {
                 ob.Star(framed, count, ring, k);
                 ob.ProgressPos(i++);
+                StopIfCancelled(ob);
             });
             if (convex) ob.PocketTriangles(framed, tin.triangles.data() + pocket, tin.triangles.size() - pocket);
         }
@@ -263,8 +276,10 @@ struct ScalableRun {
             zel_scalable::ListStars(real, tin, [&](const int* ring, int k) {
                 if (ring[0] >= 0 && ring[0] < count) rings[static_cast<size_t>(ring[0])].assign(ring, ring + k + 1);
             });
-            for (const std::vector<int>& ring : rings)
+            for (const std::vector<int>& ring : rings) {
                 if (!ring.empty()) ob.Star(framed, count, ring.data(), static_cast<int>(ring.size()) - 1);
+                StopIfCancelled(ob);
+            }
             if (convex) ob.PocketTriangles(framed, tin.triangles.data() + pocket, tin.triangles.size() - pocket);
         }
         bResetTriangleList_TRI(m, const_cast<std::vector<int>*>(index_map), &tin.triangles, out);
@@ -315,6 +330,7 @@ const char* ZelTinStatusText(ZelTinStatus status)
         case ZelTinStatus::NoMemory: return "out of memory";
         case ZelTinStatus::EngineFailed: return "the scalable engine could not run";
         case ZelTinStatus::Invalid: return "the construction produced an invalid TIN";
+        case ZelTinStatus::Cancelled: return "cancelled";
     }
     return "";
 }
@@ -357,6 +373,7 @@ bool bConstructTin_TRI(std::vector<Cp_dbl2>* points, std::vector<Cp_dtri>* trian
     } else {
         // Growth of the lists can still exhaust memory: the same path as a failed table.
         try {
+            StopIfCancelled(ob);
             const uint64_t bytes = staged_table_bytes(count);
             const uint64_t limit = std::min(options.staged_table_limit, options.memory_budget);
             // Auto: the staged engine only while its tables fit both the limit and the budget.
@@ -407,6 +424,11 @@ bool bConstructTin_TRI(std::vector<Cp_dbl2>* points, std::vector<Cp_dtri>* trian
                            staged ? why + "; " + run.reason : run.reason);
                 }
             }
+        } catch (const RunCancelled&) {
+            triangles->clear();
+            result = false;
+            rep.engine.clear();
+            refuse(ZelTinStatus::Cancelled, ZelTinStatusText(ZelTinStatus::Cancelled));
         } catch (const std::bad_alloc&) {
             triangles->clear();
             result = false;
