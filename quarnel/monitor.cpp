@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "library_deps.h"
+#include "scene_picture.h"
 #include "zelwincommon/symbols.h"
 
 bool ClipSegment(double& ax, double& ay, double& bx, double& by, double lox, double loy, double hix, double hiy)
@@ -52,7 +53,10 @@ void MonitorCanvas::Reset(int width, int height)
 QImage MonitorCanvas::Image() const
 {
     if (!bitmap_.Bits()) return QImage();
-    return QImage(bitmap_.Bits(), bitmap_.Width(), bitmap_.Height(), bitmap_.WidthBytes(), QImage::Format_RGB32).copy();
+    QImage image =
+        QImage(bitmap_.Bits(), bitmap_.Width(), bitmap_.Height(), bitmap_.WidthBytes(), QImage::Format_RGB32).copy();
+    SetPictureResolution(&image);
+    return image;
 }
 
 CPoint MonitorCanvas::Pixel(const Cp_dbl2& p) const

@@ -356,6 +356,9 @@ void QuarnelScene::RenderWith(SceneBuffers* buffers, int width, int height) cons
     buffers->Upload(mesh);
     glViewport(0, 0, width, height);
     glEnable(GL_DEPTH_TEST);
+    // Dithering depends on the context's colour buffer: without it, the window and an
+    // off-screen picture get the same pixels.
+    glDisable(GL_DITHER);
     glClearColor(1.0f, 1.0f, 1.0f, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     SetLighting(style == STYLE_3D_FACETS, box_max);

@@ -5,6 +5,12 @@
 #include "offscreen_gl.h"
 #include "scene.h"
 
+void SetPictureResolution(QImage* picture)
+{
+    picture->setDotsPerMeterX(kPictureDotsPerMeter);
+    picture->setDotsPerMeterY(kPictureDotsPerMeter);
+}
+
 bool RenderScenePicture(const QuarnelScene& scene, int width, int height, QImage* picture, std::string* error)
 {
     OffscreenGL gl;
@@ -15,5 +21,6 @@ bool RenderScenePicture(const QuarnelScene& scene, int width, int height, QImage
     buffers.Release();
     *picture =
         QImage(rgba.data(), width, height, width * 4, QImage::Format_RGBA8888).convertToFormat(QImage::Format_RGB32);
+    SetPictureResolution(picture);
     return true;
 }
