@@ -732,10 +732,11 @@ private slots:
             }
         QCOMPARE(labels, 11);
         QVERIFY(FontHasGlyphs(QApplication::font("QMessageBox"), JapaneseUiTexts()));
-        frame.findChild<QMenu*>("menuTerrain")->popup(frame.mapToGlobal(QPoint(0, frame.menuBar()->height())));
-        QTest::qWait(200);
-        KeepShot(&frame, "window-japanese-menu");
-        frame.findChild<QMenu*>("menuTerrain")->hide();
+        QMenu* terrain = frame.findChild<QMenu*>("menuTerrain");
+        terrain->popup(frame.mapToGlobal(QPoint(0, frame.menuBar()->height())));
+        QVERIFY(QTest::qWaitForWindowExposed(terrain));
+        KeepShot(terrain, "japanese-terrain-menu");
+        terrain->hide();
     }
 
     void aboutBoxPaintsItsLinesAndOpensTheWebAddress()
