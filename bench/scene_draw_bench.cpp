@@ -67,7 +67,8 @@ double g_fps[3] = {0, 0, 0};
 
 void Report(benchmark::State& state, int which, double seconds)
 {
-    g_fps[which] = std::max(g_fps[which], static_cast<double>(state.iterations()) / seconds);  // the better of two turns
+    g_fps[which] =
+        std::max(g_fps[which], static_cast<double>(state.iterations()) / seconds);  // the better of two turns
     state.counters["fps"] = g_fps[which];
     state.counters["facets"] = static_cast<double>(Shared().scene.mesh.VertexCount() / 3);
 }
@@ -169,8 +170,9 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::printf("1,000,000 facets at %dx%d: scene %.2f fps, plain OpenGL %.2f fps (ratio plain/scene %.2f), "
-                "immediate-mode display list %.2f fps\n",
-                kWidth, kHeight, g_fps[0], g_fps[1], g_fps[0] > 0 ? g_fps[1] / g_fps[0] : 0.0, g_fps[2]);
+    std::printf(
+        "1,000,000 facets at %dx%d: scene %.2f fps, plain OpenGL %.2f fps (ratio plain/scene %.2f), "
+        "immediate-mode display list %.2f fps\n",
+        kWidth, kHeight, g_fps[0], g_fps[1], g_fps[0] > 0 ? g_fps[1] / g_fps[0] : 0.0, g_fps[2]);
     return 0;
 }

@@ -801,12 +801,21 @@ private slots:
         frame.Action(ID_GENERATE_RANDOM_SAMPLE)->trigger();
         QCOMPARE(ReadAll(folder + "/test3e.nod").count('\n'), 1350);
 
-        QTimer::singleShot(400, [&] { QTest::keyClick(frame.view(), Qt::Key_Escape); });
+        // Escape once the first pass is written: the soak stops in or after the pass it is in.
+        QTimer escape;
+        connect(&escape, &QTimer::timeout, [&] {
+            if (!QFile::exists(folder + "/DeruRira/DeruRiraTest00000000.tri")) return;
+            escape.stop();
+            QTest::keyClick(frame.view(), Qt::Key_Escape);
+        });
+        escape.start(20);
         frame.Action(ID_DERURIRA_TEST)->trigger();
         const QStringList tris = QDir(folder + "/DeruRira").entryList({"DeruRiraTest*.tri"});
         QVERIFY(!tris.isEmpty());
         QVERIFY2(tris.size() < 40, "Escape ended the soak test early");
         QCOMPARE(tris.front(), QString("DeruRiraTest00000000.tri"));
+        // A pass stopped at a star leaves its node file without a triangle file.
+        QVERIFY(QDir(folder + "/DeruRira").entryList({"DeruRiraTest*.nod"}).size() - tris.size() <= 1);
         QVERIFY(!frame.view()->busy());
     }
 
