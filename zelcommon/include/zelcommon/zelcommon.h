@@ -10,4 +10,5 @@
 #include "zelcommon/runtime.h"
 #include "zelcommon/strings_matrix.h"
 #include "zelcommon/tagged_file.h"
+#include "zelcommon/tiled_image.h"
 #include "zelcommon/tin.h"
