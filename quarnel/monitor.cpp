@@ -105,6 +105,7 @@ void MonitorCanvas::Prepare(const std::vector<Cp_dbl2>& points, int count)
     for (int i = 0; i < count; ++i) {
         const CPoint c = Pixel(points[i]);
         dc_.Rectangle(c.x - 2, c.y - 2, c.x + 2, c.y + 2);
+        if (progress && (i & 0x3FFF) == 0x3FFF) progress(i + 1);
     }
     dc_.SelectObject(old_pen);
     dc_.SelectObject(old_brush);

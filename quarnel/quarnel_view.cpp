@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScopeGuard>
 #include <QThread>
 #include <QTimer>
 #include <QWheelEvent>
@@ -352,6 +353,8 @@ void CQuarnelView::RunConstructionJob(const std::function<void(ConstructObserver
     WindowObserver observer(&sink, &canvas_, PixelWidth(), PixelHeight(), &canvas_mutex_, &cancel_requested_);
     observer.monitor_on = [this] { return monitor_.load(); };
     observer.present = [this](bool) { canvas_changed_ = true; };
+    canvas_.progress = [&sink](int done) { sink.ProgressPos(done); };
+    const auto unhook = qScopeGuard([this] { canvas_.progress = nullptr; });
     QTimer show;
     connect(&show, &QTimer::timeout, this, [&] {
         sink.Show();
