@@ -726,9 +726,16 @@ private slots:
                 if (a->isSeparator() || a->text().toUtf8() == a->text().toLatin1()) continue;
                 ++labels;
                 QVERIFY2(FontHasGlyphs(menu->font(), a->text()), qPrintable(a->text()));
-                // Drawn in that font the label is as wide as its glyphs, not as a row of boxes.
-                QVERIFY(QFontMetrics(menu->font()).horizontalAdvance(a->text()) !=
-                        QFontMetrics(plain).horizontalAdvance(a->text()));
+                // Drawn in that font the label's Japanese characters are as wide as their glyphs,
+                // not as the boxes of a face without them (and no fallback).
+                QFont tofu = menu->font();
+                tofu.setFamilies({"DejaVu Sans"});
+                tofu.setStyleStrategy(QFont::NoFontMerging);
+                QString japanese;
+                for (const QChar c : a->text())
+                    if (c.unicode() > 0x7F) japanese += c;
+                QVERIFY(QFontMetrics(menu->font()).horizontalAdvance(japanese) !=
+                        QFontMetrics(tofu).horizontalAdvance(japanese));
             }
         QCOMPARE(labels, 11);
         QVERIFY(FontHasGlyphs(QApplication::font("QMessageBox"), JapaneseUiTexts()));
