@@ -1,7 +1,9 @@
 // Drawing a million lit, elevation-coloured facets off-screen (Mesa's software OpenGL, the
 // batch mode's EGL context), frames per second: the workbench's scene, a plain OpenGL
 // program drawing the same mesh from one interleaved buffer, and the immediate-mode display
-// list the scene used to compile. Each frame ends with glFinish.
+// list the scene used to compile. Each frame ends with glFinish. The scene and the plain
+// program take turns (eight frames a turn, the best turn counts), so that both see the same
+// load on a shared machine.
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -67,9 +69,9 @@ double g_fps[3] = {0, 0, 0};
 
 void Report(benchmark::State& state, int which, double seconds)
 {
-    g_fps[which] =
-        std::max(g_fps[which], static_cast<double>(state.iterations()) / seconds);  // the better of two turns
-    state.counters["fps"] = g_fps[which];
+    const double fps = static_cast<double>(state.iterations()) / seconds;
+    g_fps[which] = std::max(g_fps[which], fps);  // the best turn
+    state.counters["fps"] = fps;
     state.counters["facets"] = static_cast<double>(Shared().scene.mesh.VertexCount() / 3);
 }
 
@@ -158,21 +160,37 @@ void BM_ImmediateModeDisplayList(benchmark::State& state)
     glDeleteLists(list, 1);
 }
 
-BENCHMARK(BM_QuarnelScene)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
-BENCHMARK(BM_PlainGL)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
-BENCHMARK(BM_QuarnelScene)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);  // again, after the peer
-BENCHMARK(BM_ImmediateModeDisplayList)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+constexpr int kTurns = 4, kFrames = 8;
+
+void Register()
+{
+    for (int turn = 0; turn < kTurns; ++turn) {
+        benchmark::RegisterBenchmark("BM_QuarnelScene", BM_QuarnelScene)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Iterations(kFrames);
+        benchmark::RegisterBenchmark("BM_PlainGL", BM_PlainGL)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Iterations(kFrames);
+    }
+    benchmark::RegisterBenchmark("BM_ImmediateModeDisplayList", BM_ImmediateModeDisplayList)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->Iterations(kFrames);
+}
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
+    Register();
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     std::printf(
-        "1,000,000 facets at %dx%d: scene %.2f fps, plain OpenGL %.2f fps (ratio plain/scene %.2f), "
-        "immediate-mode display list %.2f fps\n",
-        kWidth, kHeight, g_fps[0], g_fps[1], g_fps[0] > 0 ? g_fps[1] / g_fps[0] : 0.0, g_fps[2]);
+        "1,000,000 facets at %dx%d, best of %d turns: scene %.2f fps, plain OpenGL %.2f fps (ratio plain/scene "
+        "%.2f), immediate-mode display list %.2f fps\n",
+        kWidth, kHeight, kTurns, g_fps[0], g_fps[1], g_fps[0] > 0 ? g_fps[1] / g_fps[0] : 0.0, g_fps[2]);
     return 0;
 }
