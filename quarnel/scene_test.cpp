@@ -213,7 +213,9 @@ TEST_F(SceneTest, ANewDrawingReplacesTheOldBuffer)
     scene_.Build(p, t, STYLE_3D_LINES, kW, kH);
     Render();
     EXPECT_NE(scene_.Buffer(), 0u);
-    if (scene_.Buffer() != first) EXPECT_FALSE(glIsBuffer(first));
+    if (scene_.Buffer() != first) {
+        EXPECT_FALSE(glIsBuffer(first)) << "the old buffer is deleted";
+    }
 }
 
 TEST_F(SceneTest, BuffersDrawTheDisplayListsPicture)
