@@ -11,7 +11,13 @@
 //
 // The computations write their console diagnostics through one sink (below); nothing else here
 // prints.
+#include <cstdint>
+
+#include "zelcommon/control_points.h"
 #include "zelcommon/export.h"
+#include "zelcommon/point_lists.h"
+#include "zelcommon/project_files.h"
+#include "zelcommon/value_types.h"
 
 // ---- console messages ---------------------------------------------------------------------------
 
@@ -51,3 +57,187 @@ ZELCOMMON_API int pp_cossin_angle(double x, double y, double* angle);
 // r = Ry(phi) Rx(omega) Rz(kappa). The middle angle's cosine stays 0.6 or more, so every rotation
 // decomposes. 1, or 0 when r is no rotation (no pair of angles rebuilds it within 0.2).
 ZELCOMMON_API int pp_rotmtx_to_angles(double** r, int* angle_case, double* kappa, double* phi, double* omega);
+
+// ---- relative orientation -----------------------------------------------------------------------
+//
+// From photo coordinates of the same points in the left and right photograph (index-aligned lists)
+// to the rotations R1 (left) and R2 (right) that take camera rays (x, y, -f) into the base frame
+// (x along the base, base length 1). Three stages: the linear solution of the coplanarity condition
+// (stage 1), its decomposition into five angles (stage 2), and a strict least-squares adjustment of
+// the angles (stage 3), which also starts from level photographs turned to the mean parallax
+// direction and keeps the better of its converged runs. The result fills a _Relative_Ori
+// (project_files.h): rectification matrices R1, R2; model rotations I and R1^T R2; projection
+// centres (0, 0, 0) and R1^T (1, 0, 0) in the model frame (the left camera's); the mean depth k of
+// the points in the base frame (negative); base sign +1; and the angles of R1 and R2 from
+// pp_rotmtx_to_angles.
+
+inline constexpr double ZEL_YPARALLAX_UNUSED = 99999.0;
+
+struct _Y_Parallax_entry {
+    int32_t id = -1;  // negative: the point takes no part
+    double value = ZEL_YPARALLAX_UNUSED;
+};
+
+// Y-parallaxes of the points, index-aligned with the point lists. entries is owned: allocated by
+// rela_init_points or zel_alloc_yparallax, freed by zel_release_yparallax.
+struct _Y_Parallax {
+    int32_t count = 0;
+    double threshold = 0;    // the eigenvalue threshold of stage 1
+    int32_t candidates = 0;  // candidate matrices of stage 1
+    int32_t accepted = 0;    // the 1-based candidate that stage 2 took
+    double rms = 0;
+    _Y_Parallax_entry* entries = nullptr;
+};
+
+// count entries (id -1, value 99999.0) in place of the old ones: 1, or 51 (count 0).
+ZELCOMMON_API int zel_alloc_yparallax(_Y_Parallax* ypar, int count);
+// Frees the entries, nulls them, zeroes the count; safe twice.
+ZELCOMMON_API void zel_release_yparallax(_Y_Parallax* ypar);
+
+// The whole relative orientation from index-aligned photo coordinate lists whose parallax entries
+// say which points take part: 1 (stage 3's iteration count through iterations); -1 fewer than six
+// points; -2 stage 1 failed or found no candidate; -3 no decomposition and no converged
+// adjustment, or stage 3 failed; -6 out of memory for the points or candidates; 51 for the 10 x 10
+// work matrix.
+ZELCOMMON_API int rela_rltv_calc(_orvane_camera_information_ left_camera, _orvane_camera_information_ right_camera,
+                                 Cp_list_dbl2 left, Cp_list_dbl2 right, _Relative_Ori* ori, _Y_Parallax* ypar,
+                                 int* iterations);
+// Pairs the lists by point id (pp_common_icp_list) into left_out and right_out and sets one
+// parallax entry (id, 99999.0) per pair: 1 with six pairs or more, else 0; 51 out of memory.
+ZELCOMMON_API int rela_init_points(Cp_list_dbl2 left, Cp_list_dbl2 right, _Y_Parallax* ypar, Cp_list_dbl2* left_out,
+                                   Cp_list_dbl2* right_out);
+// The points whose parallax entry has an id of 0 or more, in order (the others get 99999.0): their
+// number (the count of both outputs), or -1 out of memory.
+ZELCOMMON_API int rela_common_pnt_set(Cp_list_dbl2 left, Cp_list_dbl2 right, _Y_Parallax* ypar, Cp_list_dbl2* left_out,
+                                      Cp_list_dbl2* right_out);
+// Stage 1: the eigenvectors (columns of the 9 x 9 eigenvectors) of the coplanarity's normal
+// matrix, from rays divided by their focal length, ascending by eigenvalue; the candidates are the
+// eigenvalues up to threshold = 2n / 150^2 from the smallest, their vectors scaled by sqrt 2.
+// candidates -2 when the matrix needed no rotation, 0 when the eigen-solver did not converge.
+// 1; -1 fewer than six points; 51.
+ZELCOMMON_API int rela_get_egn(int count, Cp_list_dbl2 left, Cp_list_dbl2 right, double* focal, double* threshold,
+                               double** eigenvectors, int* candidates);
+// Sorts the diagonal ascending, with the matching columns.
+ZELCOMMON_API void rela_min_egn(int n, double** values, double** vectors);
+// Candidate i (column i) becomes rows 3i .. 3i+2 of out: element (r, c) = component 3r + c. 1.
+ZELCOMMON_API int rela_egn_vector_to_mtx(int n, double** eigenvectors, double** out);
+// Stage 2: the first candidate that decomposes; the angle members then hold kappa1, phi1, 0 and
+// kappa2, phi2, omega2 in degrees. 1 (flag 1 on success, else the last failed test's code), 51.
+ZELCOMMON_API int rela_get_rotation_mtx(int candidates, int* accepted, double** matrices, _Relative_Ori* ori,
+                                        int* flag);
+// Stage 3 from the record's stage-2 angles (and the level start): the iteration count plus 1, or
+// -1 not converged in 20 iterations, -2 fewer than five points, -3 the mirror step failed, -4 no
+// mean depth, -6 out of memory.
+ZELCOMMON_API int rela_strict_rotation_mtx(double* focal, Cp_list_dbl2 left, Cp_list_dbl2 right, _Relative_Ori* ori,
+                                           _Y_Parallax* ypar);
+// Y-parallaxes (fL + fR) q / 2 of the points into the parallax entries of id 0 or more, with
+// q = (R1 vL)y / (R1 vL)z - (R2 vR)y / (R2 vR)z; extremes, RMS and the mean base-frame depth.
+// 1, or -1 when the mean depth is below 0.0001 in magnitude.
+ZELCOMMON_API int rela_get_yparallax(double* focal, Cp_list_dbl2 left, Cp_list_dbl2 right, double* largest,
+                                     double* largest_normalised, double* smallest, double* smallest_normalised,
+                                     double* rms, double* mean_depth, double** r1, double** r2, _Y_Parallax* ypar);
+// The model geometry: sign -1 for a positive mean depth, +1 for a negative one; left rotation I,
+// right R1^T R2; left centre 0, right centre sign (row 0 of R1).
+ZELCOMMON_API void con1(double mean_depth, double* sign, double** rotation_left, double** rotation_right,
+                        double* centre_left, double* centre_right, double** r1, double** r2);
+// A negative base sign turns both rectifications half about the base-frame z axis (k and the sign
+// change sign); then the angles of both rectification matrices. 1; 0 when a decomposition fails.
+ZELCOMMON_API int rela_rot_mirror_revers(_Relative_Ori* ori);
+ZELCOMMON_API double rela_calc_ypara(double* focal, Cp_dbl2* left, Cp_dbl2* right, _Relative_Ori* ori);
+// Into the parallax entries (all points); the RMS, also stored.
+ZELCOMMON_API double rela_calc_yparas(double* focal, Cp_list_dbl2 left, Cp_list_dbl2 right, _Relative_Ori* ori,
+                                      _Y_Parallax* ypar);
+// Space intersection in the base frame (rays R1 vL and R2 vR from (0, 0, 0) and (1, 0, 0)):
+// point and y-parallax in base units; all unset at zero x-parallax.
+ZELCOMMON_API void rela_get_mdl_coo(double xl, double yl, double xr, double yr, double* point, double* y_parallax,
+                                    double focal_left, double focal_right, _Relative_Ori ori);
+// Model coordinates (the model frame: the left camera's) of the points of positive parallax id into
+// out's entries, index-aligned, weights 1; the others get coordinates 99999.0 and weights 0. out's
+// count on entry is the capacity of its entries (-1 when it is below the parallax count); on return
+// the number of points written, which is also the result.
+ZELCOMMON_API int rela_get_model_coos(_orvane_camera_information_ left_camera, _orvane_camera_information_ right_camera,
+                                      Cp_list_dbl2 left, Cp_list_dbl2 right, _orvane_ground_control_points_* out,
+                                      _Relative_Ori ori, _Y_Parallax ypar);
+// Angle of a cosine-sine pair (the mean of both estimates); the pair becomes that angle's cosine
+// and sine. flag -11 (nothing changed) when the pair is 0.15 or more off the unit circle.
+ZELCOMMON_API void rela_angle_adjust(double* cosine, double* sine, double* angle, int* flag);
+// Inverts the matrix in place (mtx_invers) and multiplies.
+ZELCOMMON_API void rela_solve_simlt(int n, double** matrix, double* rhs, double* solution);
+// x held to [-1, 1].
+ZELCOMMON_API double rela_trnc_value(double x);
+
+// ---- absolute orientation -----------------------------------------------------------------------
+//
+// The similarity G = s R m + T from model to ground coordinates, fitted to control points known in
+// both: the model points (Cpp_gcp, a model point takes part when its weight_x is not 0) and the
+// ground points, matched by name. A ground point's weights decide its use: planimetric (wx, wy > 0,
+// wz = 0), height (wx = wy = 0, wz > 0), full (all three > 0); others are not used. Then the
+// exterior orientation of both photographs and the residuals at the ground points. Results of
+// abso_ori_m43_start and abso_ori_svd_calc: 1; -1 too few control points; -2 M43 did not converge,
+// or SVD found the systems inconsistent or the points on one line; -3 / -4 the left / right exterior
+// rotation has no angles; -5 a fit failed (M43) or the eigen iteration failed (SVD); -6 out of
+// memory.
+
+// M43: alternating four-parameter planimetric fits and three-parameter height fits (two tilts and
+// a shift), each about its points' centroid, until the rotations of a round are below 1e-7 rad.
+// Needs two planimetric-or-full and three height-or-full points.
+ZELCOMMON_API int abso_ori_m43_start(Cpp_gcp_list* ground, Cpp_gcp_list* model, _Relative_Ori* relative,
+                                     _orvane_absolute_orientation_params_* params, Cpp_absolute_results* results);
+// SVD: the closed form from three full points or more: scale = sum |Gi - cG| / sum |mi - cm|,
+// R = U diag(1, 1, det(U V^T)) V^T from the SVD of the cross-covariance, T = cG - s R cm.
+ZELCOMMON_API int abso_ori_svd_calc(Cpp_gcp_list* ground, Cpp_gcp_list* model, _Relative_Ori* relative,
+                                    _orvane_absolute_orientation_params_* params, Cpp_absolute_results* results);
+
+// Pairs the points and runs the iteration into [R | T] (3 x 4); scale 0 too few points, -1 no
+// convergence, -2 a fit failed, else the scale. 1, or 51.
+ZELCOMMON_API int abso_ori_m43_slv(double** transformation, Cpp_gcp_list* model, Cpp_gcp_list* ground, double* scale);
+// The iteration over n pairs of kinds 1 planimetric, 2 height, 3 full; the translation in
+// translation's x, y, z. 1, or 51.
+ZELCOMMON_API int abso_ori_m43_adjust(int n, int* kinds, Cpp_gcp* model, Cpp_gcp* ground, double* scale,
+                                      double** rotation, Cpp_gcp* translation);
+// One planimetric fit X = a x + b y + c, Y = -b x + a y + d over the planimetric and full points;
+// the model points are transformed in place, the increment S is the rotation part, (a, b, c, d)
+// stay in column 4 of work (2n + 2 rows of 5). 1, or 0 (angle 999 for an impossible angle).
+ZELCOMMON_API int abso_ori_m43_pln_adjust(double** work, double** increment, int n, int* kinds, Cpp_gcp* model,
+                                          Cpp_gcp* ground, double* angle, double* scale_factor);
+// One height fit Z - z = -p0 x + p1 y + p2 over the height and full points; the model points are
+// rotated by the increment Q and shifted by p2 in place; (p0, p1, p2) stay in column 3 of work.
+ZELCOMMON_API int abso_ori_m43_hgt_adjust(double** work, double** increment, int n, int* kinds, Cpp_gcp* model,
+                                          Cpp_gcp* ground);
+// R <- S R; T <- ds S T + t (kind 1) or S T + t (kind 2); another kind changes R only. 1.
+ZELCOMMON_API int abso_ori_m43_updt(int kind, double** increment, double** rotation, double scale_factor,
+                                    Cpp_gcp* translation_increment, Cpp_gcp* translation);
+// Rows 0 .. n-1 become the normal equations [A^T A | A^T b] of the m observation rows [A | b]. 1.
+ZELCOMMON_API int abso_ori_form_normal(double** matrix, int m, int n);
+// Gaussian elimination without pivoting; the solution replaces column n. 0 (with a message) at a
+// pivot of 1e-7 or less in magnitude, else 1.
+ZELCOMMON_API int abso_ori_slv_normal(double** normal, int n);
+// The angle of cosine c with the sign of s: 0 within 1e-7 of c = 1, pi within 1e-7 of c = -1, 999
+// for |c| > 1, else +-acos c.
+ZELCOMMON_API double abso_ori_chk_quad(double c, double s);
+
+// Pairs the full points and fits: the scale, 0 with fewer than three pairs, -1 inconsistent or
+// on one line, -2 the eigen iteration failed.
+ZELCOMMON_API double abso_ori_svd_slv(double** transformation, Cpp_gcp_list* model, Cpp_gcp_list* ground);
+// Centroids and the scale sum |Gi - cG| / sum |mi - cm| (0 when the model points coincide).
+ZELCOMMON_API void abso_ori_svd_comscale(int n, Cpp_gcp* model, Cpp_gcp* ground, Cpp_gcp* model_centroid,
+                                         Cpp_gcp* ground_centroid, double* scale);
+// 1; 0 inconsistent (scale below 0.01) or on one line; -2 the eigen iteration did not converge.
+ZELCOMMON_API int abso_ori_svd_adjust(int n, Cpp_gcp* model, Cpp_gcp* ground, double* scale, double** rotation,
+                                      Cpp_gcp* translation);
+
+// Exterior orientation: out's camera rotations are R times the model's, its projection centres
+// s R C + T. 1.
+ZELCOMMON_API int abso_conform_rela(double** transformation, double scale, _Relative_Ori* model, _Relative_Ori* out);
+// One residual entry per ground point (ground minus transformed model point) and the statistics;
+// an RMS over no points stays -1. 1, or 51.
+ZELCOMMON_API int abso_ori_comp_residuals(_orvane_absolute_orientation_params_* params, Cpp_gcp_list* model,
+                                          Cpp_gcp_list* ground, Cpp_absolute_results* results);
+
+// ---- control points into the model --------------------------------------------------------------
+
+// The points of a and b with the same id (for each point of a in order, the first of b), into
+// a_out and b_out (emptied first): their number, or -1 out of memory.
+ZELCOMMON_API int pp_common_icp_list(Cp_list_dbl2 a, Cp_list_dbl2 b, Cp_list_dbl2* a_out, Cp_list_dbl2* b_out);
+// The same by name (zel_control_names_equal); the outputs are replaced (released first).
+ZELCOMMON_API int pp_common_icp_list2(Cpp_icp_list* a, Cpp_icp_list* b, Cpp_icp_list* a_out, Cpp_icp_list* b_out);

@@ -1,0 +1,28 @@
+#pragma once
+// Internal: the pieces of relative orientation that its stages share.
+#include "orientation/rotations.h"
+#include "zelcommon/orientation.h"
+
+namespace orient {
+
+// R1 = Py(phi1) Pz(kappa1) and R2 = Px(omega2) Py(phi2) Pz(kappa2) (rotations.h).
+Mat3 left_rotation(double phi1, double kappa1);
+Mat3 right_rotation(double omega2, double phi2, double kappa2);
+
+// One run of the strict adjustment from start angles (phi1, kappa1, omega2, phi2, kappa2; radians).
+struct StrictRun {
+    int status = 0;  // 1 converged; -1 not in 20 iterations; -2 fewer than five points; -6 memory
+    int iteration = 0;
+    double angles[5] = {};
+    double sigma = 0.0;  // of the last iteration
+};
+StrictRun strict_adjustment(const double* focal, const Cp_list_dbl2& left, const Cp_list_dbl2& right,
+                            const double* start);
+
+// Stage 3 as a whole: the adjustment from start (none when stage 2 gave nothing) and from level
+// photographs turned to the mean parallax direction, the better converged run kept; then the
+// y-parallaxes, the model geometry, the stored record and the mirror step. Stage 3's result.
+int finish_relative(const double* focal, const Cp_list_dbl2& left, const Cp_list_dbl2& right, _Relative_Ori* ori,
+                    _Y_Parallax* ypar, const double* start);
+
+}  // namespace orient
