@@ -184,6 +184,7 @@ TEST(RelativeOrientation, NoisyDataAgreesWithOpenCvsPose)
 
 TEST(RelativeOrientation, ModelCoordinatesAreInTheLeftCamerasFrame)
 {
+    const Console console;
     const SyntheticPair p = orient_test::make_pair(PairSpec{});
     Oriented o(p);
     ASSERT_EQ(o.run(), 1);
@@ -220,6 +221,7 @@ TEST(RelativeOrientation, PointsTakePartByTheirParallaxEntries)
     s.points = 12;
     const SyntheticPair p = orient_test::make_pair(s);
     {
+        const Console console;
         Oriented o(p);
         o.ypar.entries[3].id = -o.ypar.entries[3].id;
         o.ypar.entries[7].id = -7;

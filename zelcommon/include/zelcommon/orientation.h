@@ -234,6 +234,26 @@ ZELCOMMON_API int abso_conform_rela(double** transformation, double scale, _Rela
 ZELCOMMON_API int abso_ori_comp_residuals(_orvane_absolute_orientation_params_* params, Cpp_gcp_list* model,
                                           Cpp_gcp_list* ground, Cpp_absolute_results* results);
 
+// ---- interior orientation -----------------------------------------------------------------------
+
+// The least-squares affine from source to target points paired by id (for each target point, the
+// first source point of its id): X = m00 x + m01 y + m02, Y = m10 x + m11 y + m12 into the 2 x 3
+// matrix, sigma = sqrt(sum v^2 / (2n - 6)). 1; 0 with fewer than four pairs or no target point; 51.
+ZELCOMMON_API int pp_get_param_affin(Cp_list_dbl2* source, Cp_list_dbl2* target, double** matrix, double* sigma);
+ZELCOMMON_API int pp_get_param_affin(int count, Cp_dbl2* source, Cp_dbl2* target, double** matrix, double* sigma);
+// The same fit for interior orientation: measured fiducial marks (source) to calibrated ones.
+ZELCOMMON_API int pp_get_inner_affin(Cp_list_dbl2* source, Cp_list_dbl2* target, double** matrix, double* sigma);
+// Radial distortion d(r) = k1 r + k3 r^3 + k5 r^5 + k7 r^7, least squares with weights 1/r;
+// sigma = sqrt(sum v^2 / (n - 4)) over the samples (0 for four). 1; 51; 0 for a singular system.
+ZELCOMMON_API int zel_radial_distort(int n, double* r, double* d, double* k1, double* k3, double* k5, double* k7,
+                                     double* sigma);
+
+// ---- model and ground ---------------------------------------------------------------------------
+
+// G = s R m + T (id copied) and m = R^T (G - T) / s (id 0).
+ZELCOMMON_API Cp_dbl3 pp_model_to_ground_xyz(Cp_dbl3* model, _orvane_absolute_orientation_params_* params);
+ZELCOMMON_API Cp_dbl3 pp_ground_to_model_xyz(Cp_dbl3* ground, _orvane_absolute_orientation_params_* params);
+
 // ---- control points into the model --------------------------------------------------------------
 
 // The points of a and b with the same id (for each point of a in order, the first of b), into
@@ -241,3 +261,5 @@ ZELCOMMON_API int abso_ori_comp_residuals(_orvane_absolute_orientation_params_* 
 ZELCOMMON_API int pp_common_icp_list(Cp_list_dbl2 a, Cp_list_dbl2 b, Cp_list_dbl2* a_out, Cp_list_dbl2* b_out);
 // The same by name (zel_control_names_equal); the outputs are replaced (released first).
 ZELCOMMON_API int pp_common_icp_list2(Cpp_icp_list* a, Cpp_icp_list* b, Cpp_icp_list* a_out, Cpp_icp_list* b_out);
+// Count 0; the storage stays. 1.
+ZELCOMMON_API int clear_image_control_points(Cp_list_dbl2* list);
