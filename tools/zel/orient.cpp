@@ -259,21 +259,16 @@ void orient_absolutely(const std::string& method, ModelPoints& model, GroundList
     throw library_failure("absolute orientation", rc, meaning);
 }
 
-void write_file(const std::string& path, int rc)
+// A file the library could not write or read: its code and text.
+void check_file(const char* verb, const std::string& path, int rc)
 {
     if (rc == ZEL_OK) return;
     char text[ZEL_ERROR_MSG_SIZE] = "";
     zel_error_msg(rc, text);
-    throw Failure{"cannot write " + zelcli::quoted(path) + ": " + std::to_string(rc) + " " + text};
+    throw Failure{std::string("cannot ") + verb + " " + zelcli::quoted(path) + ": " + std::to_string(rc) + " " + text};
 }
-
-void read_file(const std::string& path, int rc)
-{
-    if (rc == ZEL_OK) return;
-    char text[ZEL_ERROR_MSG_SIZE] = "";
-    zel_error_msg(rc, text);
-    throw Failure{"cannot read " + zelcli::quoted(path) + ": " + std::to_string(rc) + " " + text};
-}
+void write_file(const std::string& path, int rc) { check_file("write", path, rc); }
+void read_file(const std::string& path, int rc) { check_file("read", path, rc); }
 
 // The reference file: the model points and the ground points aligned with the ground list, and the
 // residuals.

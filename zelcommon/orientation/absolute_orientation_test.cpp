@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "orientation/synthetic_pair.h"
+#include "orientation/test_console.h"
 #include "zelcommon/orientation.h"
 
 namespace {
@@ -259,21 +260,13 @@ TEST(AbsoluteOrientation, QuadrantCheck)
 
 TEST(AbsoluteOrientation, TheMessagesGoThroughTheSink)
 {
-    std::string out, err;
-    struct Both {
-        std::string *out, *err;
-    } both{&out, &err};
-    zel_set_orient_message_sink(
-        [](int stream, const char* text, void* c) {
-            auto* b = static_cast<Both*>(c);
-            *(stream == ZEL_ORIENT_STDERR ? b->err : b->out) += text;
-        },
-        &both);
+    orient_test::Console console;
     Lists l = similar({{0, 0, 0}, {10, 0, 1}, {0, 10, 2}, {10, 10, -1}}, 2.0, Eigen::Matrix3d::Identity(),
                       Eigen::Vector3d(1, 2, 3));
     Absolute a;
     EXPECT_EQ(a.run(true, l), 1);
-    zel_set_orient_message_sink(nullptr, nullptr);
+    const std::string& out = console.out;
+    const std::string& err = console.err;
     EXPECT_NE(out.find("Actual Working List of MODEL & GROUND Coordinates."), std::string::npos);
     EXPECT_NE(out.find("Valid Control Points=   4\n"), std::string::npos);
     EXPECT_NE(out.find("computed scale=    2.00000.\n"), std::string::npos);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "orientation/test_console.h"
 #include "orientation/test_matrix.h"
 #include "zelcommon/orientation.h"
 
@@ -33,16 +34,7 @@ Matrix from_eigen(const Eigen::MatrixXd& e)
     return m;
 }
 
-// Collects what the computations say on the console.
-struct Console {
-    std::string out, err;
-    Console() { zel_set_orient_message_sink(&Console::take, this); }
-    ~Console() { zel_set_orient_message_sink(nullptr, nullptr); }
-    static void take(int stream, const char* text, void* self)
-    {
-        (stream == ZEL_ORIENT_STDERR ? static_cast<Console*>(self)->err : static_cast<Console*>(self)->out) += text;
-    }
-};
+using orient_test::Console;
 
 TEST(MtxInvers, DiagonalAndAZeroFirstPivot)
 {

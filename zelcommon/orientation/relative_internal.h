@@ -9,6 +9,15 @@ namespace orient {
 Mat3 left_rotation(double phi1, double kappa1);
 Mat3 right_rotation(double omega2, double phi2, double kappa2);
 
+// The rays ql (xl, yl, -fl) from (0, 0, 0) and qr (xr, yr, -fr) from (1, 0, 0) in the base frame,
+// met in its x-z plane (along the base, where the intersection is well conditioned): the point b
+// and the y-parallax (left minus right) in base units. False for zero x-parallax.
+bool intersect_base(const Mat3& ql, const Mat3& qr, double fl, double fr, double xl, double yl, double xr, double yr,
+                    double* b, double* y_parallax);
+// The same point in the model frame: m = CL + R'L QL^T b.
+bool intersect_model(const _Relative_Ori& ori, double fl, double fr, double xl, double yl, double xr, double yr,
+                     double* m, double* y_parallax);
+
 // One run of the strict adjustment from start angles (phi1, kappa1, omega2, phi2, kappa2; radians).
 struct StrictRun {
     int status = 0;  // 1 converged; -1 not in 20 iterations; -2 fewer than five points; -6 memory

@@ -114,23 +114,38 @@ double rela_calc_yparas(double* focal, Cp_list_dbl2 left, Cp_list_dbl2 right, _R
     return rms;
 }
 
+bool orient::intersect_base(const Mat3& ql, const Mat3& qr, double fl, double fr, double xl, double yl, double xr,
+                            double yr, double* b, double* y_parallax)
+{
+    const Vec3 al = ql * Vec3{xl, yl, -fl}, ar = qr * Vec3{xr, yr, -fr};
+    const double den = al[0] * ar[2] - al[2] * ar[0];
+    if (den == 0.0) return false;
+    const double z = al[2] * ar[2] / den;
+    const double yl_at = al[1] * z / al[2], yr_at = ar[1] * z / ar[2];
+    b[0] = al[0] * z / al[2];
+    b[1] = (yl_at + yr_at) / 2.0;
+    b[2] = z;
+    *y_parallax = yl_at - yr_at;
+    return true;
+}
+
+bool orient::intersect_model(const _Relative_Ori& ori, double fl, double fr, double xl, double yl, double xr, double yr,
+                             double* m, double* y_parallax)
+{
+    const Mat3 ql = from_rows(ori.rectification_left);
+    double b[3];
+    if (!intersect_base(ql, from_rows(ori.rectification_right), fl, fr, xl, yl, xr, yr, b, y_parallax)) return false;
+    const Vec3 v = from_rows(ori.model_rotation_left) * transposed_times(ql, {b[0], b[1], b[2]});
+    for (int i = 0; i < 3; ++i) m[i] = ori.centre_left[i] + v[i];
+    return true;
+}
+
 void rela_get_mdl_coo(double xl, double yl, double xr, double yr, double* point, double* y_parallax, double focal_left,
                       double focal_right, _Relative_Ori ori)
 {
-    const Vec3 al = orient::from_rows(ori.rectification_left) * Vec3{xl, yl, -focal_left};
-    const Vec3 ar = orient::from_rows(ori.rectification_right) * Vec3{xr, yr, -focal_right};
-    const double den = al[0] * ar[2] - al[2] * ar[0];
-    if (den == 0.0) {
+    if (!orient::intersect_base(orient::from_rows(ori.rectification_left), orient::from_rows(ori.rectification_right),
+                                focal_left, focal_right, xl, yl, xr, yr, point, y_parallax))
         point[0] = point[1] = point[2] = *y_parallax = ZEL_UNSET;
-        return;
-    }
-    // Centres (0, 0, 0) and (1, 0, 0): the rays meet in the x-z plane of the base.
-    const double z = al[2] * ar[2] / den;
-    const double yl_at = al[1] * z / al[2], yr_at = ar[1] * z / ar[2];
-    point[0] = al[0] * z / al[2];
-    point[1] = (yl_at + yr_at) / 2.0;
-    point[2] = z;
-    *y_parallax = yl_at - yr_at;
 }
 
 int rela_get_model_coos(_orvane_camera_information_ left_camera, _orvane_camera_information_ right_camera,
@@ -138,25 +153,17 @@ int rela_get_model_coos(_orvane_camera_information_ left_camera, _orvane_camera_
                         _Y_Parallax ypar)
 {
     if (out->count < ypar.count || !out->entries) return -1;
-    const Mat3 ql = orient::from_rows(ori.rectification_left), ml = orient::from_rows(ori.model_rotation_left);
     int written = 0;
     for (int i = 0; i < ypar.count; ++i) {
         _orvane_ground_control_point_& e = out->entries[i];
         e = {ypar.entries[i].id, 99999.0, 99999.0, 99999.0, 0.0, 0.0, 0.0};
         if (ypar.entries[i].id <= 0 || i >= left.count || i >= right.count) continue;
-        double b[3], yp;
-        rela_get_mdl_coo(left.points[i].x, left.points[i].y, right.points[i].x, right.points[i].y, b, &yp,
-                         left_camera.focal_length, right_camera.focal_length, ori);
-        if (!zel_is_present(b[2])) continue;
-        // Into the model frame, where the record's camera rotations and centres are.
-        const Vec3 m = ml * orient::transposed_times(ql, {b[0], b[1], b[2]});
-        e = {ypar.entries[i].id,
-             m[0] + ori.centre_left[0],
-             m[1] + ori.centre_left[1],
-             m[2] + ori.centre_left[2],
-             1.0,
-             1.0,
-             1.0};
+        // In the model frame, where the record's camera rotations and centres are.
+        double m[3], yp;
+        if (!orient::intersect_model(ori, left_camera.focal_length, right_camera.focal_length, left.points[i].x,
+                                     left.points[i].y, right.points[i].x, right.points[i].y, m, &yp))
+            continue;
+        e = {ypar.entries[i].id, m[0], m[1], m[2], 1.0, 1.0, 1.0};
         ++written;
     }
     out->count = written;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "orientation/synthetic_pair.h"
+#include "orientation/test_console.h"
 #include "zelcommon/orientation.h"
 
 namespace {
@@ -17,15 +18,7 @@ namespace {
 using orient_test::PairSpec;
 using orient_test::SyntheticPair;
 
-struct Console {
-    std::string out, err;
-    Console() { zel_set_orient_message_sink(&Console::take, this); }
-    ~Console() { zel_set_orient_message_sink(nullptr, nullptr); }
-    static void take(int stream, const char* text, void* self)
-    {
-        (stream == ZEL_ORIENT_STDERR ? static_cast<Console*>(self)->err : static_cast<Console*>(self)->out) += text;
-    }
-};
+using orient_test::Console;
 
 Eigen::Matrix3d mat(double** m)
 {
