@@ -52,6 +52,12 @@ const char kUsage[] =
     "      the lines of pair without its first\n"
     "  intersect --relative F.rel --absolute F.abs --focal F[,FR] [PAIRS]\n"
     "        NAME X Y Z YPAR           (each pair)\n"
+    "  to-image JOB MODEL LEFT RIGHT [POINTS]\n"
+    "      \"X Y Z\" ground points -> \"colL rowL colR rowR\": their pixels in the model's left and\n"
+    "      right image (fractional; whole numbers at pixel centres) through the whole chain of the\n"
+    "      model MODEL of the job file JOB (its images LEFT and RIGHT, cameras and orientations)\n"
+    "  to-ground JOB MODEL LEFT RIGHT [POINTS]\n"
+    "      \"colL rowL colR rowR\" -> \"X Y Z\"\n"
     "  affine [MARKS]\n"
     "      \"ID x y X Y\" marks (at least four) to the least-squares affine X = a00 x + a01 y + a02,\n"
     "      Y = a10 x + a11 y + a12:\n"
@@ -70,6 +76,7 @@ const char kUsageEnd[] =
 
 struct Options {
     std::string op;
+    std::vector<std::string> model;  // JOB MODEL LEFT RIGHT
     double focal[2] = {0, 0};
     std::string method, relative, absolute, write_rel, write_abs, ref;
     bool quiet = false;
@@ -448,6 +455,100 @@ void run_affine(const Options& o)
     put_line({"sigma", num(sigma)});
 }
 
+// A model of a job through C_mdl_info; a model that cannot be loaded says why.
+struct LoadedModel {
+    C_mdl_info m;
+    explicit LoadedModel(const std::vector<std::string>& at)
+    {
+        const int rc = m.initialize_models(at[0].c_str(), at[1].c_str(), at[2].c_str(), at[3].c_str());
+        if (rc == ZEL_OK) return;
+        m.func_release();
+        const char* why = "it cannot be loaded";
+        switch (rc) {
+            case ZEL_NO_MODEL:
+                why = "no such model in the job, or its images are not those";
+                break;
+            case ZEL_CAMERA_FILE_MISSING:
+                why = "a camera file is missing";
+                break;
+            case ZEL_IMAGE_CANNOT_OPEN:
+                why = "an image cannot be opened";
+                break;
+            case ZEL_CAMERA_UNREADABLE:
+                why = "a camera file cannot be read";
+                break;
+            case ZEL_MODEL_NO_RELATIVE:
+                why = "its relative orientation file cannot be read";
+                break;
+            case ZEL_MODEL_NO_ABSOLUTE:
+                why = "its absolute orientation file cannot be read";
+                break;
+            case ZEL_IMAGE_HEADER_UNREADABLE:
+                why = "an image header cannot be read or has no invertible affine";
+                break;
+        }
+        throw Failure{"model " + zelcli::quoted(at[1]) + " of " + zelcli::quoted(at[0]) + ": " + why + " (" +
+                      std::to_string(rc) + ")"};
+    }
+    ~LoadedModel() { m.func_release(); }
+};
+
+// Image coordinates <-> fractional pixels of an image, in double (the header's float forms round
+// to a thousandth of a pixel on large images).
+void pixel_of(const PPT_IMAGE_Head& h, const Cp_dbl2& image, double* col, double* row)
+{
+    *col = (image.x - static_cast<double>(h.ulmap_x)) / static_cast<double>(h.dim_x);
+    *row = (static_cast<double>(h.ulmap_y) - image.y) / static_cast<double>(h.dim_y);
+}
+
+Cp_dbl2 image_of(const PPT_IMAGE_Head& h, double col, double row)
+{
+    return Cp_dbl2(static_cast<double>(h.ulmap_x) + col * static_cast<double>(h.dim_x),
+                   static_cast<double>(h.ulmap_y) - row * static_cast<double>(h.dim_y));
+}
+
+void run_to_image(const Options& o)
+{
+    LoadedModel model(o.model);
+    zelorient::for_each_numbers(o.files.empty() ? "-" : o.files[0], 3, [&](const double* v) {
+        Cp_dbl3 g(v[0], v[1], v[2]);
+        Cp_dbl2 rect[2];
+        if (!pp_ground_xyz_to_rctd_xy(&model.m, &g, &rect[0], &rect[1])) {
+            put_line({"-", "-", "-", "-"});  // in the left camera's plane: on no photograph
+            return;
+        }
+        std::vector<std::string> w;
+        for (int i = 0; i < 2; ++i) {
+            Cp_dbl2 photo = pp_rctd_xy_unrctd_xy(&model.m, &rect[i], i);
+            double col, row;
+            pixel_of(model.m.image[i], pp_photo_to_image_xy(&photo, &model.m, i), &col, &row);
+            w.push_back(num(col));
+            w.push_back(num(row));
+        }
+        put_line(w);
+    });
+}
+
+void run_to_ground(const Options& o)
+{
+    LoadedModel model(o.model);
+    zelorient::for_each_numbers(o.files.empty() ? "-" : o.files[0], 4, [&](const double* v) {
+        Cp_dbl2 photo[2];
+        for (int i = 0; i < 2; ++i) {
+            Cp_dbl2 image = image_of(model.m.image[i], v[2 * i], v[2 * i + 1]);
+            photo[i] = pp_image_to_photo_xy(&image, &model.m, i);
+        }
+        double y_parallax;
+        Cp_dbl3 m = pp_unrctd_xy_to_model_xyz(&photo[0], &photo[1], &model.m, &y_parallax);
+        if (m.id < 0) {
+            put_line({"-", "-", "-"});  // parallel rays
+            return;
+        }
+        const Cp_dbl3 g = pp_model_to_ground_xyz(&m, &model.m.absolute);
+        put_line({num(g.x), num(g.y), num(g.z)});
+    });
+}
+
 // ------------------------------------------------------------------ command line
 
 struct Operation {
@@ -456,6 +557,7 @@ struct Operation {
     std::vector<const char*> required;  // options that must be given
     std::vector<const char*> allowed;   // options it takes besides them
     size_t files_min, files_max;
+    bool model = false;  // JOB MODEL LEFT RIGHT come first
 };
 
 const std::vector<Operation>& operations()
@@ -465,6 +567,8 @@ const std::vector<Operation>& operations()
         {"relative", run_relative, {"--focal"}, {"--write-rel", "--quiet"}, 0, 1},
         {"absolute", run_absolute, {"--relative", "--focal", "--method"}, {"--write-abs", "--ref", "--quiet"}, 2, 2},
         {"intersect", run_intersect, {"--relative", "--absolute", "--focal"}, {"--quiet"}, 0, 1},
+        {"to-image", run_to_image, {}, {"--quiet"}, 0, 1, true},
+        {"to-ground", run_to_ground, {}, {"--quiet"}, 0, 1, true},
         {"affine", run_affine, {}, {}, 0, 1},
     };
     return table;
@@ -522,6 +626,11 @@ const Operation& parse_command_line(int argc, char** argv, Options* o)
             throw Failure{given + " is not an option of " + o->op};
     for (const char* need : op->required)
         if (!a.has(need)) throw Failure{o->op + " needs " + need};
+    if (op->model) {
+        if (o->files.size() < 4) throw Failure{o->op + " needs JOB MODEL LEFT RIGHT"};
+        o->model.assign(o->files.begin(), o->files.begin() + 4);
+        o->files.erase(o->files.begin(), o->files.begin() + 4);
+    }
     if (o->files.size() < op->files_min) throw Failure{o->op + " needs " + std::to_string(op->files_min) + " files"};
     if (o->files.size() > op->files_max) throw Failure{"too many arguments"};
     if (o->files.size() == 2 && o->files[0] == "-" && o->files[1] == "-")

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "orientation/synthetic_pair.h"
+#include "orientation/synthetic_project.h"
 #include "run_program.h"
 #include "test_files.h"
 
@@ -273,6 +274,54 @@ TEST(ZelOrient, FailuresAreOneLine)
         EXPECT_EQ(r.out, "");
     }
     EXPECT_EQ(orient("--help").status, 0);
+}
+
+// Ground points to pixels and back through a whole model on disk (job, image headers, cameras,
+// orientation files): the truth's own projection within 1e-6 pixel, both flight directions.
+TEST(ZelOrient, ToImageAndToGroundThroughTheModel)
+{
+    for (const bool along_y : {false, true}) {
+        SCOPED_TRACE(along_y ? "along y" : "along x");
+        const zel_test::TempDir dir("zelorient");
+        orient_test::SyntheticProject p;
+        ASSERT_TRUE(orient_test::make_project(dir, utm_spec(along_y, 0.1, 61 + along_y), false, &p));
+        std::string ground;
+        for (const auto& q : p.pair.pairs)
+            ground += g17(q.ground.x()) + " " + g17(q.ground.y()) + " " + g17(q.ground.z()) + "\n";
+        const std::string model = "'" + p.job + ".job' m1 left right";
+        const zel_test::ProgramRun r = orient("to-image " + model, ground);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        std::istringstream in(r.out);
+        std::string pixels;
+        double worst = 0;
+        for (const auto& q : p.pair.pairs) {
+            double v[4];
+            ASSERT_TRUE(in >> v[0] >> v[1] >> v[2] >> v[3]);
+            for (int i = 0; i < 2; ++i)
+                worst = std::fmax(worst, (Eigen::Vector2d(v[2 * i], v[2 * i + 1]) - p.pixel(i, q.ground)).norm());
+            const Eigen::Vector2d a = p.pixel(0, q.ground), b = p.pixel(1, q.ground);
+            pixels += g17(a.x()) + " " + g17(a.y()) + " " + g17(b.x()) + " " + g17(b.y()) + "\n";
+        }
+        EXPECT_LT(worst, 1e-6);
+        const zel_test::ProgramRun back = orient("to-ground " + model, pixels);
+        ASSERT_EQ(back.status, 0) << back.err;
+        std::istringstream gin(back.out);
+        double worst_ground = 0;
+        for (const auto& q : p.pair.pairs) {
+            double g[3];
+            ASSERT_TRUE(gin >> g[0] >> g[1] >> g[2]);
+            worst_ground = std::fmax(worst_ground, (Eigen::Vector3d(g[0], g[1], g[2]) - q.ground).norm());
+        }
+        EXPECT_LT(worst_ground, 1e-6);
+        // A model that cannot be loaded, and one that is not there.
+        std::remove(dir.file("uag-210.cmr").c_str());
+        const zel_test::ProgramRun missing = orient("to-image " + model, "1 2 3\n");
+        EXPECT_EQ(missing.status, 1);
+        EXPECT_EQ(missing.err, "zel orient: model 'm1' of '" + p.job + ".job': a camera file is missing (60)\n");
+        EXPECT_EQ(orient("to-ground '" + p.job + "' m2 left right", "1 2 3 4\n").status, 1);
+        EXPECT_EQ(orient("to-ground '" + p.job + "' m1 left", "").status, 2);
+    }
 }
 
 }  // namespace

@@ -136,17 +136,15 @@ std::vector<Mark> read_marks(const std::string& path)
     return out;
 }
 
-std::vector<std::vector<double>> read_numbers(const std::string& path, size_t fields)
+void for_each_numbers(const std::string& path, size_t fields, const std::function<void(const double*)>& each)
 {
-    std::vector<std::vector<double>> out;
+    std::vector<double> v(fields);
     for_each_record(path, [&](const std::vector<std::string_view>& f, long) {
         if (f.size() != fields)
             throw Failure{"expected " + std::to_string(fields) + " numbers, found " + std::to_string(f.size())};
-        std::vector<double> v;
-        for (std::string_view s : f) v.push_back(number(s));
-        out.push_back(std::move(v));
+        for (size_t i = 0; i < fields; ++i) v[i] = number(f[i]);
+        each(v.data());
     });
-    return out;
 }
 
 std::string num(double v)

@@ -1,6 +1,7 @@
 #pragma once
 // zel orient's record lines: photo pairs, ground points and marks in, numbers out.
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,8 +40,9 @@ struct Mark {
 std::vector<PhotoPair> read_pairs(const std::string& path);
 std::vector<GroundPoint> read_ground(const std::string& path);
 std::vector<Mark> read_marks(const std::string& path);
-// "X Y Z" or "colL rowL colR rowR" lines: their numbers, each line's count checked.
-std::vector<std::vector<double>> read_numbers(const std::string& path, size_t fields);
+// Calls each(numbers) for every line of exactly fields numbers ("X Y Z", "colL rowL colR rowR"),
+// as the lines are read.
+void for_each_numbers(const std::string& path, size_t fields, const std::function<void(const double*)>& each);
 
 // A number as "%.17g" prints it, in any locale; "-" for the unset value.
 std::string num(double v);

@@ -17,6 +17,7 @@
 #include "zelcommon/export.h"
 #include "zelcommon/point_lists.h"
 #include "zelcommon/project_files.h"
+#include "zelcommon/tiled_image.h"
 #include "zelcommon/value_types.h"
 
 // ---- console messages ---------------------------------------------------------------------------
@@ -263,3 +264,122 @@ ZELCOMMON_API int pp_common_icp_list(Cp_list_dbl2 a, Cp_list_dbl2 b, Cp_list_dbl
 ZELCOMMON_API int pp_common_icp_list2(Cpp_icp_list* a, Cpp_icp_list* b, Cpp_icp_list* a_out, Cpp_icp_list* b_out);
 // Count 0; the storage stays. 1.
 ZELCOMMON_API int clear_image_control_points(Cp_list_dbl2* list);
+
+// ---- the stereo model and its coordinate chain --------------------------------------------------
+//
+// Coordinates of a model (left image 0, right image 1): image locations (Cp_int2, column and row),
+// image coordinates (the plane of a stored image, by its header's origin and pixel size), photo
+// coordinates (after interior orientation; a ray is (x, y, -f)), rectified photo coordinates (both
+// photographs turned into the base frame, principal distance fL for both, corresponding points on
+// equal y), model coordinates (the left camera's frame, base 1) and ground coordinates
+// (G = s R m + T). Every conversion is a free function on a loaded model.
+
+inline constexpr int ZEL_MODEL_NO_RELATIVE = 82;  // relative orientation file unreadable / missing
+inline constexpr int ZEL_MODEL_NO_ABSOLUTE = 83;
+inline constexpr int ZEL_IMAGE_CANNOT_OPEN = 63;
+inline constexpr int ZEL_CAMERA_UNREADABLE = 81;
+inline constexpr int ZEL_MODEL_MESSAGE_SIZE = 1024;  // the buffer of pp_model_err_messages
+
+// Everything about one loaded model. Copies share the heap members; func_release frees them.
+class ZELCOMMON_API C_mdl_info {
+public:
+    int32_t header = 0;                     // not used by the computations
+    _orvane_camera_information_ camera[2];  // of image 0 and 1; the focal length is what counts
+    PPT_IMAGE_Head image[2];                // headers of the unrectified images
+    PPT_IMAGE_Head rectified_image[2];      // ... of the rectified images
+    int32_t rectified = 0;                  // 1 when both rectified headers could be read
+    double** image_to_photo[2] = {};        // 3 x 4 allocated; rows 0-1, columns 0-2 used
+    double** photo_to_image[2] = {};        // the inverses
+    double spare[2] = {};                   // not used by the computations
+    _Relative_Ori relative;
+    _orvane_absolute_orientation_params_ absolute;
+    double cr = 0;                           // principal distance of the rectified images: -fL
+    double** ground_to_rectified = nullptr;  // G2R = QL R^T (4 x 4 allocated, 3 x 3 used)
+    double** rectified_to_ground = nullptr;  // R2G = (s R) QL^T
+    Cp_dbl3 exposure[2];                     // exposure stations, ids 0 and 1
+    unsigned char reserved[2][112] = {};     // not used by the computations
+
+    // The model of a job from its project files (job: the job file's path, with or without ".job";
+    // left and right: the model's image names, or empty). 1; 11 when the file set or the model
+    // definition is not found (or the images are not the model's); 82, 83 for the orientation
+    // state; else read_model_data's code.
+    int initialize_models(const char* job, const char* model, const char* left, const char* right);
+    int initialize_models(const char* job, const char* model, const char* left, const char* right, C_mdl_files* files);
+    // Images, cameras and orientations of a resolved file set: 1; 63 an image cannot be opened; 85
+    // its header cannot be read or has no invertible affine; 60 no camera file; 81 the camera file
+    // is unreadable; 82 / 83 the relative / absolute orientation file. Rectified images are read
+    // when both are there.
+    int read_model_data(C_mdl_files files);
+    // Clears orientations and cameras and allocates what the record holds (once): 1; the clear
+    // functions' first other code; 0 when an image header cannot be allocated; 51.
+    int func_clear();
+    // Frees everything the record holds; safe twice.
+    void func_release();
+    void func_set_exposure();
+};
+
+ZELCOMMON_API int is_model_rectified(C_mdl_info* model);
+// The exposure stations; the left one's id becomes 1. 1.
+ZELCOMMON_API int pp_exposure_coo(C_mdl_info* model, Cp_dbl3* left, Cp_dbl3* right);
+// The camera of an image from its header's camera name (lower-cased, looked up without regard to
+// ASCII case): 1; 63 the image cannot be opened; 85 its header cannot be read; 48 a camera name that
+// is no plain file name; 60 no such camera file; 81 it cannot be read.
+ZELCOMMON_API int pp_read_image_camera(const char* camera_directory, const char* image_path,
+                                       _orvane_camera_information_* camera);
+// The Japanese report of a model loading code into a buffer of ZEL_MODEL_MESSAGE_SIZE bytes.
+ZELCOMMON_API void pp_model_err_messages(int code, C_mdl_files* files, char* buffer);
+
+// Image <-> photo coordinates by the model's affines (index 0 or 1; ids copied), and by the affine
+// held in an image header.
+ZELCOMMON_API Cp_dbl2 pp_image_to_photo_xy(Cp_dbl2* image, C_mdl_info* model, int index);
+ZELCOMMON_API Cp_dbl2 pp_photo_to_image_xy(Cp_dbl2* photo, C_mdl_info* model, int index);
+ZELCOMMON_API void pp_image_coo_photo_coo(Cp_dbl2* in, Cp_dbl2* out, PPT_IMAGE_Head* head);
+ZELCOMMON_API void pp_photo_coo_image_coo(Cp_dbl2* in, Cp_dbl2* out, PPT_IMAGE_Head* head);
+
+// Rectification of image index (0 left; any other index the right camera with fR on the photo side,
+// fL on the rectified side).
+ZELCOMMON_API Cp_dbl2 pp_unrect_xy_rect_xy(C_mdl_info* model, Cp_dbl2* unrectified, int index);
+// Rectified -> unrectified photo coordinates (id copied; -1 for an index other than 0 or 1).
+ZELCOMMON_API Cp_dbl2 pp_rctd_xy_unrctd_xy(C_mdl_info* model, Cp_dbl2* rectified, int index);
+ZELCOMMON_API Cp_dbl2 ppo_rectd_to_unrect_xy(C_mdl_info* model, Cp_dbl2* rectified, int index);
+// ... and on to image coordinates of the unrectified image, and to its pixel (id 1 inside, -1
+// outside or for another index).
+ZELCOMMON_API Cp_dbl2 pp_rctd_xy_unrect_imgcoo(C_mdl_info* model, Cp_dbl2* rectified, int index);
+ZELCOMMON_API Cp_int2 pp_rctd_xy_unrctd_imgloc(C_mdl_info* model, Cp_dbl2* rectified, int index);
+// The right photo point of the left one's ray at the nominal rectified depth k.
+ZELCOMMON_API Cp_dbl2 pp_unrectd_left_to_right_xy(Cp_dbl2* left, C_mdl_info* model);
+ZELCOMMON_API Cp_dbl2 pp_rectd_left_to_right_xy(Cp_dbl2* left, C_mdl_info* model);
+
+// Space intersection of unrectified photo coordinates into model coordinates, through the base
+// frame: 1 with the point and the base-frame y-parallax; 0 at zero x-parallax (outputs unset).
+ZELCOMMON_API int zel_mcoord_abs(double xl, double yl, double xr, double yr, double* model_point, double* y_parallax,
+                                 C_mdl_info* model);
+// The same on points: id 0, or -1 at zero x-parallax.
+ZELCOMMON_API Cp_dbl3 pp_unrctd_xy_to_model_xyz(Cp_dbl2* left, Cp_dbl2* right, C_mdl_info* model, double* y_parallax);
+// A rectified pair into the model: id 1, or -1 at zero x-parallax.
+ZELCOMMON_API Cp_dbl3 pp_rctd_xy_to_model_xyz(Cp_dbl2* left, Cp_dbl2* right, C_mdl_info* model);
+// Ground -> rectified pair: 0 for a point in the left camera's rectified plane, else 1 (ids stay).
+ZELCOMMON_API unsigned char pp_ground_xyz_to_rctd_xy(C_mdl_info* model, Cp_dbl3* ground, Cp_dbl2* left, Cp_dbl2* right);
+ZELCOMMON_API Cp_dbl3 pp_rctd_xy_to_ground_xyz(C_mdl_info* model, Cp_dbl2* left, Cp_dbl2* right);
+// Model and ground of a rectified pair: 1, or 0 (ground id -1) at zero x-parallax.
+ZELCOMMON_API int pp_rctd_xy_to_model_ground_xyz(C_mdl_info* model, Cp_dbl2* left, Cp_dbl2* right, Cp_dbl3* model_out,
+                                                 Cp_dbl3* ground_out);
+// Pixels of a ground point in both unrectified images (ids 1 inside, -1 outside): 1, or 0.
+ZELCOMMON_API int pp_ground_xyz_both_image_locs(C_mdl_info* model, Cp_dbl3* ground, Cp_int2 locations[2]);
+// One image that shows the ground point (rectified images when the model has them): 0 left, 1 right,
+// -1 none (both outputs -1); first receives the row, second the column.
+ZELCOMMON_API int pp_ground_xyz_image_loc(C_mdl_info* model, Cp_dbl3* ground, int* first, int* second);
+// length f / (Tz - Z) and (Tz - Z) / f length, f the left focal length.
+ZELCOMMON_API double pp_ground_to_photo_size(C_mdl_info* model, double length, double z);
+ZELCOMMON_API double pp_photo_to_ground_size(C_mdl_info* model, double length, double z);
+
+// Model coordinates of the ground control points from both images' points, by id: every ground
+// entry whose id a common pair has gets that id, the pair's model point and weights 1; the others
+// get unset coordinates and weights 0. The output (capacity: the ground list's count) takes the
+// ground list's count.
+ZELCOMMON_API void zel_input_mod_abs(C_mdl_info* model, Cp_list_dbl2* left, Cp_list_dbl2* right,
+                                     _orvane_ground_control_points_* model_points,
+                                     _orvane_ground_control_points_* ground);
+// The same by name into a list that is replaced (released first) by one of the ground list's size.
+ZELCOMMON_API void zel_input_model_coo_list(C_mdl_info* model, Cpp_icp_list* left, Cpp_icp_list* right,
+                                            Cpp_gcp_list* model_points, Cpp_gcp_list* ground);
