@@ -471,7 +471,7 @@ struct LoadedModel {
             case ZEL_CAMERA_FILE_MISSING:
                 why = "a camera file is missing";
                 break;
-            case ZEL_IMAGE_CANNOT_OPEN:
+            case PPT_HEAD_OPEN_FAILED:
                 why = "an image cannot be opened";
                 break;
             case ZEL_CAMERA_UNREADABLE:

@@ -45,7 +45,7 @@ bool allocate_head(PPT_IMAGE_Head& h)
 int read_head(const char* path, PPT_IMAGE_Head* head)
 {
     FILE* f = std::fopen(path, "rb");
-    if (!f) return ZEL_IMAGE_CANNOT_OPEN;
+    if (!f) return PPT_HEAD_OPEN_FAILED;
     const int rc = ppt_read_image_head(f, head);
     std::fclose(f);
     return rc == ZEL_OK ? ZEL_OK : ZEL_IMAGE_HEADER_UNREADABLE;

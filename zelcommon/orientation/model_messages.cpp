@@ -24,7 +24,7 @@ void pp_model_err_messages(int code, C_mdl_files* files, char* buffer)
         case ZEL_CAMERA_FILE_MISSING:
             what = "カメラ情報ファイルが存在しない";
             break;
-        case ZEL_IMAGE_CANNOT_OPEN:
+        case PPT_HEAD_OPEN_FAILED:
             what = "画像ファイルが存在しないまたはオープンできない";
             break;
         case ZEL_CAMERA_UNREADABLE:

@@ -276,7 +276,6 @@ ZELCOMMON_API int clear_image_control_points(Cp_list_dbl2* list);
 
 inline constexpr int ZEL_MODEL_NO_RELATIVE = 82;  // relative orientation file unreadable / missing
 inline constexpr int ZEL_MODEL_NO_ABSOLUTE = 83;
-inline constexpr int ZEL_IMAGE_CANNOT_OPEN = 63;
 inline constexpr int ZEL_CAMERA_UNREADABLE = 81;
 inline constexpr int ZEL_MODEL_MESSAGE_SIZE = 1024;  // the buffer of pp_model_err_messages
 
