@@ -20,7 +20,8 @@ bool intersect_model(const _Relative_Ori& ori, double fl, double fr, double xl, 
 
 // One run of the strict adjustment from start angles (phi1, kappa1, omega2, phi2, kappa2; radians).
 struct StrictRun {
-    int status = 0;  // 1 converged; -1 not in 20 iterations; -2 fewer than five points; -6 memory
+    // 1 converged; -1 not in 20 iterations; -2 fewer than five points; -5 a singular system; -6 memory
+    int status = 0;
     int iteration = 0;
     double angles[5] = {};
     double sigma = 0.0;  // of the last iteration

@@ -13,15 +13,23 @@
 using orient::Mat3;
 using orient::Vec3;
 
-void rela_solve_simlt(int n, double** matrix, double* rhs, double* solution)
+namespace {
+
+// Inverts the matrix in place and multiplies; false (solution untouched) at a zero pivot.
+bool solve_square(int n, double** matrix, const double* rhs, double* solution)
 {
-    mtx_invers(matrix, n);
+    if (!mtx_invers(matrix, n)) return false;
     for (int i = 0; i < n; ++i) {
         double s = 0.0;
         for (int j = 0; j < n; ++j) s += matrix[i][j] * rhs[j];
         solution[i] = s;
     }
+    return true;
 }
+
+}  // namespace
+
+void rela_solve_simlt(int n, double** matrix, double* rhs, double* solution) { solve_square(n, matrix, rhs, solution); }
 
 namespace orient {
 
@@ -89,11 +97,14 @@ StrictRun strict_adjustment(const double* focal, const Cp_list_dbl2& left, const
             }
             for (int i = 0; i < 5; ++i)
                 for (int j = 0; j < 5; ++j) sq[i][j] = a[i][j];
-            rela_solve_simlt(5, sq.get(), b.get(), d);
+            if (!solve_square(5, sq.get(), b.get(), d)) {
+                run.status = -5;
+                return run;
+            }
         } else {
             const int rc = pp_solv_normal_eqn(n, 5, a.get(), b.get(), d, &sigma);
-            if (rc == ZEL_NO_MEMORY) {
-                run.status = -6;
+            if (rc != 1) {  // out of memory, or the points do not determine the angles
+                run.status = rc == ZEL_NO_MEMORY ? -6 : -5;
                 return run;
             }
         }

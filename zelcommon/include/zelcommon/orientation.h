@@ -128,7 +128,7 @@ ZELCOMMON_API int rela_get_rotation_mtx(int candidates, int* accepted, double** 
                                         int* flag);
 // Stage 3 from the record's stage-2 angles (and the level start): the iteration count plus 1, or
 // -1 not converged in 20 iterations, -2 fewer than five points, -3 the mirror step failed, -4 no
-// mean depth, -6 out of memory.
+// mean depth, -5 the points do not determine the angles (a singular system), -6 out of memory.
 ZELCOMMON_API int rela_strict_rotation_mtx(double* focal, Cp_list_dbl2 left, Cp_list_dbl2 right, _Relative_Ori* ori,
                                            _Y_Parallax* ypar);
 // Y-parallaxes (fL + fR) q / 2 of the points into the parallax entries of id 0 or more, with
