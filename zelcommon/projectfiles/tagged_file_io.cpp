@@ -129,6 +129,17 @@ int64_t TaggedFile::bytes_left()
     return here >= size_ ? 0 : size_ - here;
 }
 
+int64_t TaggedFile::position() const { return stream_ ? static_cast<int64_t>(ftello(stream_)) : -1; }
+
+bool TaggedFile::skip(int64_t bytes)
+{
+    if (!ok()) return false;
+    if (bytes < 0 || bytes > bytes_left()) return fail(ZEL_READ_FAILED);
+    const int64_t here = position();
+    if (here < 0 || fseeko(stream_, static_cast<off_t>(here + bytes), SEEK_SET) != 0) return fail(ZEL_READ_FAILED);
+    return true;
+}
+
 bool TaggedFile::check_count(int64_t count, size_t min_bytes_each, int64_t max)
 {
     if (!ok()) return false;

@@ -215,6 +215,10 @@ public:
     }
     // Bytes from the present position to the end; INT64_MAX when the stream cannot tell.
     int64_t bytes_left();
+    // The present offset (-1 when the stream cannot tell); passing over bytes without reading them
+    // (40 when the stream cannot be positioned or the bytes are not there).
+    int64_t position() const;
+    bool skip(int64_t bytes);
 
     // ---- writing: every call after a failure does nothing and returns false ----
     template <WireValue T>
@@ -327,16 +331,34 @@ int read_tagged_stream(FILE* stream, const TaggedFormat& format, Handler&& handl
     return read_records(f, format, handler);
 }
 
+// The stdio buffer of readers that seek to one entry and read a few bytes.
+inline constexpr size_t kSmallBuffer = 0;  // the stream's own
+
+// A file opened for reading, its header checked, handed to body(f) -> int: 42 when the file cannot
+// be opened, the header's code, else the body's. The stream is closed before returning.
+template <typename Body>
+int with_tagged_file(const char* path, const TaggedFormat& format, size_t buffer, Body&& body)
+{
+    FILE* stream = std::fopen(path, "rb");
+    if (!stream) return ZEL_CANNOT_OPEN;
+    if (buffer > 0) std::setvbuf(stream, nullptr, _IOFBF, buffer);
+    int rc;
+    {
+        TaggedFile f(stream, ByteOrder::little, TaggedFile::Ownership::borrowed, TaggedFile::OnFailure::keep_open,
+                     format.tag_bytes);
+        rc = f.read_header(format.file_id);
+        if (rc == ZEL_OK) rc = body(f);
+    }
+    std::fclose(stream);
+    return rc;
+}
+
 // Reader skeleton: 42 when the file cannot be opened, else as read_tagged_stream.
 template <typename Handler>
 int read_tagged_file(const char* path, const TaggedFormat& format, Handler&& handler)
 {
-    FILE* stream = std::fopen(path, "rb");
-    if (!stream) return ZEL_CANNOT_OPEN;
-    std::setvbuf(stream, nullptr, _IOFBF, kStreamBuffer);
-    int rc = read_tagged_stream(stream, format, handler);
-    std::fclose(stream);
-    return rc;
+    return with_tagged_file(path, format, kStreamBuffer,
+                            [&](TaggedFile& f) { return read_records(f, format, handler); });
 }
 
 // Writer skeleton: the body writes the records (it may return a code of its own to give up);
