@@ -4,6 +4,7 @@
 #include "zelcommon/dxf.h"
 #include "zelcommon/geodesy.h"
 #include "zelcommon/geometry.h"
+#include "zelcommon/matching_files.h"
 #include "zelcommon/platform_types.h"
 #include "zelcommon/project_files.h"
 #include "zelcommon/runtime.h"
