@@ -104,6 +104,25 @@ struct Wire<Cp_dbl3> {
     }
 };
 
+template <>
+struct Wire<Cp_dtri> {
+    static constexpr size_t size = 16;
+    static void put(const Cp_dtri& v, unsigned char* p)
+    {
+        encode_little(v.id, p);
+        encode_little(v.node1, p + 4);
+        encode_little(v.node2, p + 8);
+        encode_little(v.node3, p + 12);
+    }
+    static void get(Cp_dtri& v, const unsigned char* p, ByteOrder o)
+    {
+        v.id = decode<int32_t>(p, o);
+        v.node1 = decode<int32_t>(p + 4, o);
+        v.node2 = decode<int32_t>(p + 8, o);
+        v.node3 = decode<int32_t>(p + 12, o);
+    }
+};
+
 template <typename T>
 concept WireValue = requires
 {

@@ -10,4 +10,5 @@
 #include "zelcommon/runtime.h"
 #include "zelcommon/strings_matrix.h"
 #include "zelcommon/tagged_file.h"
+#include "zelcommon/terrain_files.h"
 #include "zelcommon/tin.h"
