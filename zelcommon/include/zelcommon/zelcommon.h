@@ -12,3 +12,4 @@
 #include "zelcommon/tagged_file.h"
 #include "zelcommon/terrain_files.h"
 #include "zelcommon/tin.h"
+#include "zelcommon/transfer_files.h"
