@@ -1,5 +1,6 @@
 #pragma once
 // Everything the core library exports.
+#include "zelcommon/control_point_map.h"
 #include "zelcommon/control_points.h"
 #include "zelcommon/dxf.h"
 #include "zelcommon/geodesy.h"
