@@ -3,6 +3,7 @@
 #include "zelcommon/control_point_map.h"
 #include "zelcommon/control_points.h"
 #include "zelcommon/dxf.h"
+#include "zelcommon/edit_environment.h"
 #include "zelcommon/geodesy.h"
 #include "zelcommon/geometry.h"
 #include "zelcommon/matching_files.h"
