@@ -52,7 +52,7 @@ bool parse_angle(std::string_view text, double limit, Cp_dms* angle)
         (parts.size() == 3 && (!zelcli::parse_number(parts[2], &seconds) || seconds < 0 || seconds >= 60)))
         return false;
     const int sign = negative ? -1 : 1;
-    angle->set(sign * degrees, sign * minutes, sign * seconds);
+    angle->set(sign * degrees, sign * minutes, seconds == 0 ? 0.0 : sign * seconds);
     return angle->to_degree() >= -limit && angle->to_degree() <= limit;
 }
 
