@@ -104,7 +104,7 @@ int read_map_point(TaggedFile& f, CDT_MapKijunten& p)
 
 int read_nth_map_point(TaggedFile& f, int position, CDT_MapKijunten* out)
 {
-    int32_t count;
+    int32_t count = 0;
     int rc = read_map_head(f, &count);
     if (rc != ZEL_OK) return rc;
     if (position < 0 || position >= count) return kPositionOutside;

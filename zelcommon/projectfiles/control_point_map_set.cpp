@@ -51,9 +51,10 @@ TaggedFile caller_stream(FILE* stream)
 template <typename Keep>
 short read_path(const char* path, CDT_MapSetKijunten* set, Keep keep)
 {
+    internal::StreamBuffer buffer(internal::kStreamBuffer);
     FILE* stream = std::fopen(path, "rb");
     if (!stream) return 0;
-    std::setvbuf(stream, nullptr, _IOFBF, internal::kStreamBuffer);
+    buffer.attach(stream);
     int rc;
     {
         TaggedFile f(stream, internal::ByteOrder::little, TaggedFile::Ownership::borrowed,

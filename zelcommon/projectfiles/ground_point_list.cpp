@@ -1,12 +1,15 @@
 // The 3-D point list (id 2003): the whole list, its count, a caller's array, one point in place and
 // the extent streamed.
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
+#include "geometry/point_array.h"
 #include "projectfiles/ground_point_list.h"
 #include "projectfiles/list_files.h"
 
 using internal::TaggedFile;
+using PointArray = zel_internal::PointArray<Cp_dbl3>;
 
 namespace {
 
@@ -57,25 +60,64 @@ int read_into(const char* path, Cp_dbl3* points, int64_t capacity)
     return name.code(rc);
 }
 
+// The extent as minimax gives it (from the first point, std::min and std::max in list order), taken
+// while the points are decoded: a second pass over a large list costs as much as the decoding.
+struct ExtentWhileReading {
+    bool done = false;
+    int32_t filled = 0;  // points read; the others are cleared at the end
+    Cp_dbl3 lo, hi;
+    void read_points(TaggedFile& f, Cp_dbl3* points, int32_t count)
+    {
+        if (count <= 0) return;
+        double x0 = 0, x1 = 0, y0 = 0, y1 = 0, z0 = 0, z1 = 0;
+        bool first = true;
+        const bool ok = f.read_visiting(points, count, [&](const Cp_dbl3& p) {
+            if (first) {
+                x0 = x1 = p.x, y0 = y1 = p.y, z0 = z1 = p.z;
+                first = false;
+                return;
+            }
+            x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
+            y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+            z0 = std::min(z0, p.z), z1 = std::max(z1, p.z);
+        });
+        if (!ok) return;
+        lo.x = x0, lo.y = y0, lo.z = z0, hi.x = x1, hi.y = y1, hi.z = z1;
+        filled = count;
+        done = true;
+    }
+    // Into the list's extent (ids untouched); false when no points were read.
+    bool take(Cp_list_dbl3* list) const
+    {
+        if (!done) return false;
+        list->min.x = lo.x, list->min.y = lo.y, list->min.z = lo.z;
+        list->max.x = hi.x, list->max.y = hi.y, list->max.z = hi.z;
+        return true;
+    }
+};
+
 // The whole list. Failures inside the records other than the name's and the counts' are 47.
 int read_list(const char* path, Cp_list_dbl3* list)
 {
     list->release();
     internal::CountedArray order;
     NameRecord name;
+    ExtentWhileReading extent;
     auto handler = [&](TaggedFile& f, int32_t tag) {
         switch (tag) {
             case internal::kGroundCount: {
                 int32_t n;
                 if (!order.count_allowed(f) || !f.read_count(n, kPointBytes)) return true;
-                if (list->alloc(n) != 1) f.fail(ZEL_NO_MEMORY);
+                if (PointArray::ReplaceForFilling(list->points, list->count, list->capacity, n) != 1)
+                    f.fail(ZEL_NO_MEMORY);
+                extent.filled = 0;
                 return true;
             }
             case internal::kGroundName:
                 name.read(f, list->name);
                 return true;
             case internal::kGroundPoints:
-                if (order.array_allowed(f)) f.read_array(list->points, list->count);
+                if (order.array_allowed(f)) extent.read_points(f, list->points, list->count);
                 return true;
             default:
                 return false;
@@ -85,7 +127,10 @@ int read_list(const char* path, Cp_list_dbl3* list)
         int r = internal::read_records(f, internal::kGroundPointFile, handler);
         return r == ZEL_OK || r == ZEL_MALFORMED ? r : ZEL_UNKNOWN_TAG;
     });
-    if (rc == ZEL_OK) list->minimax();
+    if (list->points && extent.filled < list->count)  // no point is left unset memory
+        std::memset(static_cast<void*>(list->points + extent.filled), 0,
+                    sizeof(Cp_dbl3) * static_cast<size_t>(list->count - extent.filled));
+    if (rc == ZEL_OK && !extent.take(list)) list->minimax();
     return name.code(rc);
 }
 

@@ -49,10 +49,11 @@ struct JobReader {
         : f(std::fopen(path, "rb"), ByteOrder::little, TaggedFile::Ownership::owned), opened(f.stream() != nullptr)
     {
         if (opened) {
-            std::setvbuf(f.stream(), nullptr, _IOFBF, internal::kStreamBuffer);
+            buffer.attach(f.stream());
             header = f.read_header(internal::kJobFileId);
         }
     }
+    internal::StreamBuffer buffer{internal::kStreamBuffer};  // before f: it outlives the stream
     TaggedFile f;
     bool opened;
     int header = ZEL_CANNOT_OPEN;
@@ -105,7 +106,7 @@ int C_img_data::func_read_job_nth_image(const char* job_path, int index)
     JobReader job(job_path);
     if (!job.opened) return ZEL_CANNOT_OPEN;
     if (job.header != ZEL_OK) return job.header;
-    int32_t count;
+    int32_t count = 0;
     if (int rc = read_entry_count(job.f, internal::kImageEntryBytes, &count); rc != ZEL_OK) return rc;
     if (index < 0 || index >= count) return ZEL_NO_IMAGE;
     if (!skip_bytes(job.f, static_cast<int64_t>(index) * static_cast<int64_t>(internal::kImageEntryBytes)))
@@ -191,7 +192,7 @@ int C_job_data::func_read_job_model_number()
     char path[ZEL_JOB_TEXT_SIZE];
     if (!internal::job_file_path(directory, name, path)) return -1;
     JobReader job(path);
-    int32_t count;
+    int32_t count = 0;
     if (!job.opened || job.header != ZEL_OK) return -1;
     if (read_entry_count(job.f, internal::kImageEntryBytes, &count) != ZEL_OK) return -1;
     if (!skip_bytes(job.f, static_cast<int64_t>(count) * static_cast<int64_t>(internal::kImageEntryBytes))) return -1;
