@@ -31,7 +31,7 @@ int WriteGridDtmHead(const char* path, _grid_dtm_head_* head)
         f.record(kOriginY, head->origin_y);
         f.record(kRows, head->nrows);
         f.record(kColumns, head->ncols);
-        end = f.position() + 4;  // after the closing tag, which the skeleton writes next
+        end = f.written() + 4;  // after the closing tag, which the skeleton writes next
     });
     if (rc == ZEL_OK) head->data_offset = static_cast<int32_t>(end);
     return rc;

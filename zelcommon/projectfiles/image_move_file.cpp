@@ -35,7 +35,7 @@ int C_move_image::write_params(const char* path, const int* extra) const
         f.record(kFourth, fourth);
         f.record(kThird, third);
         f.record(kExtra, static_cast<int32_t>(extra ? *extra : 0));
-        end = f.position() + 4;  // after 19006, which the skeleton writes next
+        end = f.written() + 4;  // after 19006, which the skeleton writes next
     });
     return rc == ZEL_OK && end >= 0 ? static_cast<int>(end) : -1;
 }

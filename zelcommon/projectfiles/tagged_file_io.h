@@ -361,6 +361,9 @@ public:
     // (40 when the stream cannot be positioned or the bytes are not there).
     int64_t position() const;
     bool skip(int64_t bytes);
+    // Bytes written through this object (the header included): where the next byte goes in a file
+    // written from its start, a pipe too.
+    int64_t written() const { return written_; }
 
     // ---- writing: every call after a failure does nothing and returns false ----
     template <WireValue T>
@@ -480,6 +483,7 @@ private:
     int tag_bytes_;
     int status_ = ZEL_OK;
     int64_t size_ = -1;  // -1 not learnt yet, -2 cannot be learnt
+    int64_t written_ = 0;
     std::unique_ptr<unsigned char[]> chunk_;
     unsigned char small_chunk_[8192];
 };

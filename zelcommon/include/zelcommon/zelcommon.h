@@ -15,5 +15,6 @@
 #include "zelcommon/strings_matrix.h"
 #include "zelcommon/tagged_file.h"
 #include "zelcommon/terrain_files.h"
+#include "zelcommon/tiled_image.h"
 #include "zelcommon/tin.h"
 #include "zelcommon/transfer_files.h"
