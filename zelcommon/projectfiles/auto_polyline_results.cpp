@@ -187,6 +187,7 @@ struct Reader {
                 return;
             }
             r->counts[i] = n;
+            free_nulled(r->lines[i]);  // a second counts record replaces the first's lines
             r->lines[i] = zeroed<_int_match_common_interval_>(n);
             if (n > 0 && !r->lines[i]) f.fail(ZEL_NO_MEMORY);
         }
@@ -219,6 +220,8 @@ struct Reader {
             int32_t n;
             if (!f.read_count(n, 8)) return;
             p.count = n;
+            free_nulled(p.first);  // a second pairs record replaces the first's
+            free_nulled(p.second);
             p.first = zeroed<int32_t>(n);
             p.second = zeroed<int32_t>(n);
             if (n > 0 && (!p.first || !p.second)) {

@@ -33,7 +33,10 @@ void read_cells(TaggedFile& f, pp_dtm_index* index)
         f.fail(ZEL_READ_FAILED);  // cells before both counts
         return;
     }
-    if (!f.check_count(static_cast<int64_t>(index->nrows) * index->ncols, sizeof(float), INT64_MAX)) return;
+    // The matrices take a row and a column more than the cells: each count must fit the file too.
+    if (!f.check_count(index->nrows, sizeof(float)) || !f.check_count(index->ncols, sizeof(float)) ||
+        !f.check_count(static_cast<int64_t>(index->nrows) * index->ncols, sizeof(float), INT64_MAX))
+        return;
     if (index->cells) free_fmatrix(index->cells, index->nrows, index->ncols);
     index->cells = fmatrix(index->nrows, index->ncols);
     if (!index->cells) {

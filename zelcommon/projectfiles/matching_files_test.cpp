@@ -524,6 +524,11 @@ TEST_F(MatchingFiles, CountsBeforeArrays)
         {"a tag of no interval",
          poly([](TaggedEncoder& e) { e.i32(1540).i32(1).i32(1541).i32(1).i32(1502).i32(1540).i32(1530); }), 47},
         {"a line without intervals", poly([](TaggedEncoder& e) { e.i32(1540).i32(1).i32(1541).i32(0).i32(1502); }), 1},
+        {"counts and pairs twice: the second replace the first", poly([](TaggedEncoder& e) {
+             e.i32(1540).i32(1).i32(1541).i32(2).i32(1541).i32(0).i32(1542).i32(1).i32(1544).i32(1).i32(5).i32(6);
+             e.i32(1544).i32(0).i32(1502);
+         }),
+         1},
     };
     for (Case& c : cases) {
         _auto_poly_results_ p;

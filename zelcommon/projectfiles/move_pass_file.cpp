@@ -52,8 +52,11 @@ struct Reader {
     internal::CountedArray first;   // count1 before list 1
     internal::CountedArray second;  // count2 before lists 2 and 3
 
-    // A list of the count read before, allocated zero-filled.
-    void read_list(TaggedFile& f, internal::CountedArray& state, int32_t count, Cp_dbl3*& list)
+    bool allocated[3] = {false, false, false};  // lists of this read (the caller's stay theirs)
+
+    // A list of the count read before, allocated zero-filled; a second record of it replaces the
+    // list the first allocated.
+    void read_list(TaggedFile& f, internal::CountedArray& state, int32_t count, Cp_dbl3*& list, int which)
     {
         if (!state.array_allowed(f) || !f.check_count(count, kPointBytes)) return;
         auto* fresh = static_cast<Cp_dbl3*>(std::calloc(count > 0 ? static_cast<size_t>(count) : 1, sizeof(Cp_dbl3)));
@@ -61,7 +64,8 @@ struct Reader {
             f.fail(ZEL_NO_MEMORY);
             return;
         }
-        std::free(list);
+        if (allocated[which]) std::free(list);
+        allocated[which] = true;
         list = fresh;
         f.read_array(list, count);
     }
@@ -103,13 +107,13 @@ struct Reader {
                 if (second.count_allowed(f)) f.read_count(d->count2, kPointBytes);
                 return true;
             case kList1:
-                read_list(f, first, d->count1, d->list1);
+                read_list(f, first, d->count1, d->list1, 0);
                 return true;
             case kList2:
-                read_list(f, second, d->count2, d->list2);
+                read_list(f, second, d->count2, d->list2, 1);
                 return true;
             case kList3:
-                read_list(f, second, d->count2, d->list3);
+                read_list(f, second, d->count2, d->list3, 2);
                 return true;
             default:
                 return false;
@@ -156,7 +160,7 @@ int WriteMovepass(const char* path, const _move_pass_data_* d)
 
 int ReadMovepass(const char* path, _move_pass_data_* data)
 {
-    Reader reader{data, {}, {}};
+    Reader reader{data, {}, {}, {false, false, false}};
     return internal::read_tagged_file(path, kMovePassFile,
                                       [&](TaggedFile& f, int32_t tag) { return reader.read(f, tag); });
 }

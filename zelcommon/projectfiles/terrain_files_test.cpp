@@ -384,6 +384,8 @@ TEST_F(TerrainFiles, DtmIndexCountsAndClasses)
         {"no cells", index([](TaggedEncoder& e) { e.i32(3002).i32(1).i32(3001).i32(1); }), 48},
         {"cells beyond the file", index([](TaggedEncoder& e) { e.i32(3002).i32(100).i32(3001).i32(100).i32(3006); }),
          48},
+        {"no rows but more columns than the file could hold",
+         index([](TaggedEncoder& e) { e.i32(3002).i32(0).i32(3001).i32(1073741826).i32(3006); }), 48},
         {"a count after the cells",
          index([](TaggedEncoder& e) { e.i32(3002).i32(1).i32(3001).i32(1).i32(3006).f32(1).i32(3001).i32(1); }), 48},
     };

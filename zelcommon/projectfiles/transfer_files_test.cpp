@@ -300,6 +300,13 @@ TEST_F(TransferFiles, MovePassFormsAndLists)
     EXPECT_EQ(d.list3[0].id, 31);
     d.list2 = nullptr;
     ReleaseMovepass(&d);
+    // A list the file carries replaces the caller's pointer, which stays the caller's to free.
+    _move_pass_data_ given;
+    given.list1 = mine;
+    ASSERT_EQ(ReadMovepass(save(encode_move_pass(false, 0, 0)).c_str(), &given), 1);
+    EXPECT_NE(given.list1, mine);
+    EXPECT_EQ(given.list1[1].id, 12);
+    ReleaseMovepass(&given);
 
     TaggedEncoder before(false);
     before.header(2018).i32(18035).i32(18032).i32(0).i32(9999);
