@@ -9,5 +9,6 @@
 #include "zelwincommon/progress.h"
 #include "zelwincommon/registry.h"
 #include "zelwincommon/symbols.h"
+#include "zelwincommon/tiff.h"
 #include "zelwincommon/window.h"
 #include "zelwincommon/winutil.h"
