@@ -3,6 +3,7 @@
 #include "zelcommon/dxf.h"
 #include "zelcommon/geodesy.h"
 #include "zelcommon/geometry.h"
+#include "zelcommon/layer_definitions.h"
 #include "zelcommon/platform_types.h"
 #include "zelcommon/runtime.h"
 #include "zelcommon/strings_matrix.h"
