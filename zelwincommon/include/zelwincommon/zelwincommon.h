@@ -11,5 +11,6 @@
 #include "zelwincommon/symbols.h"
 #include "zelwincommon/terrain_mesh.h"
 #include "zelwincommon/tiff.h"
+#include "zelwincommon/vector_annotations.h"
 #include "zelwincommon/window.h"
 #include "zelwincommon/winutil.h"
