@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "test_files.h"
 #include "zelcommon/geodesy.h"
 
 namespace {
@@ -36,10 +37,8 @@ Data& data()
             d.lat[i] = lat(rng);
             d.lon[i] = lon(rng);
         }
-        const char* tmp = std::getenv("TMPDIR");
-        std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/zel_geo_bench_XXXXXX";
-        if (!mkdtemp(tmpl.data())) std::abort();
-        d.dir = tmpl;
+        static const zel_test::TempDir dir("zel_geo_bench");
+        d.dir = dir.path();
         d.cct_file = d.dir + "/lonlat.txt";
         d.zel_file = d.dir + "/latlon.txt";
         FILE* a = std::fopen(d.cct_file.c_str(), "w");
@@ -169,9 +168,5 @@ int main(int argc, char** argv)
     print_ratio("plane zone 9, library calls", "plane ours", "plane cct");
     print_ratio("plane zone 9, zel geo on a file", "plane zel geo", "plane cct");
     print_ratio("UTM zone 54, library calls", "utm ours", "utm cct");
-    Data& d = data();
-    std::remove(d.cct_file.c_str());
-    std::remove(d.zel_file.c_str());
-    rmdir(d.dir.c_str());
     return 0;
 }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "test_files.h"
 #include "zelcommon/node_files.h"
 
 namespace {
@@ -120,13 +121,8 @@ std::string slurp(const std::string& p)
 
 int main(int argc, char** argv)
 {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/node_files_bench.XXXXXX";
-    if (!mkdtemp(tmpl.data())) {
-        std::perror("node_files_bench: temporary directory");
-        return 1;
-    }
-    g_dir = tmpl;
+    const zel_test::TempDir dir("node_files_bench");
+    g_dir = dir.path();
     make_points();
     if (!fprintf_write(file("peer.nod").c_str(), g_points)) return 1;
 
@@ -145,7 +141,6 @@ int main(int argc, char** argv)
     bool same_points = a.size() == b.size() && a.size() == static_cast<size_t>(kLines);
     for (size_t i = 0; same_points && i < a.size(); ++i)
         same_points = a[i].id == b[i].id && a[i].x == b[i].x && a[i].y == b[i].y && a[i].z == b[i].z;
-    std::system(("rm -rf '" + g_dir + "'").c_str());
 
     auto& t = reporter.ms;
     std::printf("\nnode file of %d lines\n", kLines);

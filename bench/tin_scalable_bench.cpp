@@ -23,9 +23,10 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include "test_files.h"
+#include "tin/scalable/scalable_engine.h"
 #include "zelcommon/node_files.h"
 #include "zelcommon/tin_driver.h"
-#include "zelcommon/tin_scalable.h"
 
 // Memory accounting: current and peak bytes of everything allocated through operator new,
 // and of anonymous mappings (below).
@@ -41,7 +42,8 @@ void Account(long long delta)
 
 // The engine maps its largest arrays itself (for huge pages); anonymous mappings made
 // through mmap count as well, tracked by range so that partial unmappings and the
-// mappings of others balance. With default visibility these two take the library's calls.
+// mappings of others balance. The engine is linked into this program (its entry is internal
+// to the library), so these two take its calls.
 namespace {
 struct Range {
     uintptr_t begin, end;
@@ -145,13 +147,13 @@ void Record(const std::string& name, double seconds)
 // Ours on the points once; records the time and the peak heap use per point.
 size_t RunOurs(const std::vector<Cp_dbl2>& pts, bool hull, const std::string& name, benchmark::State& state)
 {
-    CDT_ScalableTin tin;
+    zel_scalable::Tin tin;
     const long long before = g_current.load();
     g_peak.store(before);
     const auto t0 = std::chrono::steady_clock::now();
-    const int r = iScalableTriangulate_TRI(pts, hull, &tin, nullptr);
+    const zel_scalable::Outcome r = zel_scalable::Triangulate(pts, hull, &tin, nullptr);
     const auto t1 = std::chrono::steady_clock::now();
-    if (r != 1) state.SkipWithError("engine failed");
+    if (r != zel_scalable::Outcome::Built) state.SkipWithError("engine failed");
     benchmark::DoNotOptimize(tin.triangles.data());
     Record(name, std::chrono::duration<double>(t1 - t0).count());
     g_peak_per_point[name] = static_cast<double>(g_peak.load() - before) / static_cast<double>(pts.size());
@@ -190,8 +192,8 @@ void WarmUp()
     const std::vector<Cp_dbl2>& pts = Points("random");
     const std::vector<K::Point_2> cp = CgalPoints(pts);
     for (int k = 0; k < 4; ++k) {
-        CDT_ScalableTin tin;
-        iScalableTriangulate_TRI(pts, false, &tin, nullptr);
+        zel_scalable::Tin tin;
+        zel_scalable::Triangulate(pts, false, &tin, nullptr);
         Dt dt;
         dt.insert(cp.begin(), cp.end());
     }
@@ -216,12 +218,8 @@ void BM_SideBySide(benchmark::State& state, const std::string& kind, bool hull)
 // file; in turn with CGAL's triangulation of the same points.
 void BM_EndToEnd(benchmark::State& state)
 {
-    char dir[] = "/tmp/tin_scalable_bench_XXXXXX";
-    if (!mkdtemp(dir)) {
-        state.SkipWithError("no temporary directory");
-        return;
-    }
-    const std::string nod = std::string(dir) + "/points.nod", tri = std::string(dir) + "/points.tri";
+    const zel_test::TempDir dir("tin_scalable_bench");
+    const std::string nod = dir.file("points.nod"), tri = dir.file("points.tri");
     if (!bSaveNodeFile_TRI(nod.c_str(), Points("random"))) state.SkipWithError("cannot write the node file");
     const std::vector<K::Point_2> cp = CgalPoints(Points("random"));
     for (auto _ : state) {
@@ -239,9 +237,6 @@ void BM_EndToEnd(benchmark::State& state)
         state.counters["triangles"] = static_cast<double>(tris.size());
         RunCgal(cp, "cgal/end-to-end");
     }
-    std::remove(nod.c_str());
-    std::remove(tri.c_str());
-    rmdir(dir);
 }
 
 BENCHMARK_CAPTURE(BM_SideBySide, random, std::string("random"), false)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -17,66 +17,36 @@
 #include "offscreen_gl.h"
 #include "quarnel_settings.h"
 #include "scene.h"
+#include "zelcli/toolkit.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kExitFailure = 1;
-constexpr int kExitUsage = 2;
+using zelcli::kExitFailure;
+using zelcli::kExitUsage;
 
-int Fail(int code, const std::string& reason)
-{
-    std::fprintf(stderr, "quarnel: %s\n", reason.c_str());
-    return code;
-}
+int Fail(int code, const std::string& reason) { return zelcli::fail("quarnel", reason, code); }
 
-// Progress on standard error, when it is a terminal.
+// The construction's status and progress on the terminal's progress line.
 class TerminalSink : public StatusSink {
 public:
-    TerminalSink() : tty_(isatty(STDERR_FILENO) == 1) {}
-    ~TerminalSink() override { EndLine(); }
     void PaneText(int pane, const std::string& text) override
     {
-        if (pane == 0 && text != stage_) {
-            stage_ = text;
-            dirty_ = true;
-        }
+        if (pane == 0) line_.stage(text);
     }
-    void ProgressRange(int lo, int hi) override
-    {
-        lo_ = lo;
-        hi_ = hi;
-    }
-    void ProgressPos(int pos) override { pos_ = pos; }
-    void Flush(bool force) override
-    {
-        if (!tty_ || stage_.empty()) return;
-        const int percent = hi_ > lo_ ? static_cast<int>(100LL * (pos_ - lo_) / (hi_ - lo_)) : 0;
-        if (!force && !dirty_ && percent == shown_percent_) return;
-        dirty_ = false;
-        shown_percent_ = percent;
-        std::fprintf(stderr, "\r%-20s %3d%%", stage_.c_str(), percent);
-        std::fflush(stderr);
-        open_line_ = true;
-    }
+    void ProgressRange(int lo, int hi) override { line_.range(lo, hi); }
+    void ProgressPos(int pos) override { line_.position(pos); }
+    void Flush(bool force) override { line_.draw(force); }
     void Message(const std::string& text) override
     {
         EndLine();
         StatusSink::Message(text);
     }
-    void EndLine()
-    {
-        if (open_line_) std::fputs("\r\033[K", stderr);
-        open_line_ = false;
-    }
+    void EndLine() { line_.clear(); }
 
 private:
-    bool tty_;
-    bool dirty_ = false;
-    bool open_line_ = false;
-    std::string stage_;
-    int lo_ = 0, hi_ = 0, pos_ = 0, shown_percent_ = -1;
+    zelcli::ProgressLine line_;
 };
 
 // A node file the batch commands can read: it exists, is not a folder and opens.
@@ -144,9 +114,6 @@ void PrintOutcome(const ConstructOutcome& out)
     std::printf("engine: %s\n", out.report.engine.empty() ? "none" : out.report.engine.c_str());
     if (!out.report.note.empty()) std::printf("note: %s\n", out.report.note.c_str());
     std::fflush(stdout);
-    if (!out.report.engine.empty())
-        std::fprintf(stderr, "quarnel: built by the %s engine%s%s\n", out.report.engine.c_str(),
-                     out.report.note.empty() ? "" : ": ", out.report.note.c_str());
 }
 
 int DoConstruct(const BatchCommand& cmd)

@@ -1,48 +1,157 @@
 #include "batch_options.h"
 
-#include <cerrno>
+#include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 
 #include "construct_job.h"
+#include "zelcli/toolkit.h"
 
 namespace {
 
-bool ParseDouble(const std::string& s, double* v)
+using zelcli::bad_value;
+using zelcli::Kind;
+using zelcli::Option;
+
+// What each command takes: its options, its positional arguments and the options it cannot do without.
+struct CommandRule {
+    const char* name;
+    BatchKind kind;
+    std::vector<std::string> options;
+    size_t positionals;
+    const char* positional_what;        // "construct needs a node file"
+    std::vector<const char*> required;  // "draw needs --picture OUT.png"
+};
+
+const std::vector<CommandRule>& Commands()
 {
-    if (s.empty()) return false;
-    // Locale-independent: the decimal point is always '.'.
-    char* end = nullptr;
-    std::string copy = s;
-    errno = 0;
-    const double d = std::strtod(copy.c_str(), &end);
-    if (errno != 0 || !end || *end != '\0' || !std::isfinite(d)) return false;
-    if (copy.find(',') != std::string::npos) return false;
-    *v = d;
-    return true;
+    static const std::vector<CommandRule> rules = {
+        {"construct", BatchKind::Construct, {"--convex-hull", "--engine", "--picture", "--size"}, 1, "a node file", {}},
+        {"draw",
+         BatchKind::Draw,
+         {"--style", "--azimuth", "--elevation", "--field-angle", "--size", "--picture"},
+         1,
+         "a node file",
+         {"--style", "--picture OUT.png"}},
+        {"sample", BatchKind::Sample, {"--seed"}, 2, "random|oskel and an output file", {}},
+        {"soak", BatchKind::Soak, {"--passes", "--engine"}, 1, "a folder", {"--passes N"}},
+        {"polygon-test", BatchKind::PolygonTest, {}, 0, "", {}},
+        {"--help", BatchKind::Help, {}, 0, "", {}},
+        {"-h", BatchKind::Help, {}, 0, "", {}},
+        {"help", BatchKind::Help, {}, 0, "", {}},
+    };
+    return rules;
 }
 
-bool ParseInt(const std::string& s, long lo, long hi, long* v)
+const CommandRule* RuleFor(const char* name)
 {
-    if (s.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    const long n = std::strtol(s.c_str(), &end, 10);
-    if (errno != 0 || *end != '\0' || n < lo || n > hi) return false;
-    *v = n;
-    return true;
+    for (const CommandRule& r : Commands())
+        if (std::strcmp(r.name, name) == 0) return &r;
+    return nullptr;
 }
 
 bool ParseSize(const std::string& s, int* w, int* h)
 {
     const size_t x = s.find('x');
-    if (x == std::string::npos) return false;
-    long a = 0, b = 0;
-    if (!ParseInt(s.substr(0, x), 16, 8192, &a) || !ParseInt(s.substr(x + 1), 16, 8192, &b)) return false;
-    *w = static_cast<int>(a);
-    *h = static_cast<int>(b);
-    return true;
+    return x != std::string::npos && zelcli::parse_integer(std::string_view(s).substr(0, x), 16, 8192, w) &&
+           zelcli::parse_integer(std::string_view(s).substr(x + 1), 16, 8192, h);
+}
+
+// An angle in degrees within lo ... hi.
+Option Degrees(const char* name, const char* value_name, double lo, double hi, double* target, const char* help)
+{
+    char hint[48];
+    std::snprintf(hint, sizeof hint, "degrees, %g ... %g", lo, hi);
+    return zelcli::number(name, value_name, lo, hi, target, help, hint);
+}
+
+// Every option of the batch commands, once; each command takes the ones its rule names.
+std::vector<Option> OptionTable(BatchCommand* cmd)
+{
+    return {
+        zelcli::flag("--convex-hull", &cmd->convex_hull, "close the TIN to the convex hull"),
+        {"--engine", Kind::Value,
+         [cmd](const std::string& v) {
+             return ParseEngine(v, &cmd->engine) ? std::string() : bad_value("--engine", v, "staged, scalable or auto");
+         },
+         "staged|scalable|auto", "the engine that builds the TIN"},
+        {"--picture", Kind::Value,
+         [cmd](const std::string& v) {
+             cmd->picture = v;
+             return v.empty() ? std::string("--picture needs a file name") : std::string();
+         },
+         "OUT.png", "the picture to write"},
+        {"--size", Kind::Value,
+         [cmd](const std::string& v) {
+             return ParseSize(v, &cmd->width, &cmd->height) ? std::string()
+                                                            : bad_value("--size", v, "WxH, each 16 ... 8192");
+         },
+         "WxH", "the picture's size in pixels"},
+        {"--style", Kind::Value,
+         [cmd](const std::string& v) {
+             cmd->style = StyleFromName(v);
+             return cmd->style != 0 ? std::string()
+                                    : bad_value("--style", v, "2d-nodes, 2d-lines, 3d-nodes, 3d-lines or 3d-facets");
+         },
+         "2d-nodes|2d-lines|3d-nodes|3d-lines|3d-facets", "what to draw"},
+        {"--azimuth", Kind::Value,
+         [cmd](const std::string& v) {
+             if (!zelcli::parse_number(v, &cmd->azimuth)) return bad_value("--azimuth", v, "degrees");
+             cmd->azimuth = std::fmod(cmd->azimuth, 360.0);
+             if (cmd->azimuth < 0.0) cmd->azimuth += 360.0;
+             return std::string();
+         },
+         "A", "the camera's azimuth in degrees"},
+        Degrees("--elevation", "E", 1.0, 89.0, &cmd->elevation, "the camera's elevation"),
+        Degrees("--field-angle", "F", 10.0, 150.0, &cmd->field_angle, "the camera's field of view"),
+        {"--seed", Kind::Value,
+         [cmd](const std::string& v) {
+             return zelcli::parse_integer(v, 0u, 4294967295u, &cmd->seed) ? std::string()
+                                                                          : bad_value("--seed", v, "0 ... 4294967295");
+         },
+         "S", "the random sample's seed"},
+        {"--passes", Kind::Value,
+         [cmd](const std::string& v) {
+             return zelcli::parse_integer(v, 1, 100000000, &cmd->passes)
+                        ? std::string()
+                        : bad_value("--passes", v, "a positive number");
+         },
+         "N", "how many soak passes"},
+    };
+}
+
+std::vector<Option> OptionsOf(const CommandRule& rule, BatchCommand* cmd)
+{
+    std::vector<Option> all = OptionTable(cmd), mine;
+    for (Option& o : all)
+        if (std::find(rule.options.begin(), rule.options.end(), o.name) != rule.options.end())
+            mine.push_back(std::move(o));
+    return mine;
+}
+
+std::string CheckPositionals(const CommandRule& rule, const std::vector<std::string>& positional)
+{
+    const size_t n = rule.positionals;
+    if (positional.size() < n) return std::string(rule.name) + " needs " + rule.positional_what;
+    if (positional.size() > n) return "unexpected argument " + zelcli::quoted(positional[n]);
+    return {};
+}
+
+std::string CheckRequired(const CommandRule& rule, const zelcli::Arguments& given)
+{
+    for (const char* r : rule.required) {
+        const std::string option(r, std::strcspn(r, " "));
+        if (!given.has(option)) return std::string(rule.name) + " needs " + r;
+    }
+    return {};
+}
+
+std::string CheckSample(const BatchCommand& cmd)
+{
+    if (cmd.sample_kind != "random" && cmd.sample_kind != "oskel")
+        return "bad sample kind " + zelcli::quoted(cmd.sample_kind) + " (random or oskel)";
+    if (cmd.seed_given && cmd.sample_kind != "random") return "--seed applies to the random sample only";
+    return {};
 }
 
 }  // namespace
@@ -77,11 +186,17 @@ int StyleFromName(const std::string& name)
 bool IsBatchInvocation(int argc, char** argv)
 {
     if (argc < 2) return false;
-    static const char* commands[] = {"construct", "draw", "sample", "soak", "polygon-test", "--help", "-h", "help"};
-    for (const char* c : commands)
-        if (std::strcmp(argv[1], c) == 0) return true;
     // Anything else that does not look like a toolkit option is a mistyped command.
-    return argv[1][0] != '-';
+    return RuleFor(argv[1]) || argv[1][0] != '-';
+}
+
+std::vector<std::string> BatchOptionSynopses()
+{
+    BatchCommand scratch;
+    std::vector<std::string> synopses;
+    for (const Option& o : OptionTable(&scratch))
+        synopses.push_back(o.value_name.empty() ? o.name : o.name + " " + o.value_name);
+    return synopses;
 }
 
 bool ParseBatch(const std::vector<std::string>& args, BatchCommand* cmd, std::string* error)
@@ -91,165 +206,31 @@ bool ParseBatch(const std::vector<std::string>& args, BatchCommand* cmd, std::st
         *error = "no command given (try quarnel --help)";
         return false;
     }
-    const std::string& name = args[0];
-    if (name == "--help" || name == "-h" || name == "help")
-        cmd->kind = BatchKind::Help;
-    else if (name == "construct")
-        cmd->kind = BatchKind::Construct;
-    else if (name == "draw")
-        cmd->kind = BatchKind::Draw;
-    else if (name == "sample")
-        cmd->kind = BatchKind::Sample;
-    else if (name == "soak")
-        cmd->kind = BatchKind::Soak;
-    else if (name == "polygon-test")
-        cmd->kind = BatchKind::PolygonTest;
-    else {
-        *error = "unknown command '" + name + "' (try quarnel --help)";
+    const CommandRule* rule = RuleFor(args[0].c_str());
+    if (!rule) {
+        *error = "unknown command " + zelcli::quoted(args[0]) + " (try quarnel --help)";
         return false;
     }
+    cmd->kind = rule->kind;
     if (cmd->kind == BatchKind::Help) return true;
 
-    std::vector<std::string> positional;
-    bool passes_given = false;
-    for (size_t i = 1; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&](std::string* out) {
-            if (i + 1 >= args.size()) {
-                *error = "option " + a + " needs a value";
-                return false;
-            }
-            *out = args[++i];
-            return true;
-        };
-        std::string v;
-        const bool construct_like = cmd->kind == BatchKind::Construct || cmd->kind == BatchKind::Soak;
-        if (a == "--convex-hull" && cmd->kind == BatchKind::Construct) {
-            cmd->convex_hull = true;
-        } else if (a == "--engine" && construct_like) {
-            if (!value(&v)) return false;
-            if (!ParseEngine(v, &cmd->engine)) {
-                *error = "bad --engine '" + v + "' (staged, scalable or auto)";
-                return false;
-            }
-            cmd->engine_given = true;
-        } else if (a == "--picture" && (cmd->kind == BatchKind::Construct || cmd->kind == BatchKind::Draw)) {
-            if (!value(&cmd->picture)) return false;
-            if (cmd->picture.empty()) {
-                *error = "--picture needs a file name";
-                return false;
-            }
-        } else if (a == "--size" && (cmd->kind == BatchKind::Construct || cmd->kind == BatchKind::Draw)) {
-            if (!value(&v)) return false;
-            if (!ParseSize(v, &cmd->width, &cmd->height)) {
-                *error = "bad --size '" + v + "' (WxH, each 16 ... 8192)";
-                return false;
-            }
-        } else if (a == "--style" && cmd->kind == BatchKind::Draw) {
-            if (!value(&v)) return false;
-            cmd->style = StyleFromName(v);
-            if (cmd->style == 0) {
-                *error = "bad --style '" + v + "' (2d-nodes, 2d-lines, 3d-nodes, 3d-lines or 3d-facets)";
-                return false;
-            }
-        } else if (a == "--azimuth" && cmd->kind == BatchKind::Draw) {
-            if (!value(&v)) return false;
-            if (!ParseDouble(v, &cmd->azimuth)) {
-                *error = "bad --azimuth '" + v + "' (degrees)";
-                return false;
-            }
-            cmd->azimuth = std::fmod(cmd->azimuth, 360.0);
-            if (cmd->azimuth < 0.0) cmd->azimuth += 360.0;
-            cmd->azimuth_given = true;
-        } else if (a == "--elevation" && cmd->kind == BatchKind::Draw) {
-            if (!value(&v)) return false;
-            if (!ParseDouble(v, &cmd->elevation) || cmd->elevation < 1.0 || cmd->elevation > 89.0) {
-                *error = "bad --elevation '" + v + "' (degrees, 1 ... 89)";
-                return false;
-            }
-            cmd->elevation_given = true;
-        } else if (a == "--field-angle" && cmd->kind == BatchKind::Draw) {
-            if (!value(&v)) return false;
-            if (!ParseDouble(v, &cmd->field_angle) || cmd->field_angle < 10.0 || cmd->field_angle > 150.0) {
-                *error = "bad --field-angle '" + v + "' (degrees, 10 ... 150)";
-                return false;
-            }
-            cmd->field_given = true;
-        } else if (a == "--seed" && cmd->kind == BatchKind::Sample) {
-            if (!value(&v)) return false;
-            long n = 0;
-            if (!ParseInt(v, 0, 4294967295L, &n)) {
-                *error = "bad --seed '" + v + "' (0 ... 4294967295)";
-                return false;
-            }
-            cmd->seed = static_cast<unsigned>(n);
-            cmd->seed_given = true;
-        } else if (a == "--passes" && cmd->kind == BatchKind::Soak) {
-            if (!value(&v)) return false;
-            long n = 0;
-            if (!ParseInt(v, 1, 100000000L, &n)) {
-                *error = "bad --passes '" + v + "' (a positive number)";
-                return false;
-            }
-            cmd->passes = static_cast<int>(n);
-            passes_given = true;
-        } else if (a.size() > 1 && a[0] == '-') {
-            *error = "unknown option " + a + " for " + name;
-            return false;
-        } else {
-            positional.push_back(a);
-        }
+    zelcli::Arguments a;
+    *error = zelcli::parse_arguments(std::vector<std::string>(args.begin() + 1, args.end()), OptionsOf(*rule, cmd),
+                                     rule->name, &a);
+    if (error->empty()) *error = CheckPositionals(*rule, a.positional);
+    if (!error->empty()) return false;
+    cmd->engine_given = a.has("--engine");
+    cmd->azimuth_given = a.has("--azimuth");
+    cmd->elevation_given = a.has("--elevation");
+    cmd->field_given = a.has("--field-angle");
+    cmd->seed_given = a.has("--seed");
+    if (cmd->kind == BatchKind::Sample) {
+        cmd->sample_kind = a.positional[0];
+        cmd->input = a.positional[1];
+    } else if (!a.positional.empty()) {
+        cmd->input = a.positional[0];
     }
-
-    auto want = [&](size_t n, const char* what) {
-        if (positional.size() == n) return true;
-        *error = positional.size() < n ? std::string(name) + " needs " + what
-                                       : "unexpected argument '" + positional[n] + "'";
-        return false;
-    };
-    switch (cmd->kind) {
-        case BatchKind::Construct:
-            if (!want(1, "a node file")) return false;
-            cmd->input = positional[0];
-            break;
-        case BatchKind::Draw:
-            if (!want(1, "a node file")) return false;
-            cmd->input = positional[0];
-            if (cmd->style == 0) {
-                *error = "draw needs --style";
-                return false;
-            }
-            if (cmd->picture.empty()) {
-                *error = "draw needs --picture OUT.png";
-                return false;
-            }
-            break;
-        case BatchKind::Sample:
-            if (!want(2, "random|oskel and an output file")) return false;
-            cmd->sample_kind = positional[0];
-            cmd->input = positional[1];
-            if (cmd->sample_kind != "random" && cmd->sample_kind != "oskel") {
-                *error = "bad sample kind '" + cmd->sample_kind + "' (random or oskel)";
-                return false;
-            }
-            if (cmd->seed_given && cmd->sample_kind != "random") {
-                *error = "--seed applies to the random sample only";
-                return false;
-            }
-            break;
-        case BatchKind::Soak:
-            if (!want(1, "a folder")) return false;
-            cmd->input = positional[0];
-            if (!passes_given) {
-                *error = "soak needs --passes N";
-                return false;
-            }
-            break;
-        case BatchKind::PolygonTest:
-            if (!want(0, "")) return false;
-            break;
-        default:
-            break;
-    }
-    return true;
+    *error = CheckRequired(*rule, a);
+    if (error->empty() && cmd->kind == BatchKind::Sample) *error = CheckSample(*cmd);
+    return error->empty();
 }

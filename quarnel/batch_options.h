@@ -31,3 +31,5 @@ bool ParseBatch(const std::vector<std::string>& args, BatchCommand* cmd, std::st
 // "2d-nodes" ... "3d-facets" to 1 ... 5; 0 for anything else.
 int StyleFromName(const std::string& name);
 const char* BatchUsage();
+// Every batch option as the option table writes it: "--engine staged|scalable|auto".
+std::vector<std::string> BatchOptionSynopses();

@@ -97,6 +97,13 @@ TEST(BatchOptions, RejectsWithAReason)
     }
 }
 
+TEST(BatchOptions, UsageNamesEveryOption)
+{
+    const std::string usage = BatchUsage();
+    for (const std::string& synopsis : BatchOptionSynopses())
+        EXPECT_NE(usage.find(synopsis), std::string::npos) << synopsis;
+}
+
 TEST(BatchOptions, WindowOrBatch)
 {
     char prog[] = "quarnel", construct[] = "construct", platform[] = "-platform", xcb[] = "xcb";

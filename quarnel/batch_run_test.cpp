@@ -11,6 +11,7 @@
 
 #include "dev_commands.h"
 #include "library_deps.h"
+#include "test_files.h"
 
 namespace fs = std::filesystem;
 
@@ -37,12 +38,8 @@ protected:
         const char* bin = std::getenv("QUARNEL_BIN");
         ASSERT_TRUE(bin) << "QUARNEL_BIN names the program";
         bin_ = bin;
-        dir_ = fs::temp_directory_path() / ("quarnel_batch_" + std::to_string(::getpid()) + "_" +
-                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
+        dir_ = tmp_.path();
     }
-    void TearDown() override { fs::remove_all(dir_); }
 
     // Runs quarnel ARGS with no display; GetParam() is the QT_QPA_PLATFORM value ("" = unset).
     RunResult Quarnel(const std::string& args)
@@ -65,6 +62,7 @@ protected:
     fs::path F(const char* name) const { return dir_ / name; }
 
     std::string bin_;
+    zel_test::TempDir tmp_{"quarnel_batch"};
     fs::path dir_;
 };
 

@@ -10,7 +10,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
 #include <QtTest>
@@ -25,6 +24,7 @@
 #include "prog_status_bar.h"
 #include "quarnel_settings.h"
 #include "quarnel_view.h"
+#include "test_files.h"
 
 namespace {
 
@@ -94,15 +94,14 @@ public slots:
 private slots:
     void initTestCase()
     {
-        QVERIFY(dir_.isValid());
-        settings_ = dir_.filePath("registry.txt");
+        settings_ = FilePath("registry.txt");
         qputenv("ZEL_SETTINGS_FILE", settings_.toLocal8Bit());
-        sample_ = dir_.filePath("oskel.nod");
+        sample_ = FilePath("oskel.nod");
         QVERIFY(WriteOskelSample(sample_.toStdString()));
         QDesktopServices::setUrlHandler("file", this, "RecordUrl");
         QDesktopServices::setUrlHandler("http", this, "RecordUrl");
         // Message boxes are answered by script and logged.
-        box_log_ = dir_.filePath("boxes.log");
+        box_log_ = FilePath("boxes.log");
         qputenv("ZEL_MESSAGE_BOX", "script:1");
         qputenv("ZEL_MESSAGE_BOX_LOG", box_log_.toLocal8Bit());
     }
@@ -153,8 +152,8 @@ private slots:
 
     void firstStartUsesTheDefaultPlacement()
     {
-        QTemporaryDir fresh;
-        qputenv("ZEL_SETTINGS_FILE", fresh.filePath("empty.txt").toLocal8Bit());
+        zel_test::TempDir fresh("quarnel_gui");
+        qputenv("ZEL_SETTINGS_FILE", QByteArray::fromStdString(fresh.file("empty.txt")));
         {
             CMainFrame frame;
             QCOMPARE(frame.pos(), QPoint(100, 50));
@@ -191,7 +190,7 @@ private slots:
         QVERIFY(monitor->isChecked());
         QVERIFY(frame.view()->monitor());
 
-        const QString tri = dir_.filePath("oskel.tri");
+        const QString tri = FilePath("oskel.tri");
         QFile::remove(tri);
         AnswerFileDialog(sample_);
         frame.Action(ID_CONSTRUCT_TIN)->trigger();
@@ -205,7 +204,7 @@ private slots:
         std::vector<Cp_dtri> expected;
         ZelTinReport report;
         bConstructTin_TRI(&planar, &expected, quarnel_settings::EngineOptions(nullptr), nullptr, &report);
-        const QString reference = dir_.filePath("reference.tri");
+        const QString reference = FilePath("reference.tri");
         QVERIFY(bSaveTriFile_TRI(reference.toLocal8Bit().constData(), &expected));
         QCOMPARE(ReadAll(tri), ReadAll(reference));
         QVERIFY2(!expected.empty(), "the sample gives triangles");
@@ -228,9 +227,9 @@ private slots:
 
     void aFailedTriangleWriteIsShownInAMessageBox()
     {
-        const QString nod = dir_.filePath("locked.nod");
+        const QString nod = FilePath("locked.nod");
         QVERIFY(WriteOskelSample(nod.toStdString()));
-        QVERIFY(QDir().mkpath(dir_.filePath("locked.tri")));  // a folder where the file should go
+        QVERIFY(QDir().mkpath(FilePath("locked.tri")));  // a folder where the file should go
         CMainFrame frame;
         frame.show();
         QVERIFY(QTest::qWaitForWindowExposed(&frame));
@@ -242,7 +241,7 @@ private slots:
     void drawFacetsAndTurnTheCamera()
     {
         // A small surface and its triangles, clockwise as the builder writes them.
-        const QString nod = dir_.filePath("surface.nod"), tri = dir_.filePath("surface.tri");
+        const QString nod = FilePath("surface.nod"), tri = FilePath("surface.tri");
         std::vector<Cp_dbl3> p;
         std::vector<Cp_dtri> t;
         const int n = 10;
@@ -341,7 +340,7 @@ private slots:
 
     void developmentCommandsWriteIntoTheSampleFolderAndEscapeStopsTheSoak()
     {
-        const QString folder = dir_.filePath("agent");
+        const QString folder = FilePath("agent");
         int32_t dummy;
         sGetRegValue(quarnel_settings::kKey, "SampleFolder", &dummy);
         QVERIFY(sSetRegValue(quarnel_settings::kKey, "SampleFolder", folder.toLocal8Bit().constData()));
@@ -388,7 +387,9 @@ private slots:
     }
 
 private:
-    QTemporaryDir dir_;
+    QString FilePath(const char* name) const { return QString::fromStdString(dir_.file(name)); }
+
+    zel_test::TempDir dir_{"quarnel_gui"};
     QString settings_;
     QString sample_;
     QString box_log_;

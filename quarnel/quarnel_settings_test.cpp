@@ -3,8 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
+#include <string>
 
+#include "test_files.h"
 #include "zelwincommon/registry.h"
 
 namespace {
@@ -13,15 +14,10 @@ class SettingsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        file_ = std::filesystem::temp_directory_path() / ("quarnel_settings_" + std::to_string(::getpid()) + ".txt");
-        std::filesystem::remove(file_);
+        file_ = tmp_.file("settings.txt");
         setenv("ZEL_SETTINGS_FILE", file_.c_str(), 1);
     }
-    void TearDown() override
-    {
-        unsetenv("ZEL_SETTINGS_FILE");
-        std::filesystem::remove(file_);
-    }
+    void TearDown() override { unsetenv("ZEL_SETTINGS_FILE"); }
     void Set(const char* name, int32_t v)
     {
         int32_t dummy;
@@ -34,7 +30,8 @@ protected:
         sGetRegValue(quarnel_settings::kKey, name, &dummy);
         ASSERT_EQ(sSetRegValue(quarnel_settings::kKey, name, text), 1);
     }
-    std::filesystem::path file_;
+    zel_test::TempDir tmp_{"quarnel_settings"};
+    std::string file_;
 };
 
 TEST_F(SettingsTest, DefaultsOnAnEmptyStore)

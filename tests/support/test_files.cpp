@@ -1,25 +1,35 @@
 #include "test_files.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 
-#include <unistd.h>
+#include "zelsupport/temporary_files.h"
 
 namespace zel_test {
 
+namespace fs = std::filesystem;
+
 TempDir::TempDir(const char* prefix)
 {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/" + prefix + ".XXXXXX";
+    std::string tmpl = zelsupport::temporary_directory() + "/" + prefix + ".XXXXXX";
     if (!mkdtemp(tmpl.data())) throw std::runtime_error("cannot create a temporary directory " + tmpl);
     path_ = tmpl;
 }
 
 TempDir::~TempDir()
 {
-    if (!path_.empty()) (void)std::system(("rm -rf '" + path_ + "'").c_str());
+    if (path_.empty()) return;
+    std::error_code ec;
+    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
+    // Tests take write permission away from folders; give it back so that everything goes.
+    for (auto it = fs::recursive_directory_iterator(path_, ec); !ec && it != fs::recursive_directory_iterator();
+         it.increment(ec))
+        if (it->is_directory(ec) && !it->is_symlink(ec))
+            fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ec);
+    fs::remove_all(path_, ec);
 }
 
 std::string TempDir::write(const std::string& name, const std::string& content) const
@@ -27,6 +37,12 @@ std::string TempDir::write(const std::string& name, const std::string& content) 
     const std::string p = file(name);
     std::ofstream(p, std::ios::binary) << content;
     return p;
+}
+
+std::string temp_path(const std::string& name)
+{
+    static const TempDir dir("zeltest");
+    return dir.file(name);
 }
 
 std::string slurp(const std::string& path)

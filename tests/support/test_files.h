@@ -1,10 +1,11 @@
 #pragma once
-// Small file helpers for tests: a private temporary directory and whole-file reads.
+// File helpers for tests: the one way to get a private temporary directory, and whole-file reads.
 #include <string>
 
 namespace zel_test {
 
-// A fresh directory under TMPDIR (else /tmp), removed with everything in it by the destructor.
+// A fresh directory under TMPDIR (else /tmp), removed with everything in it by the destructor
+// (folders a test made read-only included).
 class TempDir {
 public:
     explicit TempDir(const char* prefix = "zeltest");
@@ -19,6 +20,9 @@ public:
 private:
     std::string path_;
 };
+
+// name inside a TempDir of this test process's own, made at the first call and removed at exit.
+std::string temp_path(const std::string& name);
 
 // The whole file as bytes; empty when it cannot be read.
 std::string slurp(const std::string& path);

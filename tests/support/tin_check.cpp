@@ -5,9 +5,10 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <random>
 #include <utility>
 
-#include "tin/exact_predicates.h"
+#include "tin/kernel/exact_predicates.h"
 
 namespace zel_test {
 
@@ -93,7 +94,8 @@ std::string CheckTriangulation(const std::vector<Cp_dbl2>& points, const std::ve
         if (v[0] == v[1] || v[1] == v[2] || v[0] == v[2]) return name(k, t) + ": repeated node";
         const int o = orient(points[v[0]], points[v[1]], points[v[2]]);
         if (o == 0) return name(k, t) + ": zero area";
-        if (k < options.clockwise_count && o > 0) return name(k, t) + ": not clockwise";
+        if (k < options.clockwise_count && o > 0 && !options.counter_clockwise) return name(k, t) + ": not clockwise";
+        if (options.counter_clockwise && o < 0) return name(k, t) + ": not counter-clockwise";
         if (o < 0) std::swap(v[1], v[2]);
         for (int e = 0; e < 3; ++e) {
             node[3 * k + e] = v[e];
@@ -134,6 +136,13 @@ std::string CheckTriangulation(const std::vector<Cp_dbl2>& points, const std::ve
             }
         });
         if (!fault.empty()) return fault;
+    }
+
+    if (options.boundary_edges != static_cast<size_t>(-1)) {
+        size_t boundary = 0;
+        for (const auto& [d, n] : directed) boundary += directed.count({d.second, d.first}) == 0;
+        if (boundary != options.boundary_edges)
+            return std::to_string(boundary) + " boundary edges, expected " + std::to_string(options.boundary_edges);
     }
 
     if (options.cover_hull) {
@@ -189,6 +198,53 @@ std::string CheckTriangulation(const std::vector<Cp_dbl2>& points, const std::ve
         }
     }
     return "";
+}
+
+int Orientation(const std::vector<Cp_dbl2>& points, int a, int b, int c)
+{
+    return orient(points[static_cast<size_t>(a)], points[static_cast<size_t>(b)], points[static_cast<size_t>(c)]);
+}
+
+size_t HullBoundaryCount(const std::vector<Cp_dbl2>& p)
+{
+    size_t count = 0;
+    for (size_t i = 0; i < p.size(); ++i) {
+        // i is on the boundary when some line through it has every point on one side.
+        bool on = false;
+        for (size_t j = 0; j < p.size() && !on; ++j) {
+            if (j == i) continue;
+            bool left = false, right = false;
+            for (size_t k = 0; k < p.size(); ++k) {
+                const int o = orient(p[i], p[j], p[k]);
+                left |= o > 0;
+                right |= o < 0;
+            }
+            on = !(left && right);
+        }
+        count += on;
+    }
+    return count;
+}
+
+std::vector<Cp_dbl2> RandomPoints(size_t n, unsigned seed, double x0, double y0, double w, double h)
+{
+    std::mt19937_64 rng(seed);
+    std::uniform_real_distribution<double> ux(x0, x0 + w), uy(y0, y0 + h);
+    std::vector<Cp_dbl2> pts;
+    for (size_t i = 0; i < n; ++i) {
+        const double x = ux(rng), y = uy(rng);
+        pts.emplace_back(static_cast<int32_t>(i + 1), x, y);
+    }
+    return pts;
+}
+
+std::vector<Cp_dbl2> GridPoints(int nx, int ny, double step, double x0, double y0)
+{
+    std::vector<Cp_dbl2> pts;
+    for (int j = 0; j < ny; ++j)
+        for (int i = 0; i < nx; ++i)
+            pts.emplace_back(static_cast<int32_t>(pts.size() + 1), x0 + i * step, y0 + j * step);
+    return pts;
 }
 
 }  // namespace zel_test

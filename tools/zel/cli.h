@@ -1,7 +1,15 @@
 #pragma once
-// Subcommands of the zel program register themselves here, one file per family.
+// Subcommands of the zel program register themselves here, one file per family:
+//
+//   int run_geo(int argc, char** argv);  // argv[0] is "geo"
+//   ZEL_SUBCOMMAND(geo, "geo", "convert coordinates", run_geo);
+//
+// A subcommand reads its command line with the toolkit (zelcli/toolkit.h: option tables, the
+// number parser, the error style, the progress line), which this header brings in.
 #include <string>
 #include <vector>
+
+#include "zelcli/toolkit.h"
 
 namespace zelcli {
 

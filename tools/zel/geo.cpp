@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cerrno>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +11,9 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "cli.h"
 #include "zelcommon/geodesy.h"
@@ -63,19 +67,10 @@ struct Failure {
     std::string reason;
 };
 
-bool parse_double(std::string_view s, double* v)
-{
-    if (s.empty()) return false;
-    if (s.front() == '+') s.remove_prefix(1);
-    auto res = std::from_chars(s.data(), s.data() + s.size(), *v);
-    return res.ec == std::errc() && res.ptr == s.data() + s.size() && std::isfinite(*v);
-}
+using zelcli::parse_integer;
+using zelcli::parse_number;
 
-bool parse_int(std::string_view s, int* v)
-{
-    auto res = std::from_chars(s.data(), s.data() + s.size(), *v);
-    return !s.empty() && res.ec == std::errc() && res.ptr == s.data() + s.size();
-}
+bool parse_int(std::string_view s, int* v) { return parse_integer(s, INT_MIN, INT_MAX, v); }
 
 // Decimal degrees or d:m:s with the sign in front, as arc-seconds: a d:m:s angle stays
 // exact, so a mesh corner typed in is that corner and not a hair south-west of it.
@@ -83,7 +78,7 @@ bool parse_angle(std::string_view s, double* seconds)
 {
     if (s.find(':') == std::string_view::npos) {
         double deg;
-        if (!parse_double(s, &deg)) return false;
+        if (!parse_number(s, &deg)) return false;
         *seconds = deg * 3600.0;
         return true;
     }
@@ -93,7 +88,7 @@ bool parse_angle(std::string_view s, double* seconds)
     for (int i = 0; i < 3; ++i) {
         size_t colon = s.find(':');
         std::string_view field = s.substr(0, colon);
-        if (!parse_double(field, &part[i]) || part[i] < 0) return false;
+        if (!parse_number(field, &part[i]) || part[i] < 0) return false;
         if (colon == std::string_view::npos) {
             s = {};
             break;
@@ -121,13 +116,7 @@ std::vector<std::string_view> split_fields(std::string_view line)
     return out;
 }
 
-std::string quoted(std::string_view s)
-{
-    std::string q(1, '\'');
-    q.append(s);
-    q.push_back('\'');
-    return q;
-}
+using zelcli::quoted;
 
 void need_fields(const std::vector<std::string_view>& f, size_t lo, size_t hi)
 {
@@ -151,7 +140,7 @@ double angle_field(std::string_view s, const char* what, double limit)
 double number_field(std::string_view s, const char* what)
 {
     double v;
-    if (!parse_double(s, &v)) throw Failure{std::string("bad ") + what + " " + quoted(s)};
+    if (!parse_number(s, &v)) throw Failure{std::string("bad ") + what + " " + quoted(s)};
     return v;
 }
 
@@ -367,25 +356,28 @@ bool looks_like_zone(const std::string& s)
     return i <= 2 && (i == s.size() || (i + 1 == s.size() && std::strchr("NnSs", s[i])));
 }
 
+std::vector<zelcli::Option> option_table(Options* o)
+{
+    return {
+        zelcli::flag("--dms", &o->dms, "write angles as degrees:minutes:seconds"),
+        zelcli::flag("--south", &o->south, "southern hemisphere for from-utm"),
+        {"--level", zelcli::Kind::Value,
+         [o](const std::string& v) {
+             return parse_int(v, &o->level) && (o->level == 1 || o->level == 2 || o->level == 50)
+                        ? std::string()
+                        : std::string("--level takes 1, 2 or 50");
+         },
+         "1|2|50", "map mesh level (mesh, mesh-corners)"},
+    };
+}
+
 Options parse_command_line(int argc, char** argv)
 {
     Options o;
-    std::vector<std::string> positional;
-    for (int i = 1; i < argc; ++i) {
-        std::string a = argv[i];
-        if (a == "--dms")
-            o.dms = true;
-        else if (a == "--south")
-            o.south = true;
-        else if (a == "--level") {
-            if (i + 1 >= argc || !parse_int(argv[i + 1], &o.level) || (o.level != 1 && o.level != 2 && o.level != 50))
-                throw Failure{"--level takes 1, 2 or 50"};
-            ++i;
-        } else if (a.size() > 1 && a[0] == '-' && !std::isdigit(static_cast<unsigned char>(a[1])))
-            throw Failure{"unknown option " + quoted(a)};
-        else
-            positional.push_back(a);
-    }
+    zelcli::Arguments a;
+    std::string why = zelcli::parse_arguments(zelcli::args_of(argc, argv), option_table(&o), "geo", &a);
+    if (!why.empty()) throw Failure{why};
+    std::vector<std::string>& positional = a.positional;
     if (positional.empty()) throw Failure{"no operation given"};
     o.op = positional[0];
     positional.erase(positional.begin());
@@ -399,14 +391,33 @@ Options parse_command_line(int argc, char** argv)
     return o;
 }
 
+constexpr const char* kProgram = "zel geo";
+
+// The input's size for the progress line, when it is a regular file; 0 otherwise.
+long long input_size(FILE* in)
+{
+    struct stat st;
+    return fstat(fileno(in), &st) == 0 && S_ISREG(st.st_mode) ? static_cast<long long>(st.st_size) : 0;
+}
+
 int run_lines(const Options& o, Converter fn, FILE* in)
 {
+    // Progress only where it cannot mix with the results: a terminal, and output elsewhere.
+    zelcli::ProgressLine progress(stderr, isatty(STDERR_FILENO) == 1 && isatty(STDOUT_FILENO) != 1);
+    progress.stage(o.op);
+    progress.range(0, input_size(in));
     char* buf = nullptr;
     size_t cap = 0;
     ssize_t got;
     long number = 0;
+    long long consumed = 0;
     while ((got = getline(&buf, &cap, in)) >= 0) {
         ++number;
+        consumed += got;
+        if ((number & 0xFFF) == 0) {
+            progress.position(consumed);
+            progress.draw();
+        }
         std::string_view view(buf, static_cast<size_t>(got));
         while (!view.empty() && (view.back() == '\n' || view.back() == '\r')) view.remove_suffix(1);
         size_t first = view.find_first_not_of(" \t");
@@ -421,25 +432,24 @@ int run_lines(const Options& o, Converter fn, FILE* in)
         } catch (const Failure& f) {
             std::free(buf);
             std::fflush(stdout);
-            std::fprintf(stderr, "zel geo: line %ld: %s\n", number, f.reason.c_str());
-            return 1;
+            progress.clear();
+            return zelcli::fail(kProgram, "line " + std::to_string(number) + ": " + f.reason, zelcli::kExitFailure);
         }
     }
     std::free(buf);
-    if (std::ferror(in)) {
-        std::fprintf(stderr, "zel geo: read error on %s\n", o.file.empty() ? "standard input" : o.file.c_str());
-        return 1;
-    }
-    return 0;
+    progress.clear();
+    if (std::ferror(in))
+        return zelcli::fail(kProgram, "read error on " + (o.file.empty() ? std::string("standard input") : o.file),
+                            zelcli::kExitFailure);
+    return zelcli::kExitOk;
 }
 
 int run_geo(int argc, char** argv)
 {
-    for (int i = 1; i < argc; ++i)
-        if (!std::strcmp(argv[i], "--help") || !std::strcmp(argv[i], "-h")) {
-            std::fputs(kUsage, stdout);
-            return 0;
-        }
+    if (zelcli::asks_for_help(zelcli::args_of(argc, argv))) {
+        std::fputs(kUsage, stdout);
+        return zelcli::kExitOk;
+    }
     Options o;
     try {
         o = parse_command_line(argc, argv);
@@ -456,25 +466,20 @@ int run_geo(int argc, char** argv)
             datum_arg(o.args[0]);
             datum_arg(o.args[1]);
         }
-        FILE* in = stdin;
-        if (!o.file.empty() && o.file != "-") {
-            in = std::fopen(o.file.c_str(), "r");
-            if (!in) {
-                std::fprintf(stderr, "zel geo: cannot open %s: %s\n", quoted(o.file).c_str(), std::strerror(errno));
-                return 1;
-            }
-        }
-        int rc = run_lines(o, fn, in);
-        if (in != stdin) std::fclose(in);
-        if (std::fflush(stdout) != 0) {
-            std::fprintf(stderr, "zel geo: write error\n");
-            return 1;
-        }
-        return rc;
     } catch (const Failure& f) {
-        std::fprintf(stderr, "zel geo: %s (see 'zel geo --help')\n", f.reason.c_str());
-        return 2;
+        return zelcli::fail(kProgram, f.reason + " (see 'zel geo --help')", zelcli::kExitUsage);
     }
+    FILE* in = stdin;
+    if (!o.file.empty() && o.file != "-") {
+        in = std::fopen(o.file.c_str(), "r");
+        if (!in)
+            return zelcli::fail(kProgram, "cannot open " + quoted(o.file) + ": " + std::strerror(errno),
+                                zelcli::kExitFailure);
+    }
+    int rc = run_lines(o, converter_of(o.op), in);
+    if (in != stdin) std::fclose(in);
+    if (std::fflush(stdout) != 0) return zelcli::fail(kProgram, "write error", zelcli::kExitFailure);
+    return rc;
 }
 
 }  // namespace

@@ -32,10 +32,10 @@ int main(int argc, char** argv)
 {
     if (argc < 2 || !std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h")) {
         print_usage(argc < 2 ? stderr : stdout);
-        return argc < 2 ? 2 : 0;
+        return argc < 2 ? zelcli::kExitUsage : zelcli::kExitOk;
     }
     for (const auto& c : zelcli::subcommands())
         if (!std::strcmp(argv[1], c.name)) return c.run(argc - 1, argv + 1);
-    std::fprintf(stderr, "zel: unknown command '%s' (see 'zel --help')\n", argv[1]);
-    return 2;
+    return zelcli::fail("zel", "unknown command " + zelcli::quoted(argv[1]) + " (see 'zel --help')",
+                        zelcli::kExitUsage);
 }

@@ -1,26 +1,14 @@
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <atomic>
-#include <cerrno>
-#include <charconv>
+
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "zelcommon/dxf.h"
+#include "zelsupport/number_text.h"
+#include "zelsupport/replacing_file.h"
 
 namespace {
-
-std::atomic<unsigned> g_tmp_counter{0};
-
-// "%f" in the C locale whatever the process locale: six decimals, correctly rounded.
-void append_fixed6(std::string& out, double v)
-{
-    char buf[400];
-    auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, 6);
-    out.append(buf, res.ptr);
-}
 
 std::string header_text(double xmin, double ymin, double zmin, double xmax, double ymax, double zmax)
 {
@@ -28,7 +16,7 @@ std::string header_text(double xmin, double ymin, double zmin, double xmax, doub
     auto group = [&s](const char* code, double v) {
         s += code;
         s += '\n';
-        append_fixed6(s, v);
+        s += zelsupport::fixed6(v);
         s += '\n';
     };
     group("10", xmin);
@@ -70,25 +58,9 @@ int DXFWriteHeader(const char* path, Cp_dbl3 minimum, Cp_dbl3 maximum)
     if (!path || !*path || is_directory(path)) return 43;
     if (access(path, F_OK) == 0 && access(path, W_OK) != 0) return 43;
     // Written beside the target and renamed over it, so that a failure leaves an old file intact.
-    std::string tmpl;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        tmpl = std::string(path) + ".tmp" + std::to_string(getpid()) + "_" + std::to_string(g_tmp_counter++);
-        fd = open(tmpl.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) return 43;
-    }
-    if (fd < 0) return 43;
-    FILE* fp = fdopen(fd, "w");
-    if (!fp) {
-        close(fd);
-        unlink(tmpl.c_str());
-        return 43;
-    }
-    int rc = DXFWriteHeader(fp, minimum, maximum);
-    if (std::fclose(fp) != 0 && rc == 1) rc = 41;
-    if (rc == 1) {
-        if (std::rename(tmpl.c_str(), path) != 0) rc = 43;
-    }
-    if (rc != 1) unlink(tmpl.c_str());
-    return rc;
+    zelsupport::ReplacingFile out(path);
+    if (!out.stream()) return 43;
+    const int rc = DXFWriteHeader(out.stream(), minimum, maximum);
+    if (rc != 1) return rc;
+    return out.commit() ? 1 : 41;
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "test_files.h"
+
 #include "run_command.h"
 
 #include <sys/stat.h>
@@ -17,10 +19,7 @@
 
 namespace {
 
-std::string temp_path(const char* name)
-{
-    return std::string(testing::TempDir()) + "/dxf_" + std::to_string(getpid()) + "_" + name;
-}
+using zel_test::temp_path;
 
 std::string read_text(const std::string& path)
 {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "zelcommon/geodesy.h"
+#include "zelsupport/byte_order.h"
 
 namespace {
 
@@ -28,18 +29,6 @@ int whole_units(double value, double unit, double reciprocal)
             q -= 1;
     }
     return static_cast<int>(q);
-}
-
-void put_le32(unsigned char* b, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i) b[i] = static_cast<unsigned char>(v >> (8 * i));
-}
-
-uint32_t get_le32(const unsigned char* b)
-{
-    uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(b[i]) << (8 * i);
-    return v;
 }
 
 // Decimal value of at most n characters, stopping at a NUL; the count read goes to *got.
@@ -200,24 +189,22 @@ int Cp_dms::read(FILE* fp)
 {
     unsigned char b[20];
     if (!fp || std::fread(b, 1, sizeof b, fp) != sizeof b) return 0;
-    uint64_t bits = 0;
-    for (int i = 0; i < 8; ++i) bits |= static_cast<uint64_t>(b[12 + i]) << (8 * i);
-    status = static_cast<int32_t>(get_le32(b));
-    degrees = static_cast<int32_t>(get_le32(b + 4));
-    minutes = static_cast<int32_t>(get_le32(b + 8));
-    std::memcpy(&seconds, &bits, sizeof seconds);
+    using zelsupport::ByteOrder;
+    using zelsupport::decode;
+    status = decode<int32_t>(b, ByteOrder::little);
+    degrees = decode<int32_t>(b + 4, ByteOrder::little);
+    minutes = decode<int32_t>(b + 8, ByteOrder::little);
+    seconds = decode<double>(b + 12, ByteOrder::little);
     return 1;
 }
 
 int Cp_dms::write(FILE* fp) const
 {
     unsigned char b[20];
-    put_le32(b, static_cast<uint32_t>(status));
-    put_le32(b + 4, static_cast<uint32_t>(degrees));
-    put_le32(b + 8, static_cast<uint32_t>(minutes));
-    uint64_t bits;
-    std::memcpy(&bits, &seconds, sizeof bits);
-    for (int i = 0; i < 8; ++i) b[12 + i] = static_cast<unsigned char>(bits >> (8 * i));
+    zelsupport::encode_little<int32_t>(status, b);
+    zelsupport::encode_little<int32_t>(degrees, b + 4);
+    zelsupport::encode_little<int32_t>(minutes, b + 8);
+    zelsupport::encode_little<double>(seconds, b + 12);
     if (!fp || std::fwrite(b, 1, sizeof b, fp) != sizeof b) return 0;
     return 1;
 }

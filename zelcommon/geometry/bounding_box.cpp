@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "tin/kernel/extent.h"
 #include "zelcommon/point_set.h"
 
 namespace {
@@ -10,14 +11,11 @@ void CheckRange(const auto* pts, int n) { static_cast<void>(pts->at(n > 1 ? n - 
 
 void PlanarBox(int n, const Cp_dbl2* pts, Cp_dbl2* min, Cp_dbl2* max)
 {
-    min->x = max->x = pts[0].x;
-    min->y = max->y = pts[0].y;
-    for (int i = 1; i < n; ++i) {
-        min->x = std::min(min->x, pts[i].x);
-        min->y = std::min(min->y, pts[i].y);
-        max->x = std::max(max->x, pts[i].x);
-        max->y = std::max(max->y, pts[i].y);
-    }
+    const zel_tin_kernel::Extent e = zel_tin_kernel::BoundingBox(pts, static_cast<size_t>(n));
+    min->x = e.x0;
+    min->y = e.y0;
+    max->x = e.x1;
+    max->y = e.y1;
 }
 
 int SpatialBox(int n, const Cp_dbl3* pts, Cp_dbl3* min, Cp_dbl3* max)

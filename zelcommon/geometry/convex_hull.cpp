@@ -24,7 +24,8 @@ void SortRunByDistance(const Cp_dbl2* pts, const Cp_dbl2& pivot, int* order, int
 }
 
 // Indices of the hull vertices, counter-clockwise from the lexicographic minimum. With
-// keep_collinear, points on the hull's edges stay on it.
+// keep_collinear, points on the hull's edges stay on it. Angles and a turn tolerance, not the
+// TIN kernel's exact hull (tin/kernel/hull.h): the staged triangle files are closed to this hull.
 std::vector<int> HullIndices(int n, const Cp_dbl2* pts, bool keep_collinear)
 {
     const int piv = MinDicrionaryDbl2(n, pts);

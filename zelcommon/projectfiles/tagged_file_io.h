@@ -30,9 +30,9 @@
 #include <vector>
 
 #include "projectfiles/byte_order.h"
-#include "runtime/replacing_file.h"
 #include "zelcommon/language.h"
 #include "zelcommon/value_types.h"
+#include "zelsupport/replacing_file.h"
 
 namespace internal {
 
@@ -339,7 +339,7 @@ int read_tagged_file(const char* path, const TaggedFormat& format, Handler&& han
 template <typename Body>
 int write_tagged_file(const char* path, const TaggedFormat& format, Body&& body)
 {
-    ReplacingFile out(path);
+    zelsupport::ReplacingFile out(path);
     if (!out.stream()) return ZEL_CANNOT_CREATE;
     TaggedFile f(out.stream(), ByteOrder::little, TaggedFile::Ownership::borrowed, TaggedFile::OnFailure::keep_open,
                  format.tag_bytes);

@@ -5,10 +5,10 @@
 #include <cerrno>
 #include <string>
 
-#include "runtime/bounded_text.h"
 #include "zelcommon/files.h"
 #include "zelcommon/language.h"
 #include "zelcommon/tagged_file.h"
+#include "zelsupport/paths.h"
 
 namespace {
 
@@ -67,7 +67,8 @@ int filetype(const char* path, int expected_id)
 short sCheckCreateDir(const char* drive, const char* directory)
 {
     char joined[ZEL_PATH_SIZE];
-    if (!internal::compose_field(joined, sizeof joined, {internal::field_text(drive), internal::field_text(directory)}))
+    if (!zelsupport::compose_field(joined, sizeof joined,
+                                   {zelsupport::field_text(drive), zelsupport::field_text(directory)}))
         return 0;
     std::string path = joined;
     while (path.size() > 1 && (path.back() == '/' || path.back() == '\\')) path.pop_back();

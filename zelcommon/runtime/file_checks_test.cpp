@@ -11,7 +11,7 @@
 #include <iterator>
 #include <string>
 
-#include "runtime/scoped_temp_dir.h"
+#include "test_files.h"
 #include "zelcommon/files.h"
 #include "zelcommon/language.h"
 #include "zelcommon/tagged_file.h"
@@ -28,7 +28,7 @@ std::string read_text(const std::string& path)
 
 class FileChecks : public ::testing::Test {
 protected:
-    zeltest::ScopedTempDir dir;
+    zel_test::TempDir dir;
 };
 
 TEST_F(FileChecks, AccessCodesByPermissionBitsEvenForRoot)

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <memory>
 
-#include "runtime/replacing_file.h"
 #include "zelcommon/files.h"
 #include "zelcommon/language.h"
+#include "zelsupport/replacing_file.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ bool same_file(const char* a, const char* b)
 }
 
 // Opens the source and the replacement of the destination, with the messages of a failure.
-int open_pair(const char* source, const char* destination, FILE** in, std::unique_ptr<internal::ReplacingFile>* out)
+int open_pair(const char* source, const char* destination, FILE** in, std::unique_ptr<zelsupport::ReplacingFile>* out)
 {
     *in = std::fopen(source, "rb");
     if (!*in) {
@@ -31,7 +31,7 @@ int open_pair(const char* source, const char* destination, FILE** in, std::uniqu
         std::fclose(*in);
         return ZEL_CANNOT_CREATE;
     }
-    *out = std::make_unique<internal::ReplacingFile>(destination);
+    *out = std::make_unique<zelsupport::ReplacingFile>(destination);
     if (!(*out)->stream()) {
         std::fprintf(stderr, "CREATE FAILED %s.\a\n", destination);
         std::fclose(*in);
@@ -45,7 +45,7 @@ int open_pair(const char* source, const char* destination, FILE** in, std::uniqu
 int pp_copy_file(const char* source, const char* destination)
 {
     FILE* in;
-    std::unique_ptr<internal::ReplacingFile> out;
+    std::unique_ptr<zelsupport::ReplacingFile> out;
     int rc = open_pair(source, destination, &in, &out);
     if (rc != ZEL_OK) return rc;
     char chunk[256];
@@ -77,7 +77,7 @@ int pp_copy_file(const char* source, const char* destination)
 int pp_copy_txt_file(const char* source, const char* destination)
 {
     FILE* in;
-    std::unique_ptr<internal::ReplacingFile> out;
+    std::unique_ptr<zelsupport::ReplacingFile> out;
     int rc = open_pair(source, destination, &in, &out);
     if (rc != ZEL_OK) return rc;
     // Line by line, whatever the length of a line and whatever bytes it holds.

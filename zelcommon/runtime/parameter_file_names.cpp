@@ -2,8 +2,8 @@
 #include <climits>
 #include <string>
 
-#include "runtime/bounded_text.h"
 #include "zelcommon/files.h"
+#include "zelsupport/paths.h"
 
 int zel_parameter_file_name(const char* directory, const char* name, const char* extension, int number, char* out)
 {
@@ -12,7 +12,7 @@ int zel_parameter_file_name(const char* directory, const char* name, const char*
     std::string head = std::string(name) + std::to_string(number) + "_";
     for (int counter = 0; counter < INT_MAX; ++counter) {
         std::string file = head + std::to_string(counter) + "." + (extension ? extension : "");
-        if (!internal::compose_field(out, ZEL_PATH_SIZE, {directory, "/", file})) return -1;
+        if (!zelsupport::compose_field(out, ZEL_PATH_SIZE, {directory, "/", file})) return -1;
         if (!file_exi(out)) return counter;
     }
     out[0] = '\0';

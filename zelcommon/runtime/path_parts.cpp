@@ -1,14 +1,13 @@
 // Path parts, path composition and extension checks.
 #include <cstring>
 
-#include "runtime/bounded_text.h"
-#include "runtime/path_split.h"
 #include "zelcommon/files.h"
 #include "zelcommon/language.h"
+#include "zelsupport/paths.h"
 
-using internal::compose_field;
-using internal::field_text;
-using internal::split_path;
+using zelsupport::compose_field;
+using zelsupport::field_text;
+using zelsupport::split_path;
 
 namespace {
 

@@ -2,12 +2,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "runtime/bounded_text.h"
-#include "runtime/path_split.h"
 #include "zelcommon/files.h"
 #include "zelcommon/language.h"
+#include "zelsupport/paths.h"
 
-using internal::compose_field;
+using zelsupport::compose_field;
 
 CDT_File::CDT_File() { clear(); }
 
@@ -24,7 +23,7 @@ void CDT_File::clear()
 int CDT_File::set(const char* path)
 {
     clear();
-    internal::PathParts p = internal::split_path(internal::field_text(path));
+    zelsupport::PathParts p = zelsupport::split_path(zelsupport::field_text(path));
     if (compose_field(drive, sizeof drive, {p.drive}) && compose_field(directory, sizeof directory, {p.directory}) &&
         compose_field(name, sizeof name, {p.name}) && compose_field(extension, sizeof extension, {p.extension}))
         return 1;
@@ -41,12 +40,12 @@ char* CDT_File::file_name(char* out) const
 {
     // As the joiner does it: a separator after a directory that lacks one, a dot before an
     // extension that lacks one.
-    std::string_view dir = internal::field_text(directory);
-    std::string_view ext = internal::field_text(extension);
-    bool add_separator = !dir.empty() && !internal::is_separator(dir.back(), internal::PathSyntax::stored);
+    std::string_view dir = zelsupport::field_text(directory);
+    std::string_view ext = zelsupport::field_text(extension);
+    bool add_separator = !dir.empty() && !zelsupport::is_separator(dir.back(), zelsupport::PathSyntax::stored);
     bool add_dot = !ext.empty() && ext.front() != '.';
     if (!compose_field(out, ZEL_PATH_SIZE,
-                       {internal::field_text(drive), dir, add_separator ? "/" : "", internal::field_text(name),
+                       {zelsupport::field_text(drive), dir, add_separator ? "/" : "", zelsupport::field_text(name),
                         add_dot ? "." : "", ext}))
         return nullptr;
     return out;

@@ -7,21 +7,14 @@
 #include <cstdlib>
 #include <string>
 
-#include "runtime/bounded_text.h"
-#include "runtime/replacing_file.h"
 #include "zelcommon/files.h"
 #include "zelcommon/language.h"
+#include "zelsupport/paths.h"
+#include "zelsupport/temporary_files.h"
+
+using zelsupport::temporary_directory;
 
 namespace {
-
-std::string temporary_directory()
-{
-    for (const char* name : {"TMPDIR", "TMP"}) {
-        const char* v = std::getenv(name);
-        if (v && *v) return v;
-    }
-    return "/tmp";
-}
 
 std::string numbered_prefix(int first, int second)
 {
@@ -41,14 +34,14 @@ std::string joined_place(const char* drive, const char* directory)
 
 int GetTemporaryPath(char* out)
 {
-    return internal::compose_field(out, ZEL_PATH_SIZE, {temporary_directory()}) ? 1 : ZEL_NAME_TOO_LONG;
+    return zelsupport::compose_field(out, ZEL_PATH_SIZE, {temporary_directory()}) ? 1 : ZEL_NAME_TOO_LONG;
 }
 
 int GetTemporaryFileName(int first, int second, char* out)
 {
     std::string dir = temporary_directory();
-    std::string name = numbered_prefix(first, second) + internal::unpredictable_token() + ".tmp";
-    return internal::compose_field(out, ZEL_PATH_SIZE, {dir, "/", name}) ? 1 : ZEL_NAME_TOO_LONG;
+    std::string name = numbered_prefix(first, second) + zelsupport::unpredictable_token() + ".tmp";
+    return zelsupport::compose_field(out, ZEL_PATH_SIZE, {dir, "/", name}) ? 1 : ZEL_NAME_TOO_LONG;
 }
 
 int CreateTemporaryFile(int first, int second, char* out)
@@ -65,10 +58,10 @@ int CreateTemporaryFile(int first, int second, char* out)
         return ZEL_CANNOT_CREATE;
     }
     std::string path;
-    int fd = internal::create_exclusive(dir, numbered_prefix(first, second), ".tmp", 0600, &path);
+    int fd = zelsupport::create_exclusive(dir, numbered_prefix(first, second), ".tmp", 0600, &path);
     if (fd < 0) return ZEL_CANNOT_CREATE;
     ::close(fd);
-    if (!internal::compose_field(out, ZEL_PATH_SIZE, {path})) {
+    if (!zelsupport::compose_field(out, ZEL_PATH_SIZE, {path})) {
         ::unlink(path.c_str());
         return ZEL_CANNOT_CREATE;
     }
@@ -78,8 +71,8 @@ int CreateTemporaryFile(int first, int second, char* out)
 void TmpFileLoc(char* drive, char* directory)
 {
     drive[0] = '\0';
-    if (!internal::compose_field(directory, ZEL_PATH_PART_SIZE, {temporary_directory()}))
-        internal::compose_field(directory, ZEL_PATH_PART_SIZE, {"/tmp"});
+    if (!zelsupport::compose_field(directory, ZEL_PATH_PART_SIZE, {temporary_directory()}))
+        zelsupport::compose_field(directory, ZEL_PATH_PART_SIZE, {"/tmp"});
 }
 
 short sCheckTemporaryPath(const char* drive, const char* directory)
@@ -89,7 +82,7 @@ short sCheckTemporaryPath(const char* drive, const char* directory)
     if (place.empty() || ::stat(place.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return 0;
     // A probe of our own making: created exclusively, so the file removed is the one we made.
     std::string probe;
-    int fd = internal::create_exclusive(place, "_test_2361_temp_", ".gbg", 0600, &probe);
+    int fd = zelsupport::create_exclusive(place, "_test_2361_temp_", ".gbg", 0600, &probe);
     if (fd < 0) return 0;
     ::close(fd);
     return ::unlink(probe.c_str()) == 0 ? 1 : 0;

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "runtime/scoped_env.h"
-#include "runtime/scoped_temp_dir.h"
+#include "test_files.h"
 #include "zelcommon/files.h"
 #include "zelcommon/language.h"
 
@@ -19,7 +19,7 @@ namespace {
 
 TEST(TemporaryFiles, PlaceFollowsTmpdirThenTmp)
 {
-    zeltest::ScopedTempDir a, b;
+    zel_test::TempDir a, b;
     struct {
         const char* tmpdir;
         const char* tmp;
@@ -42,7 +42,7 @@ TEST(TemporaryFiles, PlaceFollowsTmpdirThenTmp)
 
 TEST(TemporaryFiles, CreatedExclusivelyWithUnpredictableNames)
 {
-    zeltest::ScopedTempDir tmp;
+    zel_test::TempDir tmp;
     ScopedEnv env;
     env.set("TMPDIR", tmp.path().c_str());
     std::set<std::string> names;
@@ -83,7 +83,7 @@ TEST(TemporaryFiles, CreatedExclusivelyWithUnpredictableNames)
 
 TEST(TemporaryFiles, CheckingAPlaceNeverTouchesTheUsersFiles)
 {
-    zeltest::ScopedTempDir tmp;
+    zel_test::TempDir tmp;
     // A user's file with the name the original probe used stays where it is.
     std::string users = tmp.file("_test_2361_temp.gbg");
     FILE* f = std::fopen(users.c_str(), "w");

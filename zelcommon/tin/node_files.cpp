@@ -7,8 +7,9 @@
 #include <cstdio>
 #include <utility>
 
-#include "runtime/replacing_file.h"
 #include "tin/node_text.h"
+#include "zelsupport/number_text.h"
+#include "zelsupport/replacing_file.h"
 
 namespace {
 
@@ -36,19 +37,19 @@ private:
         if (ok_ && used_ && std::fwrite(buf_.data(), 1, used_, file_.stream()) != used_) ok_ = false;
         used_ = 0;
     }
-    internal::ReplacingFile file_;
+    zelsupport::ReplacingFile file_;
     std::vector<char> buf_;
     size_t used_ = 0;
     bool ok_;
 };
 
-class NodeSink : public zel_internal::LineSink {
+class NodeSink : public internal::LineSink {
 public:
     std::vector<Cp_dbl3> nodes;
     bool line(const char* b, const char* e) override
     {
         double v[3];
-        const int n = zel_internal::parse_node_line(b, e, v);
+        const int n = internal::parse_node_line(b, e, v);
         if (n < 2) return true;                                            // skipped, takes no index
         if (nodes.size() >= static_cast<size_t>(INT32_MAX)) return false;  // ids are 32 bits
         nodes.emplace_back(static_cast<int32_t>(nodes.size()), v[0], v[1], n >= 3 ? v[2] : 0.0);
@@ -56,13 +57,13 @@ public:
     }
 };
 
-class TriSink : public zel_internal::LineSink {
+class TriSink : public internal::LineSink {
 public:
     std::vector<Cp_dtri> tris;
     bool line(const char* b, const char* e) override
     {
         int32_t v[3];
-        if (zel_internal::parse_tri_line(b, e, v) != 3) return true;
+        if (internal::parse_tri_line(b, e, v) != 3) return true;
         if (tris.size() >= static_cast<size_t>(INT32_MAX)) return false;
         tris.emplace_back(static_cast<int32_t>(tris.size()), v[0], v[1], v[2]);
         return true;
@@ -75,14 +76,14 @@ bool save_nodes(const char* path, const std::vector<Point>& list, ZOf z_of)
     if (!path) return false;
     BlockWriter out(path);
     if (!out.opened()) return false;
-    constexpr size_t kLineMax = 3 * zel_internal::kFixedMax + 3;
+    constexpr size_t kLineMax = 3 * zelsupport::kFixedMax + 3;
     for (const Point& p : list) {
         char* const start = out.reserve(kLineMax);
-        char* q = zel_internal::format_fixed6(start, p.x);
+        char* q = zelsupport::format_fixed6(start, p.x);
         *q++ = ',';
-        q = zel_internal::format_fixed6(q, p.y);
+        q = zelsupport::format_fixed6(q, p.y);
         *q++ = ',';
-        q = zel_internal::format_fixed6(q, z_of(p));
+        q = zelsupport::format_fixed6(q, z_of(p));
         *q++ = '\n';
         out.advance(static_cast<size_t>(q - start));
     }
@@ -98,7 +99,7 @@ bool bLoadNodeFile_TRI(const char* path, std::vector<Cp_dbl3>* nodes)
     // Reserve from the file size: node lines are rarely shorter than about 28 bytes.
     struct stat st;
     if (::stat(path, &st) == 0 && S_ISREG(st.st_mode)) sink.nodes.reserve(static_cast<size_t>(st.st_size) / 28 + 1);
-    if (!zel_internal::read_lines(path, &sink)) return false;
+    if (!internal::read_lines(path, &sink)) return false;
     nodes->swap(sink.nodes);
     return true;
 }
@@ -125,7 +126,7 @@ bool bLoadTriFile_TRI(const char* path, std::vector<Cp_dtri>* triangles)
 {
     if (!path || !triangles) return false;
     TriSink sink;
-    if (!zel_internal::read_lines(path, &sink)) return false;
+    if (!internal::read_lines(path, &sink)) return false;
     triangles->swap(sink.tris);
     return true;
 }
@@ -137,11 +138,11 @@ bool bSaveTriFile_TRI(const char* path, std::vector<Cp_dtri>* triangles)
     if (!out.opened()) return false;
     for (const Cp_dtri& t : *triangles) {
         char* const start = out.reserve(40);
-        char* q = zel_internal::format_int(start, t.node1);
+        char* q = zelsupport::format_int(start, t.node1);
         *q++ = ',';
-        q = zel_internal::format_int(q, t.node2);
+        q = zelsupport::format_int(q, t.node2);
         *q++ = ',';
-        q = zel_internal::format_int(q, t.node3);
+        q = zelsupport::format_int(q, t.node3);
         *q++ = '\n';
         out.advance(static_cast<size_t>(q - start));
     }

@@ -1,32 +1,17 @@
 #pragma once
-// Locale-independent parsing and formatting for the node and triangle files, and the line
-// reader both use. Internal to the library.
-#include <cstddef>
+// The lines of node and triangle files: the field splitting both readers share, and the line
+// reader. Internal to the library; the numbers themselves are zelsupport's number text.
 #include <cstdint>
-#include <cstdio>
 
-namespace zel_internal {
+#include "zelsupport/number_text.h"
 
-// The leading number of [b, e) as strtod / strtol read it in the C locale: leading white space,
-// an optional sign, then as much of a number as there is; nothing that forms a number reads as 0.
-double parse_leading_double(const char* b, const char* e);
-// The same, also giving where the number ended (b when there was none).
-double parse_leading_double(const char* b, const char* e, const char** stop);
-// Decimal integer; values beyond the 32-bit range saturate.
-int32_t parse_leading_int(const char* b, const char* e);
-int32_t parse_leading_int(const char* b, const char* e, const char** stop);
+namespace internal {
 
 // A line split at commas as the library's field splitter does (blanks and tabs skipped at the start
 // and after each comma; a NUL ends the text), each of the first three fields converted from its
 // leading number. The result is the number of fields, exact up to 3 (nodes) or 4 (triangles).
 int parse_node_line(const char* b, const char* e, double values[3]);
 int parse_tri_line(const char* b, const char* e, int32_t values[3]);
-
-// What "%f" prints for v in the C locale; returns the end. out must hold kFixedMax bytes.
-inline constexpr size_t kFixedMax = 330;
-char* format_fixed6(char* out, double v);
-// What "%d" prints.
-char* format_int(char* out, int32_t v);
 
 // Calls on_line(begin, end) for every line of the file (end excludes the line feed; a last line
 // without one counts). Returns false when the file cannot be opened or a read fails.
@@ -37,4 +22,17 @@ public:
 };
 bool read_lines(const char* path, LineSink* sink);
 
+}  // namespace internal
+
+// Earlier name of the number text; forwards for code written before zelsupport.
+namespace zel_internal {
+using internal::LineSink;
+using internal::parse_node_line;
+using internal::parse_tri_line;
+using internal::read_lines;
+using zelsupport::format_fixed6;
+using zelsupport::format_int;
+using zelsupport::kFixedMax;
+using zelsupport::parse_leading_double;
+using zelsupport::parse_leading_int;
 }  // namespace zel_internal

@@ -6,9 +6,10 @@
 #include <new>
 #include <string>
 
-#include "platform/text_io.h"
 #include "zelcommon/dxf.h"
 #include "zelcommon/strings_matrix.h"
+#include "zelsupport/number_text.h"
+#include "zelsupport/replacing_file.h"
 
 namespace {
 
@@ -58,8 +59,8 @@ bool starts_with(const char* s, const char* prefix) { return std::strncmp(s, pre
 
 COLORREF colour_from_fields(char* r, char* g, char* b)
 {
-    return RGB((unsigned)internal::c_atoi(r) & 0xFFu, (unsigned)internal::c_atoi(g) & 0xFFu,
-               (unsigned)internal::c_atoi(b) & 0xFFu);
+    return RGB((unsigned)zelsupport::c_atoi(r) & 0xFFu, (unsigned)zelsupport::c_atoi(g) & 0xFFu,
+               (unsigned)zelsupport::c_atoi(b) & 0xFFu);
 }
 
 }  // namespace
@@ -318,9 +319,9 @@ short CDT_ColorMap::sSave(const char* path) const
     s += "ZONES," + std::to_string(m_nZones) + "\n#\n";
     for (int i = 0; i < m_nZones; ++i) s += "COLOR," + std::to_string(i) + "," + rgb(m_pColors[i]) + "\n";
     s += "#\n";
-    for (int i = 0; i < m_nZones; ++i) s += "ZONE," + std::to_string(i) + "," + internal::fixed6(m_pBounds[i]) + "\n";
+    for (int i = 0; i < m_nZones; ++i) s += "ZONE," + std::to_string(i) + "," + zelsupport::fixed6(m_pBounds[i]) + "\n";
     s += "#\nBACKCOLOR," + rgb(m_BackColor) + "\n#\nSEACOLOR," + rgb(m_SeaColor) + "\n#\n#\n# END\n";
-    return internal::write_file_atomically(path, s) ? 1 : 0;
+    return zelsupport::write_file_atomically(path, s) ? 1 : 0;
 }
 
 short CDT_ColorMap::sLoad(const char* path)
@@ -359,7 +360,7 @@ short CDT_ColorMap::sLoad(const char* path)
         char* f[8];
         const int nf = zel_delimit_str(line, f, ',');
         if (kind == kZones && nf == 2) {
-            int n = internal::c_atoi(f[1]);
+            int n = zelsupport::c_atoi(f[1]);
             // At most 18 zones fit the tables; a count outside 1 ... 18 makes the file unusable.
             if (n < 1 || n > N) rejected = true;
             tmp.m_nZones = n;
@@ -368,11 +369,11 @@ short CDT_ColorMap::sLoad(const char* path)
         } else if (kind == kSea && nf == 4) {
             tmp.m_SeaColor = colour_from_fields(f[1], f[2], f[3]);
         } else if (kind == kColor && nf == 5) {
-            int i = internal::c_atoi(f[1]);
+            int i = zelsupport::c_atoi(f[1]);
             if (i >= 0 && i < N) tmp.m_pColors[i] = colour_from_fields(f[2], f[3], f[4]);
         } else if (kind == kZone && nf == 3) {
-            int i = internal::c_atoi(f[1]);
-            if (i >= 0 && i < N) tmp.m_pBounds[i] = internal::c_atof(f[2]);
+            int i = zelsupport::c_atoi(f[1]);
+            if (i >= 0 && i < N) tmp.m_pBounds[i] = zelsupport::c_atof(f[2]);
         }
     }
     const bool read_error = std::ferror(fp) != 0;

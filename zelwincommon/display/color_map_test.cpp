@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "test_files.h"
+
 #include <unistd.h>
 #include <cmath>
 #include <cstdio>
@@ -10,13 +12,11 @@
 #include <string>
 
 #include "comma_locale.h"
+#include "zelsupport/paths.h"
 
 namespace {
 
-std::string temp_path(const char* name)
-{
-    return std::string(testing::TempDir()) + "/cm_" + std::to_string(getpid()) + "_" + name;
-}
+using zel_test::temp_path;
 
 void write_text(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
@@ -285,7 +285,7 @@ TEST(ColorMapFile, SaveFailsWhereNothingCanBeCreated)
 {
     CDT_ColorMap m = system_map(0, 1800, 0);
     EXPECT_EQ(m.sSave("/nonexistent-dir/x.zon"), 0);
-    EXPECT_EQ(m.sSave(testing::TempDir().c_str()), 0);
+    EXPECT_EQ(m.sSave(zelsupport::directory_of(temp_path("x")).c_str()), 0);
     CDT_ColorMap empty;
     EXPECT_EQ(empty.sSave(temp_path("empty.zon").c_str()), 0);
 }

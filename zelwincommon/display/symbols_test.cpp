@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "test_files.h"
+
 #include "platform/qt_test_environment.h"
 #include "platform/test_canvas.h"
 
@@ -153,7 +155,7 @@ class SymbolProfile : public testing::Test {
 protected:
     void SetUp() override
     {
-        path_ = std::string(testing::TempDir()) + "/profile_" + std::to_string(getpid()) + ".ini";
+        path_ = zel_test::temp_path("profile.ini");
         std::remove(path_.c_str());
         setenv("ZEL_PROFILE_FILE", path_.c_str(), 1);
     }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "test_files.h"
+
 #include "platform/qt_test_environment.h"
 #include "platform/test_canvas.h"
 #include "run_command.h"
@@ -556,7 +558,7 @@ TEST(GdiBitmaps, SavedPicturesAreReadByImageMagick)
     Canvas cv(9, 5, 16);
     cv.dc.SetPixel(2, 3, kRed);
     for (const char* fmt : {"BMP", "PNG", "JPEG"}) {
-        std::string path = std::string(testing::TempDir()) + "/save_" + std::to_string(getpid()) + "." + fmt;
+        std::string path = zel_test::temp_path(std::string("save.") + fmt);
         ASSERT_EQ(ZelSaveBitmapImage(&cv.bm, path.c_str(), fmt, 100), 1) << fmt;
         std::string got = run_command("identify -format '%m %w %h' '" + path + "'");
         std::string want = std::string(fmt == std::string("BMP") ? "BMP3" : fmt) + " 9 5";

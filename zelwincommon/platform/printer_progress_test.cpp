@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "test_files.h"
+
 #include "run_command.h"
 
 #include <QImage>
@@ -14,10 +16,7 @@
 
 namespace {
 
-std::string temp_path(const std::string& name)
-{
-    return std::string(testing::TempDir()) + "/pp_" + std::to_string(getpid()) + "_" + name;
-}
+using zel_test::temp_path;
 
 }  // namespace
 
@@ -87,28 +86,4 @@ TEST(Progress, RangePositionAndStep)
     p.GetRange(lo, hi);
     EXPECT_EQ(lo, 0);
     EXPECT_EQ(hi, 999);
-}
-
-TEST(Progress, TerminalLineOncePerPercent)
-{
-    testing::internal::CaptureStderr();
-    {
-        ZelTerminalProgressCtrl t("Loading", true);
-        t.SetRange(0, 200);
-        t.ShowWindow(SW_SHOW);
-        for (int i = 0; i <= 200; ++i) t.SetPos(i);
-    }
-    std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(err.rfind("\rLoading   0%\rLoading   1%", 0), 0u) << err;
-    EXPECT_NE(err.find("\rLoading 100%\n"), std::string::npos);
-    size_t lines = 0;
-    for (char c : err) lines += c == '\r';
-    EXPECT_EQ(lines, 101u);
-    testing::internal::CaptureStderr();
-    {
-        ZelTerminalProgressCtrl quiet("Hidden", true);
-        quiet.SetRange(0, 10);
-        quiet.SetPos(5);  // not shown: nothing written
-    }
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }

@@ -7,7 +7,7 @@
 #include <QCoreApplication>
 #include <QSettings>
 
-#include "platform/text_io.h"
+#include "zelsupport/number_text.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ int ZelGetProfileInt(const char* section, const char* entry, int defaultValue)
     QSettings s(QString::fromStdString(ZelProfilePath()), QSettings::IniFormat);
     QVariant v = s.value(key_of(section, entry));
     if (!v.isValid()) return defaultValue;
-    return internal::c_atoi(v.toString().toUtf8().constData());
+    return zelsupport::c_atoi(v.toString().toUtf8().constData());
 }
 
 int ZelWriteProfileInt(const char* section, const char* entry, int value)

@@ -1,8 +1,6 @@
 #include "zelwincommon/progress.h"
 
-#include <unistd.h>
 #include <algorithm>
-#include <cstdio>
 
 #include <QPointer>
 #include <QProgressBar>
@@ -71,26 +69,4 @@ void ZelProgressBarCtrl::Changed()
     bar->setRange(std::min(m_lower, m_upper), std::max(m_lower, m_upper));
     bar->setValue(m_pos);
     bar->setVisible(m_visible);
-}
-
-ZelTerminalProgressCtrl::ZelTerminalProgressCtrl(std::string label, bool force)
-    : m_label(std::move(label)), m_enabled(force || isatty(STDERR_FILENO))
-{
-}
-
-ZelTerminalProgressCtrl::~ZelTerminalProgressCtrl()
-{
-    if (m_enabled && m_shown >= 0) std::fputc('\n', stderr);
-}
-
-void ZelTerminalProgressCtrl::Changed()
-{
-    if (!m_enabled || !m_visible) return;
-    long long span = (long long)m_upper - m_lower;
-    int percent = span == 0 ? 100 : (int)(((long long)m_pos - m_lower) * 100 / span);
-    percent = std::clamp(percent, 0, 100);
-    if (percent == m_shown) return;
-    m_shown = percent;
-    std::fprintf(stderr, "\r%s %3d%%", m_label.c_str(), percent);
-    std::fflush(stderr);
 }

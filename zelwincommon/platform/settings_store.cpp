@@ -12,7 +12,8 @@
 #include <sstream>
 #include <vector>
 
-#include "platform/text_io.h"
+#include "zelsupport/paths.h"
+#include "zelsupport/replacing_file.h"
 
 namespace internal {
 
@@ -177,18 +178,12 @@ bool make_dirs(const std::string& dir)
     return mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST;
 }
 
-std::string dir_of(const std::string& path)
-{
-    auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash);
-}
-
 // Holds an flock on "<store>.lock" for the life of the object.
 class FileLock {
 public:
     FileLock(const std::string& path, bool exclusive)
     {
-        make_dirs(dir_of(path));
+        make_dirs(zelsupport::directory_of(path));
         m_fd = open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (m_fd >= 0) {
             int rc;
@@ -274,7 +269,7 @@ bool SettingsStore::CreateKey(const std::string& key)
     if (!c) return false;
     if (k.empty() || c->Exists(k)) return true;
     c->keys.push_back(Key{k, {}});
-    return write_file_atomically(m_path, serialise(*c));
+    return zelsupport::write_file_atomically(m_path, serialise(*c));
 }
 
 bool SettingsStore::KeyExists(const std::string& key) const
@@ -316,7 +311,7 @@ bool SettingsStore::Set(const std::string& key, const std::string& name, const S
             replaced = true;
         }
     if (!replaced) k->values.emplace_back(name, value);
-    return write_file_atomically(m_path, serialise(*c));
+    return zelsupport::write_file_atomically(m_path, serialise(*c));
 }
 
 }  // namespace internal

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/text_io.h"
 #include "zelcommon/strings_matrix.h"
+#include "zelsupport/number_text.h"
 #include "zelwincommon/winutil.h"
 
 namespace {
@@ -28,9 +28,9 @@ LineKind read_record(char* line, _orvane_area_name_* rec)
     char* f[8];
     if (zel_delimit_str(line, f, ',') != 4) return LineKind::kBad;
     std::memset(rec, 0, sizeof *rec);
-    rec->code = internal::c_atoi(f[0]);
+    rec->code = zelsupport::c_atoi(f[0]);
     copy_name(rec->name, sizeof rec->name, f[1]);
-    rec->parent_code = internal::c_atoi(f[2]);
+    rec->parent_code = zelsupport::c_atoi(f[2]);
     copy_name(rec->name2, sizeof rec->name2, f[3]);
     return LineKind::kRecord;
 }

@@ -5,9 +5,9 @@
 #include <QMenu>
 #include <QVariant>
 
-#include "platform/text_io.h"
 #include "zelcommon/language.h"
 #include "zelcommon/strings_matrix.h"
+#include "zelsupport/number_text.h"
 #include "zelwincommon/winutil.h"
 
 namespace {
@@ -65,7 +65,7 @@ short sIntFromEdit(CEdit* edit, int* value)
 {
     std::string s = text_of(edit);
     bool ok = isint(s.c_str()) != 0;
-    if (value) *value = ok ? internal::c_atoi(s.c_str()) : kNoInt;
+    if (value) *value = ok ? zelsupport::c_atoi(s.c_str()) : kNoInt;
     return ok ? 1 : 0;
 }
 
@@ -73,7 +73,7 @@ short sDoubleFromEdit(CEdit* edit, double* value)
 {
     std::string s = text_of(edit);
     bool ok = isfloat(s.c_str()) != 0;
-    if (value) *value = ok ? internal::c_atof(s.c_str()) : kNoDouble;
+    if (value) *value = ok ? zelsupport::c_atof(s.c_str()) : kNoDouble;
     return ok ? 1 : 0;
 }
 
@@ -84,7 +84,7 @@ void value_set_edit(CEdit* edit, int value)
 
 void value_set_edit(CEdit* edit, double value)
 {
-    if (edit) edit->setText(QString::fromStdString(internal::fixed6(value)));
+    if (edit) edit->setText(QString::fromStdString(zelsupport::fixed6(value)));
 }
 
 int zel_is_this_WindowsNT() { return 0; }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "test_files.h"
+
 #include "platform/qt_test_environment.h"
 
 #include <QAction>
@@ -54,10 +56,7 @@ std::string last_text()
     return log.empty() ? std::string("<none>") : log.back().text;
 }
 
-std::string temp_path(const std::string& name)
-{
-    return std::string(testing::TempDir()) + "/wu_" + std::to_string(getpid()) + "_" + name;
-}
+using zel_test::temp_path;
 
 void write_text(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 

@@ -9,10 +9,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 
 #include "platform/settings_store.h"
+#include "test_files.h"
 #include "zelcommon/files.h"
 
 namespace {
@@ -25,17 +27,12 @@ protected:
     {
         if (std::getenv("ZEL_REG_ROLE"))
             return;  // a child of ValuesSurviveARestartOfTheProcess works on its parent's store
-        dir_ = std::string(testing::TempDir()) + "/reg_" + std::to_string(getpid()) + "_" +
-               testing::UnitTest::GetInstance()->current_test_info()->name();
-        std::system(("rm -rf '" + dir_ + "'").c_str());
+        tmp_.emplace("reg");
+        dir_ = tmp_->path();
         path_ = dir_ + "/sub/registry.txt";  // the folder does not exist yet
         setenv("ZEL_SETTINGS_FILE", path_.c_str(), 1);
     }
-    void TearDown() override
-    {
-        unsetenv("ZEL_SETTINGS_FILE");
-        std::system(("rm -rf '" + dir_ + "'").c_str());
-    }
+    void TearDown() override { unsetenv("ZEL_SETTINGS_FILE"); }
     std::string FileText() const
     {
         std::ifstream in(path_);
@@ -43,6 +40,7 @@ protected:
         ss << in.rdbuf();
         return ss.str();
     }
+    std::optional<zel_test::TempDir> tmp_;  // none in a child that works on its parent's store
     std::string dir_, path_;
 };
 
@@ -242,7 +240,7 @@ TEST_F(RegistryTest, ConcurrentWritersLoseNothingAndLeaveNoTemporaries)
     ASSERT_NE(d, nullptr);
     int entries = 0;
     while (dirent* e = readdir(d))
-        if (e->d_name[0] != '.') ++entries;
+        if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") ++entries;
     closedir(d);
-    EXPECT_EQ(entries, 2);  // the store and its lock file
+    EXPECT_EQ(entries, 2);  // the store and its lock file, no temporary file (hidden or not)
 }

@@ -1,6 +1,6 @@
-#include <cstring>
 #include <string>
 
+#include "zelsupport/paths.h"
 #include "zelwincommon/winutil.h"
 
 namespace {
@@ -17,12 +17,7 @@ std::string slashes(const char* s)
 int put(char* out, int size, const std::string& s)
 {
     if (!out || size <= 0) return 0;
-    if (s.size() + 1 > (size_t)size) {
-        out[0] = '\0';
-        return 0;
-    }
-    std::memcpy(out, s.c_str(), s.size() + 1);
-    return 1;
+    return zelsupport::compose_field(out, static_cast<size_t>(size), {s}) ? 1 : 0;
 }
 
 std::string with_separator(std::string dir)

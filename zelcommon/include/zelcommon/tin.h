@@ -3,4 +3,3 @@
 #include "zelcommon/node_files.h"
 #include "zelcommon/tin_construction.h"
 #include "zelcommon/tin_driver.h"
-#include "zelcommon/tin_scalable.h"

@@ -37,12 +37,25 @@ public:
     virtual void Star(const std::vector<Cp_dbl2>& /*points*/, int /*count*/, const int* /*ring*/, int /*k*/) {}
     // Triangles that closing a pocket along the convex hull appended (working numbering).
     virtual void PocketTriangles(const std::vector<Cp_dbl2>& /*points*/, const Cp_dtri* /*tris*/, size_t /*n*/) {}
-    // A message the user must see ("Memory allocation Failed!", engine notes, refusals).
-    // Without an observer the driver writes these to standard output itself; an observer
-    // shows them where its user looks (the workbench: standard output and a message box).
-    // Notes on the engine and refusals also go to standard error in either case.
+    // A message the user must see at once ("Memory allocation Failed!", a refusal of the
+    // input); the workbench shows it on standard output and in a message box. The driver
+    // says everything else through the report. Without an observer nothing is shown.
     virtual void Message(const char* /*text*/) {}
 };
+
+// How a construction ended.
+enum class ZelTinStatus {
+    Built,         // a triangle list was produced
+    TooFewPoints,  // fewer than three distinct points
+    NotFinite,     // a coordinate is not a finite number
+    OnOneLine,     // all points lie on one line
+    OverBudget,    // the staged tables would exceed the memory budget
+    NoMemory,      // memory could not be had
+    EngineFailed,  // the scalable engine could not run on the points
+    Invalid,       // the construction's result failed the validity check
+};
+// A short text for each status ("all points on one line"); the report's note adds the figures.
+ZELCOMMON_API const char* ZelTinStatusText(ZelTinStatus status);
 
 struct ZelTinReport {
     int points_read = 0;
@@ -52,7 +65,10 @@ struct ZelTinReport {
     // (counter-clockwise when ear-clipped); equal to triangles in plain mode.
     int pocket_start = 0;
     std::string engine;  // "staged" or "scalable"; empty when nothing was built
-    std::string note;    // why this engine, or why the staged result was refused
+    ZelTinStatus status = ZelTinStatus::TooFewPoints;
+    // One line for the user: why this engine, why the staged result was refused, or why no
+    // TIN was built, with the figures ("the staged tables need 7.6 GB, over the 1 GiB budget").
+    std::string note;
 };
 
 // points: in/out, duplicates removed in place (first occurrence kept, ids unchanged).

@@ -1,9 +1,7 @@
 #pragma once
 // The progress control of our layer: range, position and step as the drawing functions set
 // them. The base class only keeps the numbers; ZelProgressBarCtrl shows them in a Qt progress
-// bar, ZelTerminalProgressCtrl as a line on standard error when that is a terminal.
-
-#include <string>
+// bar. (The programs' terminal progress line is the command-line toolkit's.)
 
 #include "zelwincommon/export.h"
 
@@ -53,20 +51,4 @@ protected:
 private:
     struct Guard;
     Guard* m_bar;
-};
-
-class ZELWINCOMMON_API ZelTerminalProgressCtrl : public CProgressCtrl {
-public:
-    // label: what the line says before the per cent figure. The line is written only when
-    // standard error is a terminal (or always, with force), at most once per whole per cent.
-    explicit ZelTerminalProgressCtrl(std::string label, bool force = false);
-    ~ZelTerminalProgressCtrl() override;
-
-protected:
-    void Changed() override;
-
-private:
-    std::string m_label;
-    bool m_enabled;
-    int m_shown = -1;
 };

@@ -1,0 +1,123 @@
+// The Hilbert order in which the engine numbers and inserts the points.
+#include <algorithm>
+#include <cmath>
+
+#include "tin/scalable/scalable_internal.h"
+#include "tin/scalable/scalable_parallel.h"
+
+namespace zel_scalable {
+namespace {
+
+// Hilbert curve, k bits of x and of y per step. The state is the transformation (bit 0
+// transpose, bit 1 complement) that the curve applies to the remaining lower bits; the
+// table gives, per state and k + k bits, the 2k-bit digit and the next state.
+struct HilbertStep {
+    uint8_t digit;
+    uint8_t next;
+};
+template <int k>
+struct HilbertTable {
+    HilbertStep step[4][1 << (2 * k)];
+};
+template <int k>
+constexpr HilbertTable<k> MakeHilbertTable()
+{
+    HilbertTable<k> t{};
+    for (uint32_t state = 0; state < 4; ++state)
+        for (uint32_t xy = 0; xy < (1u << (2 * k)); ++xy) {
+            uint32_t swap = state & 1u, inv = state >> 1, d = 0;
+            for (int b = k - 1; b >= 0; --b) {
+                const uint32_t bx = ((xy >> k) >> b) & 1u, by = (xy >> b) & 1u;
+                const uint32_t rx = (swap ? by : bx) ^ inv, ry = (swap ? bx : by) ^ inv;
+                d = (d << 2) | ((3u * rx) ^ ry);
+                const uint32_t turn = ry ^ 1u;
+                inv ^= turn & rx;
+                swap ^= turn;
+            }
+            t.step[state][xy] = {static_cast<uint8_t>(d), static_cast<uint8_t>(swap | (inv << 1))};
+        }
+    return t;
+}
+constexpr HilbertTable<1> kHilbert1 = MakeHilbertTable<1>();
+constexpr HilbertTable<4> kHilbert4 = MakeHilbertTable<4>();
+
+// Hilbert index of (x, y) on a 2^bits x 2^bits grid (bits even, at most 16): four bits of
+// each a step, after one bit each while bits is not a multiple of four.
+uint32_t HilbertKey(uint32_t x, uint32_t y, int bits)
+{
+    uint32_t state = 0, d = 0;
+    int b = bits;
+    while (b % 4 != 0) {
+        --b;
+        const HilbertStep& s = kHilbert1.step[state][(((x >> b) & 1u) << 1) | ((y >> b) & 1u)];
+        d = (d << 2) | s.digit;
+        state = s.next;
+    }
+    while (b > 0) {
+        b -= 4;
+        const HilbertStep& s = kHilbert4.step[state][(((x >> b) & 15u) << 4) | ((y >> b) & 15u)];
+        d = (d << 8) | s.digit;
+        state = s.next;
+    }
+    return d;
+}
+
+// The indices 0 .. n-1 sorted by key (key_bits bits, at most 32), index order among equal
+// keys, into order: two counting passes over half the key each, so the counters (at most
+// 2^16) stay in the second-level cache. key2 and index2 (n each) hold the pass between.
+void SortByKey(const uint32_t* key, size_t n, int key_bits, uint32_t* key2, uint32_t* index2, int32_t* order)
+{
+    const int digit = (key_bits + 1) / 2;
+    const uint32_t mask = (uint32_t(1) << digit) - 1;
+    std::vector<uint32_t> count((size_t(1) << digit) + 1);
+    auto starts = [&](auto&& digit_of) {
+        std::fill(count.begin(), count.end(), 0u);
+        for (size_t i = 0; i < n; ++i) ++count[digit_of(i) + 1];
+        for (size_t i = 1; i < count.size(); ++i) count[i] += count[i - 1];
+    };
+    starts([&](size_t i) { return key[i] & mask; });
+    for (size_t i = 0; i < n; ++i) {
+        const uint32_t at = count[key[i] & mask]++;
+        key2[at] = key[i];
+        index2[at] = static_cast<uint32_t>(i);
+    }
+    starts([&](size_t i) { return key2[i] >> digit; });
+    for (size_t i = 0; i < n; ++i) order[count[key2[i] >> digit]++] = static_cast<int32_t>(index2[i]);
+}
+
+// Grid bits per side for n points: about four cells per point, an even number from 2 to 16.
+int HilbertBits(size_t n)
+{
+    int bits = 2;
+    while (bits < 16 && (size_t(1) << (2 * bits)) < 4 * n) bits += 2;
+    return bits;
+}
+
+}  // namespace
+
+LargeVector<int32_t> HilbertOrder(const std::vector<Cp_dbl2>& pts, const Extent& box, LargeVector<int32_t>* scratch)
+{
+    if (pts.empty()) return {};
+    const size_t n = pts.size();
+    const double x0 = box.x0, y0 = box.y0, x1 = box.x1, y1 = box.y1;
+    const int bits = HilbertBits(n);
+    const double top = static_cast<double>((1u << bits) - 1);
+    const double span = std::max(x1 - x0, y1 - y0);
+    const double scale = span > 0 ? top / span : 0.0;
+    if (scratch->size() < 3 * n) scratch->resize(3 * n);
+    // Keys and the sort's intermediate in the scratch (int32 storage read as uint32).
+    auto* key = reinterpret_cast<uint32_t*>(scratch->data());
+    ParallelRanges(n, ThreadsFor(n), [&](size_t b, size_t e, int) {
+        for (size_t i = b; i < e; ++i) {
+            const Cp_dbl2& p = pts[i];
+            const auto qx = static_cast<uint32_t>(std::min(top, std::max(0.0, (p.x - x0) * scale)));
+            const auto qy = static_cast<uint32_t>(std::min(top, std::max(0.0, (p.y - y0) * scale)));
+            key[i] = HilbertKey(qx, qy, bits);
+        }
+    });
+    LargeVector<int32_t> order(n);
+    SortByKey(key, n, 2 * bits, key + n, key + 2 * n, order.data());
+    return order;
+}
+
+}  // namespace zel_scalable
