@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "mapfiles/byte_codec.h"
 #include "mapfiles/terrain_internal.h"
-#include "platform/text_io.h"
 #include "zelcommon/files.h"
+#include "zelsupport/byte_order.h"
+#include "zelsupport/replacing_file.h"
 #include "zelwincommon/winutil.h"
 
 namespace {
@@ -31,9 +31,7 @@ template <typename T>
 bool put_number(FILE* f, T v)
 {
     unsigned char b[sizeof(T)];
-    uint64_t u = 0;
-    std::memcpy(&u, &v, sizeof v);
-    internal::put_uint(b, u, sizeof(T), false);
+    zelsupport::encode_little(v, b);
     return put(f, b, sizeof b);
 }
 
@@ -42,8 +40,7 @@ bool get_number(FILE* f, T* v)
 {
     unsigned char b[sizeof(T)];
     if (!get(f, b, sizeof b)) return false;
-    const uint64_t u = internal::get_uint(b, sizeof(T), false);
-    std::memcpy(v, &u, sizeof(T));
+    *v = zelsupport::decode<T>(b, zelsupport::ByteOrder::little);
     return true;
 }
 
@@ -115,7 +112,7 @@ bool write_cache(const char* path, CDT_TerrainHead* mesh, const std::string& sou
     ok = ok && write_trailer(f, source);
     for (size_t k = 0; ok && k < values.size(); ++k) ok = put_number(f, values[k]);
     ok = std::fclose(f) == 0 && ok;
-    ok = ok && internal::write_file_atomically(path, std::string(bytes, size));
+    ok = ok && zelsupport::write_file_atomically(path, std::string(bytes, size));
     std::free(bytes);
     return ok;
 }

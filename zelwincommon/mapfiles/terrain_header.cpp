@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "mapfiles/terrain_internal.h"
-#include "platform/text_io.h"
 #include "zelcommon/files.h"
+#include "zelsupport/number_text.h"
 #include "zelwincommon/registry.h"
 
 namespace internal {
@@ -18,7 +18,7 @@ constexpr size_t kLongestLine = 65536;
 
 int field(const std::string& line, size_t position, size_t width)
 {
-    return c_atoi(line.substr(position, width).c_str());
+    return zelsupport::c_atoi(line.substr(position, width).c_str());
 }
 
 }  // namespace

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "mapfiles/terrain_internal.h"
-#include "platform/text_io.h"
 #include "zelcommon/files.h"
+#include "zelsupport/number_text.h"
 
 namespace {
 
@@ -68,7 +68,7 @@ int CDT_TerrainHead::Decompose50Buff(const char* line, int row)
     char value[6] = {};
     for (int j = 0; j < columns; ++j) {
         std::memcpy(value, line + 9 + 5 * j, 5);
-        const int v = internal::c_atoi(value);
+        const int v = zelsupport::c_atoi(value);
         SetZ(row, j, v < -9000 ? ZEL_UNSET : v * 0.1);
     }
     return 1;

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "mapfiles/terrain_internal.h"
-#include "platform/text_io.h"
 #include "zelcommon/strings_matrix.h"
+#include "zelsupport/number_text.h"
 
 namespace {
 
@@ -39,9 +39,9 @@ int CDT_TerrainHead::ReadStaRangeZ()
         char* fields[8];
         // Code, zmin, zmax and the kind: 250 m and 1 km meshes share their codes.
         if (zel_delimit_str(text.data(), fields, ',') < 4) continue;
-        if (internal::c_atoi(fields[0]) != mesh_code || internal::c_atoi(fields[3]) != mesh_kind) continue;
-        zmin = internal::c_atof(fields[1]);
-        zmax = internal::c_atof(fields[2]);
+        if (zelsupport::c_atoi(fields[0]) != mesh_code || zelsupport::c_atoi(fields[3]) != mesh_kind) continue;
+        zmin = zelsupport::c_atof(fields[1]);
+        zmax = zelsupport::c_atof(fields[2]);
         found = 1;
     }
     std::fclose(table);
@@ -56,7 +56,7 @@ int CDT_TerrainHead::WriteStaRangeZ()
     FILE* table = std::fopen(path.c_str(), "ab");
     if (!table) return 1;
     if (fresh) std::fputs("Code,Zmin,Zmax,Kind\n", table);
-    std::fprintf(table, "%d,%s,%s,%d\n", mesh_code, internal::fixed6(zmin).c_str(), internal::fixed6(zmax).c_str(),
+    std::fprintf(table, "%d,%s,%s,%d\n", mesh_code, zelsupport::fixed6(zmin).c_str(), zelsupport::fixed6(zmax).c_str(),
                  mesh_kind);
     std::fclose(table);
     return 1;

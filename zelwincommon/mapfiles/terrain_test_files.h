@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/scoped_env.h"
+#include "scoped_env.h"
 #include "test_files.h"
 
 namespace zel_test {

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <mutex>
 
-#include "mapfiles/byte_codec.h"
 #include "zelcommon/language.h"
 
 namespace internal {
@@ -149,19 +148,19 @@ int TiffRawDirectory::read(FILE* stream)
 {
     unsigned char head[16];
     if (!read_at(stream, 0, head, 8)) return 40;
-    big_endian = std::toupper(head[0]) == 'M';
-    version = get_u16(head + 2, big_endian);
+    order = std::toupper(head[0]) == 'M' ? zelsupport::ByteOrder::big : zelsupport::ByteOrder::little;
+    version = zelsupport::decode<uint16_t>(head + 2, order);
     bigtiff = version == 43;
     if (bigtiff) {
         if (!read_at(stream, 0, head, 16)) return 40;
-        offset = get_u64(head + 8, big_endian);
+        offset = zelsupport::decode<uint64_t>(head + 8, order);
     } else {
-        offset = get_u32(head + 4, big_endian);
+        offset = zelsupport::decode<uint32_t>(head + 4, order);
     }
     const size_t count_bytes = bigtiff ? 8 : 2, entry_bytes = bigtiff ? 20 : 12;
     unsigned char count[8];
     if (!read_at(stream, offset, count, count_bytes)) return 40;
-    entry_count = bigtiff ? get_u64(count, big_endian) : get_u16(count, big_endian);
+    entry_count = bigtiff ? zelsupport::decode<uint64_t>(count, order) : zelsupport::decode<uint16_t>(count, order);
     // The entries must be in the file before anything is allocated for them.
     int64_t size = stream_size(stream);
     if (size < 0 || entry_count > static_cast<uint64_t>(size) / entry_bytes) return 40;
@@ -171,9 +170,9 @@ int TiffRawDirectory::read(FILE* stream)
     for (uint64_t i = 0; i < entry_count; ++i) {
         const unsigned char* e = bytes.data() + i * entry_bytes;
         TiffRawEntry& r = entries[i];
-        r.tag = get_u16(e, big_endian);
-        r.type = get_u16(e + 2, big_endian);
-        r.count = bigtiff ? get_u64(e + 4, big_endian) : get_u32(e + 4, big_endian);
+        r.tag = zelsupport::decode<uint16_t>(e, order);
+        r.type = zelsupport::decode<uint16_t>(e + 2, order);
+        r.count = bigtiff ? zelsupport::decode<uint64_t>(e + 4, order) : zelsupport::decode<uint32_t>(e + 4, order);
         std::memcpy(r.field, e + (bigtiff ? 12 : 8), bigtiff ? 8 : 4);
     }
     return 1;
@@ -194,10 +193,10 @@ bool TiffRawDirectory::rational(FILE* stream, uint16_t tag, double* value) const
     if (bigtiff) {
         std::memcpy(words, e->field, 8);  // eight bytes fit the value field
     } else {
-        uint64_t at = get_u32(e->field, big_endian);
+        uint64_t at = zelsupport::decode<uint32_t>(e->field, order);
         if (!read_at(stream, at, words, 8)) return false;
     }
-    uint32_t n = get_u32(words, big_endian), d = get_u32(words + 4, big_endian);
+    uint32_t n = zelsupport::decode<uint32_t>(words, order), d = zelsupport::decode<uint32_t>(words + 4, order);
     if (d == 0) {
         *value = 0.0;
     } else if (e->type == TIFF_SRATIONAL) {

@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "zelsupport/byte_order.h"
+
 namespace internal {
 
 struct TiffRawEntry {
@@ -24,7 +26,7 @@ public:
     // The header and the first directory: 1, 40 when they cannot be read.
     int read(FILE* stream);
 
-    bool big_endian = false;
+    zelsupport::ByteOrder order = zelsupport::ByteOrder::little;
     bool bigtiff = false;
     uint16_t version = 0;
     uint64_t offset = 0;  // of the first directory

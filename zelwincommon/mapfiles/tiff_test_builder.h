@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "mapfiles/byte_codec.h"
+#include "zelsupport/byte_order.h"
 
 namespace zel_test {
 
@@ -85,13 +85,13 @@ private:
     std::string u16(uint16_t v) const
     {
         unsigned char b[2];
-        internal::put_u16(b, v, big_);
+        zelsupport::encode(v, b, big_ ? zelsupport::ByteOrder::big : zelsupport::ByteOrder::little);
         return std::string(reinterpret_cast<char*>(b), 2);
     }
     std::string u32(uint32_t v) const
     {
         unsigned char b[4];
-        internal::put_u32(b, v, big_);
+        zelsupport::encode(v, b, big_ ? zelsupport::ByteOrder::big : zelsupport::ByteOrder::little);
         return std::string(reinterpret_cast<char*>(b), 4);
     }
 

@@ -8,14 +8,17 @@
 #include <cstring>
 #include <vector>
 
-#include "mapfiles/byte_codec.h"
+#include "zelsupport/byte_order.h"
 #include "zelwincommon/tiff.h"
 
 namespace {
 
 constexpr int64_t kLargestOffset = INT32_MAX;  // the directory offset member is a signed 32-bit value
 
-bool big_endian(int order) { return order == ZEL_ORDER_BIG; }
+zelsupport::ByteOrder byte_order_of(int order)
+{
+    return order == ZEL_ORDER_BIG ? zelsupport::ByteOrder::big : zelsupport::ByteOrder::little;
+}
 
 bool seek(FILE* stream, int64_t position) { return fseeko(stream, static_cast<off_t>(position), SEEK_SET) == 0; }
 
@@ -24,14 +27,14 @@ bool put(FILE* stream, const void* bytes, size_t n) { return std::fwrite(bytes, 
 int put_u16(FILE* stream, uint16_t v, int order)
 {
     unsigned char b[2];
-    internal::put_u16(b, v, big_endian(order));
+    zelsupport::encode(v, b, byte_order_of(order));
     return put(stream, b, 2) ? 1 : ZEL_WRITE_FAILED;
 }
 
 int put_u32(FILE* stream, uint32_t v, int order)
 {
     unsigned char b[4];
-    internal::put_u32(b, v, big_endian(order));
+    zelsupport::encode(v, b, byte_order_of(order));
     return put(stream, b, 4) ? 1 : ZEL_WRITE_FAILED;
 }
 
@@ -81,8 +84,12 @@ template <typename T>
 std::vector<unsigned char> encode(const T* values, int count, int order)
 {
     std::vector<unsigned char> bytes(sizeof(T) * static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i)
-        internal::put_uint(bytes.data() + sizeof(T) * i, values[i], sizeof(T), big_endian(order));
+    for (int i = 0; i < count; ++i) {
+        if constexpr (sizeof(T) == 1)
+            bytes[i] = values[i];
+        else
+            zelsupport::encode(values[i], bytes.data() + sizeof(T) * i, byte_order_of(order));
+    }
     return bytes;
 }
 

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "mapfiles/byte_codec.h"
 #include "mapfiles/tiff_test_builder.h"
 #include "run_command.h"
 #include "test_files.h"
+#include "zelsupport/byte_order.h"
 #include "zelwincommon/tiff.h"
 
 namespace {
@@ -122,8 +122,9 @@ TEST(TiffWrite, EntriesInTheirOrderForBothMarksAndSampleCounts)
                 // The three bits values are the file's last six bytes, the entry pointing at them.
                 const unsigned char* b = reinterpret_cast<const unsigned char*>(bytes.data());
                 const size_t field = static_cast<size_t>(h.directory_offset) + 2 + 12 * 11 + 8;
-                EXPECT_EQ(internal::get_u32(b + field, mark == 'M'), bytes.size() - 6);
-                EXPECT_EQ(internal::get_u16(b + bytes.size() - 2, mark == 'M'), 8);
+                const auto order = mark == 'M' ? zelsupport::ByteOrder::big : zelsupport::ByteOrder::little;
+                EXPECT_EQ(zelsupport::decode<uint32_t>(b + field, order), bytes.size() - 6);
+                EXPECT_EQ(zelsupport::decode<uint16_t>(b + bytes.size() - 2, order), 8);
             }
         }
 }

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
-#include "mapfiles/byte_codec.h"
 #include "mapfiles/tiff_stream.h"
+#include "zelsupport/byte_order.h"
 #include "zelwincommon/vector_annotations.h"
 
 namespace {
@@ -15,23 +15,11 @@ namespace {
 class Fields {
 public:
     explicit Fields(const unsigned char* bytes) : p_(bytes) {}
-    int16_t i16() { return static_cast<int16_t>(take(2)); }
-    uint16_t u16() { return static_cast<uint16_t>(take(2)); }
-    int32_t i32() { return static_cast<int32_t>(take(4)); }
-    float f32()
-    {
-        const uint32_t u = static_cast<uint32_t>(take(4));
-        float v;
-        std::memcpy(&v, &u, 4);
-        return v;
-    }
-    double f64()
-    {
-        const uint64_t u = take(8);
-        double v;
-        std::memcpy(&v, &u, 8);
-        return v;
-    }
+    int16_t i16() { return take<int16_t>(); }
+    uint16_t u16() { return take<uint16_t>(); }
+    int32_t i32() { return take<int32_t>(); }
+    float f32() { return take<float>(); }
+    double f64() { return take<double>(); }
     void bytes(void* out, size_t n)
     {
         if (n) std::memcpy(out, p_, n);
@@ -39,10 +27,11 @@ public:
     }
 
 private:
-    uint64_t take(int n)
+    template <typename T>
+    T take()
     {
-        const uint64_t v = internal::get_uint(p_, n, false);
-        p_ += n;
+        const T v = zelsupport::decode<T>(p_, zelsupport::ByteOrder::little);
+        p_ += sizeof(T);
         return v;
     }
     const unsigned char* p_;

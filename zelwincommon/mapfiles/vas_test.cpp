@@ -7,7 +7,7 @@
 #include <string>
 
 #include "mapfiles/vas_test_files.h"
-#include "runtime/scoped_env.h"
+#include "scoped_env.h"
 #include "test_files.h"
 #include "zelcommon/strings_matrix.h"
 #include "zelwincommon/vector_annotations.h"
