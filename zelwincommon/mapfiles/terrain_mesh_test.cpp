@@ -11,8 +11,8 @@
 #include <sstream>
 #include <string>
 
-#include "mapfiles/terrain_test_files.h"
 #include "run_command.h"
+#include "xem_test_files.h"
 #include "zelwincommon/terrain_mesh.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "mapfiles/tiff_pixels.h"
-#include "mapfiles/tiff_test_builder.h"
 #include "test_files.h"
+#include "tiff_test_builder.h"
 #include "zelwincommon/tiff.h"
 
 namespace {

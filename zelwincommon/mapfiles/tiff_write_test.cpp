@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "mapfiles/tiff_test_builder.h"
 #include "run_command.h"
 #include "test_files.h"
+#include "tiff_test_builder.h"
 #include "zelsupport/byte_order.h"
 #include "zelwincommon/tiff.h"
 

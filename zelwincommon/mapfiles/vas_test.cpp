@@ -6,9 +6,9 @@
 #include <cstring>
 #include <string>
 
-#include "mapfiles/vas_test_files.h"
 #include "scoped_env.h"
 #include "test_files.h"
+#include "vas_test_files.h"
 #include "zelcommon/strings_matrix.h"
 #include "zelwincommon/vector_annotations.h"
 

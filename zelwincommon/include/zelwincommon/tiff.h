@@ -208,3 +208,14 @@ ZELWINCOMMON_API int tiff_write_tag(FILE* stream, int offset, int index, short t
 // 1; 46; 41.
 ZELWINCOMMON_API int tiff_write_tab_shts(FILE* stream, int64_t value_field, int index, short value,
                                          int order = ZEL_ORDER_LITTLE);
+
+// GeoTIFF's ModelPixelScale (x, y, z) and first ModelTiepoint (i, j, k, x, y, z) of a file's first
+// image, read silently: 1; 0 when the file is no TIFF or cannot be read. A tag that is not there
+// leaves its count 0.
+struct ZelTiffGeoTags {
+    int scale_count = 0;
+    double scale[3] = {};
+    int tiepoint_count = 0;
+    double tiepoint[6] = {};
+};
+ZELWINCOMMON_API int zel_tiff_geo_tags(const char* path, ZelTiffGeoTags* tags);

@@ -90,6 +90,9 @@ ZELWINCOMMON_API void zel_release_vas_data(_orvane_VECTOR_II_DATA_* data);
 // A text of the files (Shift-JIS, half-width katakana too) as UTF-8; bytes that are no
 // Shift-JIS become U+FFFD.
 ZELWINCOMMON_API std::string zel_vas_text_utf8(const char* bytes, int length);
+// UTF-8 text in the files' encoding: true, or false when a character has no Shift-JIS form or
+// the text is no UTF-8.
+ZELWINCOMMON_API bool zel_vas_text_from_utf8(const std::string& utf8, std::string* bytes);
 
 // ---- positions: an affine matrix of rows 0 and 1, columns 0 ... 2 ----
 

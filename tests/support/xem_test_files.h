@@ -1,5 +1,5 @@
 #pragma once
-// Tests only: Xem files made to measure, with the temporary directory of the caches redirected.
+// Tests only: terrain mesh (Xem) files made to measure, with the temporary directory of the caches redirected.
 #include <cstdio>
 #include <string>
 #include <vector>
