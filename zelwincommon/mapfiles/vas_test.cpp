@@ -124,6 +124,11 @@ TEST(VasFiles, TextsDecodedFromShiftJis)
               "a\xEF\xBF\xBD"
               "b\xEF\xBF\xBD");  // no such bytes; cut short
     EXPECT_EQ(zel_vas_text_utf8("", 0), "");
+    std::string bytes;
+    ASSERT_TRUE(zel_vas_text_from_utf8("東京ｶﾞ A", &bytes));
+    EXPECT_EQ(bytes, "\x93\x8c\x8b\x9e\xb6\xde A");
+    EXPECT_FALSE(zel_vas_text_from_utf8("\xF0\x9F\x98\x80", &bytes));  // no Shift-JIS form
+    EXPECT_FALSE(zel_vas_text_from_utf8("\xC3", &bytes));              // no UTF-8
 }
 
 TEST(VasPositions, AffineTransform)
