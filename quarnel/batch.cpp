@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QImage>
 #include <QImageWriter>
+#include <bit>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -96,6 +98,31 @@ bool SavePng(const QImage& image, const std::string& path, std::string* reason)
     return true;
 }
 
+// A .jpg or .jpeg picture goes through the core library's JPEG export: baseline, no chroma
+// subsampling, quality 100. Any other name stays a PNG.
+bool SaveJpeg(const QImage& image, const std::string& path, std::string* reason)
+{
+    // RGB32 pixels lie in memory as blue, green, red, unused: a 32-bit screen bitmap's own layout.
+    static_assert(std::endian::native == std::endian::little);
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    CBitmap bitmap;
+    bool ok = bitmap.CreateBitmap(rgb.width(), rgb.height(), 1, 32, nullptr) != 0;
+    for (int y = 0; ok && y < rgb.height(); ++y)
+        std::memcpy(bitmap.Bits() + static_cast<size_t>(y) * bitmap.WidthBytes(), rgb.constScanLine(y),
+                    static_cast<size_t>(bitmap.WidthBytes()));
+    errno = 0;
+    if (ok && CJpegImage(bitmap).sSaveAsJpg(path.c_str())) return true;
+    *reason = "cannot write picture '" + path + "'" + (errno ? std::string(": ") + std::strerror(errno) : "");
+    return false;
+}
+
+bool SavePicture(const QImage& image, const std::string& path, std::string* reason)
+{
+    std::string ext = fs::path(path).extension().string();
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext == ".jpg" || ext == ".jpeg" ? SaveJpeg(image, path, reason) : SavePng(image, path, reason);
+}
+
 ZelTinOptions OptionsFor(const BatchCommand& cmd)
 {
     std::string warning;
@@ -136,7 +163,7 @@ int DoConstruct(const BatchCommand& cmd)
     if (!out.triangulated)
         std::fprintf(stderr, "quarnel: no triangles were built (fewer than three distinct points?)\n");
     if (!cmd.picture.empty()) {
-        if (!SavePng(canvas.Image(), cmd.picture, &reason)) return Fail(kExitFailure, reason);
+        if (!SavePicture(canvas.Image(), cmd.picture, &reason)) return Fail(kExitFailure, reason);
         std::printf("picture: %s (%dx%d, monitor)\n", cmd.picture.c_str(), canvas.Width(), canvas.Height());
     }
     return 0;
@@ -171,7 +198,8 @@ int DoDraw(const BatchCommand& cmd)
     const std::vector<uint8_t> rgba = gl.ReadRgba();
     QImage image(rgba.data(), cmd.width, cmd.height, cmd.width * 4, QImage::Format_RGBA8888);
     scene.Release();
-    if (!SavePng(image.convertToFormat(QImage::Format_RGB32), cmd.picture, &reason)) return Fail(kExitFailure, reason);
+    if (!SavePicture(image.convertToFormat(QImage::Format_RGB32), cmd.picture, &reason))
+        return Fail(kExitFailure, reason);
     std::printf("nodes: %zu\n", npoints);
     std::printf("triangles: %zu\n", triangles.size() - static_cast<size_t>(scene.skipped_triangles));
     if (scene.style != cmd.style) std::printf("style: %d (flat heights drawn as 3-D nodes)\n", scene.style);

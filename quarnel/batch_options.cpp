@@ -172,6 +172,7 @@ const char* BatchUsage()
            "       quarnel polygon-test\n"
            "           triangulate the built-in 18-vertex polygon\n"
            "       quarnel --help\n"
+           "pictures: a name ending in .jpg or .jpeg gives a JPEG (baseline, 4:4:4, quality 100), any other a PNG\n"
            "exit status: 0 success, 1 failure (missing or unreadable file, write error), 2 bad usage\n";
 }
 

@@ -10,7 +10,9 @@
 #include <string>
 
 #include "dev_commands.h"
+#include "jpeg_judge.h"
 #include "library_deps.h"
+#include "run_command.h"
 #include "test_files.h"
 
 namespace fs = std::filesystem;
@@ -187,6 +189,41 @@ TEST_P(BatchRun, DrawFacetsPaintsTheColourMapOnWhite)
         }
     EXPECT_GT(coloured, 320 * 240 / 5);
     EXPECT_GT(palette_like, coloured * 9 / 10);
+}
+
+// A picture named .jpg or .jpeg is a baseline 4:4:4 JPEG of quality 100 of what the PNG shows.
+TEST_P(BatchRun, JpegPicturesShowWhatThePngsShow)
+{
+    ASSERT_TRUE(WriteOskelSample(F("oskel.nod").string()));
+    const std::string construct = "construct " + P("oskel.nod") + " --size 300x200 --picture ";
+    const std::string draw = "draw " + P("oskel.nod") + " --style 3d-facets --size 320x240 --picture ";
+    const struct {
+        std::string command;
+        const char *png, *jpeg;
+        int width, height;
+    } cases[] = {{construct, "monitor.png", "monitor.JPEG", 300, 200}, {draw, "facets.png", "facets.jpg", 320, 240}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.jpeg);
+        ASSERT_EQ(Quarnel(c.command + P(c.png)).code, 0);
+        const RunResult r = Quarnel(c.command + P(c.jpeg));
+        ASSERT_EQ(r.code, 0) << r.err;
+        EXPECT_NE(r.out.find("picture: " + F(c.jpeg).string()), std::string::npos) << r.out;
+
+        const std::string jpeg = F(c.jpeg).string();
+        EXPECT_EQ(run_command("identify -format '%m %[jpeg:sampling-factor] %Q %w %h' '" + jpeg + "'"),
+                  "JPEG 1x1,1x1,1x1 100 " + std::to_string(c.width) + " " + std::to_string(c.height));
+        EXPECT_NE(zel_test::djpeg_markers(jpeg).find("Start Of Frame 0xc0: width=" + std::to_string(c.width) +
+                                                     ", height=" + std::to_string(c.height) + ", components=3"),
+                  std::string::npos);
+        const QImage png = QImage(QString::fromStdString(F(c.png).string())).convertToFormat(QImage::Format_RGB888);
+        zel_test::RgbImage shown{png.width(), png.height(), {}};
+        for (int y = 0; y < png.height(); ++y)
+            shown.rgb.append(reinterpret_cast<const char*>(png.constScanLine(y)), 3 * static_cast<size_t>(png.width()));
+        const zel_test::SampleDifference d = zel_test::sample_difference(zel_test::djpeg_pixels(jpeg), shown);
+        EXPECT_GE(d.max, 0) << "djpeg decoded another size";
+        EXPECT_LE(d.max, 5);
+        EXPECT_LE(d.mean, 0.75);
+    }
 }
 
 TEST_P(BatchRun, SamplesSoakAndPolygon)

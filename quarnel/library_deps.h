@@ -1,5 +1,6 @@
 #pragma once
 // The library functions the workbench calls, in one place.
+#include "zelcommon/jpeg.h"
 #include "zelcommon/language.h"
 #include "zelcommon/node_files.h"
 #include "zelcommon/point_set.h"

@@ -102,21 +102,8 @@ bool parse_angle(std::string_view s, double* seconds)
     return true;
 }
 
-std::vector<std::string_view> split_fields(std::string_view line)
-{
-    std::vector<std::string_view> out;
-    size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == ',')) ++i;
-        size_t j = i;
-        while (j < line.size() && line[j] != ' ' && line[j] != '\t' && line[j] != ',') ++j;
-        if (j > i) out.push_back(line.substr(i, j - i));
-        i = j;
-    }
-    return out;
-}
-
 using zelcli::quoted;
+using zelcli::split_fields;
 
 void need_fields(const std::vector<std::string_view>& f, size_t lo, size_t hi)
 {

@@ -91,10 +91,18 @@ bool TaggedFile::read_bytes(void* field, size_t n) { return read_exact(field, n)
 
 bool TaggedFile::read_name(char* field, size_t n)
 {
-    for (size_t i = 0; i < n; ++i) {
-        int32_t wide;
-        if (!read(wide)) return false;
-        field[i] = static_cast<char>(static_cast<unsigned char>((static_cast<uint32_t>(wide) - kNameOffset) & 0xFF));
+    // A chunk at a time: job files hold millions of widened characters. Narrowing keeps the low
+    // byte of (stored - offset), which depends on the stored low byte alone.
+    constexpr size_t per_chunk = 1024;
+    constexpr unsigned char offset_low = kNameOffset & 0xFF;
+    const size_t low = order_ == ByteOrder::little ? 0 : 3;
+    unsigned char bytes[per_chunk * 4];
+    for (size_t done = 0; done < n;) {
+        size_t k = std::min(n - done, per_chunk);
+        if (!read_exact(bytes, k * 4)) return false;
+        for (size_t i = 0; i < k; ++i)
+            field[done + i] = static_cast<char>(static_cast<unsigned char>(bytes[4 * i + low] - offset_low));
+        done += k;
     }
     return true;
 }
@@ -158,9 +166,15 @@ bool TaggedFile::write_bytes(const void* field, size_t n)
 
 bool TaggedFile::write_name(const char* field, size_t n)
 {
-    for (size_t i = 0; i < n; ++i) {
-        int32_t wide = static_cast<unsigned char>(field[i]) + kNameOffset;
-        if (!write(wide)) return false;
+    constexpr size_t per_chunk = 256;
+    unsigned char bytes[per_chunk * 4];
+    for (size_t done = 0; done < n;) {
+        size_t k = std::min(n - done, per_chunk);
+        for (size_t i = 0; i < k; ++i)
+            encode_little(static_cast<int32_t>(static_cast<unsigned char>(field[done + i]) + kNameOffset),
+                          bytes + 4 * i);
+        if (!write_bytes(bytes, k * 4)) return false;
+        done += k;
     }
     return true;
 }

@@ -117,6 +117,11 @@ inline constexpr size_t wire_size = Wire<T>::size;
 inline constexpr int32_t kNameOffset = 0x2000;
 
 inline constexpr int32_t kEndTag = 9999;
+// The end tag of a file that has a tagged header but no records (the job file): none is written.
+inline constexpr int32_t kNoEndTag = 0;
+
+// The stdio buffer of the files the skeletons open.
+inline constexpr size_t kStreamBuffer = 256 * 1024;
 
 // What identifies a kind of tagged file.
 struct TaggedFormat {
@@ -328,6 +333,7 @@ int read_tagged_file(const char* path, const TaggedFormat& format, Handler&& han
 {
     FILE* stream = std::fopen(path, "rb");
     if (!stream) return ZEL_CANNOT_OPEN;
+    std::setvbuf(stream, nullptr, _IOFBF, kStreamBuffer);
     int rc = read_tagged_stream(stream, format, handler);
     std::fclose(stream);
     return rc;
@@ -341,6 +347,7 @@ int write_tagged_file(const char* path, const TaggedFormat& format, Body&& body)
 {
     zelsupport::ReplacingFile out(path);
     if (!out.stream()) return ZEL_CANNOT_CREATE;
+    std::setvbuf(out.stream(), nullptr, _IOFBF, kStreamBuffer);  // fewer, larger writes for large files
     TaggedFile f(out.stream(), ByteOrder::little, TaggedFile::Ownership::borrowed, TaggedFile::OnFailure::keep_open,
                  format.tag_bytes);
     if (f.write_header(format.file_id) != ZEL_OK) return ZEL_WRITE_FAILED;
@@ -350,7 +357,7 @@ int write_tagged_file(const char* path, const TaggedFormat& format, Body&& body)
         int rc = body(f);
         if (rc != ZEL_OK) return rc;
     }
-    f.write_tag(format.end_tag);
+    if (format.end_tag != kNoEndTag) f.write_tag(format.end_tag);
     if (!f.ok()) return f.status();
     return out.commit() ? ZEL_OK : ZEL_WRITE_FAILED;
 }

@@ -122,6 +122,22 @@ struct BITMAP {
     void* bmBits;
 };
 
+// The device-independent bitmap information header, 40 bytes, in the host's (little-endian) order.
+struct BITMAPINFOHEADER {
+    uint32_t biSize;
+    int32_t biWidth;
+    int32_t biHeight;  // positive: rows bottom-up
+    uint16_t biPlanes;
+    uint16_t biBitCount;
+    uint32_t biCompression;
+    uint32_t biSizeImage;
+    int32_t biXPelsPerMeter;
+    int32_t biYPelsPerMeter;
+    uint32_t biClrUsed;
+    uint32_t biClrImportant;
+};
+static_assert(sizeof(BITMAPINFOHEADER) == 40, "the information header is 40 bytes");
+
 // Packed pixel encodings of the bitmap model: 16 bits as 5-5-5 (red in bits 10-14),
 // 24 bits as blue, green, red, 32 bits as blue, green, red, unused.
 ZELCOMMON_API uint16_t zel_pack_555(COLORREF c);

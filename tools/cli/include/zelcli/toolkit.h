@@ -4,6 +4,7 @@
 //
 //   - options.h        a table of options (name, kind, parser, help) read by parse_arguments()
 //   - numbers.h        parse_number() and parse_integer(): whole fields only, any locale
+//   - fields.h         split_fields(), is_blank_or_comment(), LineReader: record lines
 //   - errors.h         fail(): "PROGRAM: REASON" on standard error; exit 1 for a failed job,
 //                      2 for bad usage; quoted() bounds what a message echoes
 //   - progress_line.h  one progress line on standard error, shown only on a terminal
@@ -30,6 +31,7 @@
 // Usage errors are found before any work starts; a failure while working names what failed
 // (the line, the file) in its one line.
 #include "zelcli/errors.h"
+#include "zelcli/fields.h"
 #include "zelcli/numbers.h"
 #include "zelcli/options.h"
 #include "zelcli/progress_line.h"
