@@ -22,7 +22,7 @@ const char kUsage[] =
     "                                  [--colour R,G,B]\n"
     "       zel annot layers VLD remove N\n"
     "       zel annot layers VLD sort\n"
-    "       zel annot export VEC DATA --geojson|--dxf OUT [--layers VLD]\n"
+    "       zel annot export VEC DATA --geojson|--dxf OUT [--layers VLD] [--affine AFF]\n"
     "\n"
     "layers   a layer definition file: list prints 'number visible type width red green blue\n"
     "         name' a line; add puts a layer in (a new one starts from the defaults, an existing\n"
@@ -31,7 +31,8 @@ const char kUsage[] =
     "export   a feature per unit of the vector file: lines as LineString, texts as a Point at their\n"
     "         baseline's start with text, size, angle and leader, other units as MultiPoint; with\n"
     "         the unit, layer, type, attribute and the layer's name, visible and colour. Coordinates\n"
-    "         as stored (%.17g). --dxf writes polylines, texts and points on layers named by number.\n"
+    "         as stored, or through the affine parameters to image coordinates (%.17g). --dxf writes\n"
+    "         polylines, texts and points on layers named by number.\n"
     "\n"
     "Texts are stored as Shift-JIS and shown as UTF-8. Line types: 0 solid, 1 dash, 2 dot,\n"
     "3 dash-dot, 4 dash-dot-dot, 5 no line.\n";

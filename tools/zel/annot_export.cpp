@@ -10,6 +10,8 @@
 #include "cli.h"
 #include "zelcommon/dxf.h"  // the colour index
 #include "zelcommon/layer_definitions.h"
+#include "zelcommon/project_files.h"
+#include "zelcommon/strings_matrix.h"
 #include "zelsupport/number_text.h"
 #include "zelsupport/replacing_file.h"
 #include "zelwincommon/vector_annotations.h"
@@ -25,7 +27,22 @@ struct Unit {
     int index;
     _orvane_VECTOR_II_UNIT_ unit;
     _orvane_VECTOR_II_DATA_ data;
+    std::vector<Cp_dbl2> points;  // as stored, or through the affine transform
+    Cp_dbl2 size;                 // a text's character size, the same way
 };
+
+// The unit's positions, as stored or in image coordinates.
+void place(Unit* u, double** affine)
+{
+    u->points.clear();
+    for (int i = 0; i < u->data.point_count; ++i)
+        u->points.push_back(affine ? zel_vas_to_img_dblloc(&u->data.points[i], affine)
+                                   : Cp_dbl2(u->data.points[i].x, u->data.points[i].y));
+    if (u->data.point_count > 0) {
+        const Cp_dbl2 stored(u->data.points[0].x, u->data.points[0].y);
+        u->size = affine ? zel_vas_to_img_size(&stored, affine) : stored;
+    }
+}
 
 // What the layer file says of a unit's layer: nothing without a layer file.
 struct LayerFacts {
@@ -59,9 +76,9 @@ std::string json_text(const std::string& utf8)
     return out + "\"";
 }
 
-std::string position(const _orvane_VECTOR_II_POINT_& p) { return "[" + number(p.x) + ", " + number(p.y) + "]"; }
+std::string position(const Cp_dbl2& p) { return "[" + number(p.x) + ", " + number(p.y) + "]"; }
 
-std::string positions(const _orvane_VECTOR_II_POINT_* p, int from, int to)
+std::string positions(const std::vector<Cp_dbl2>& p, int from, int to)
 {
     std::string out = "[";
     for (int i = from; i < to; ++i) out += (i > from ? ", " : "") + position(p[i]);
@@ -73,9 +90,9 @@ bool is_line(const Unit& u) { return u.unit.type == ZEL_VAS_LINE && u.data.point
 
 double text_angle(const Unit& u)
 {
-    const auto& a = u.data.points[2];
-    const auto& b = u.data.points[3];
-    return std::atan2(static_cast<double>(b.y) - a.y, static_cast<double>(b.x) - a.x) * 57.29577951308232;
+    const Cp_dbl2& a = u.points[2];
+    const Cp_dbl2& b = u.points[3];
+    return std::atan2(b.y - a.y, b.x - a.x) * 57.29577951308232;
 }
 
 bool visible(const Unit& u, const LayerFacts& f) { return f.layer && f.layer->visible && u.unit.layer >= 0; }
@@ -89,7 +106,7 @@ std::string colour_text(const Layer& l)
 
 std::string geojson_feature(const Unit& u, const LayerFacts& f)
 {
-    const auto* p = u.data.points;
+    const std::vector<Cp_dbl2>& p = u.points;
     std::string geometry;
     if (is_line(u))
         geometry = "{\"type\": \"LineString\", \"coordinates\": " + positions(p, 0, u.data.point_count) + "}";
@@ -107,7 +124,7 @@ std::string geojson_feature(const Unit& u, const LayerFacts& f)
     props += ", \"colour\": " + (f.layer ? "\"" + colour_text(*f.layer) + "\"" : std::string("null"));
     if (is_text(u)) {
         props += ", \"text\": " + json_text(zel_vas_text_utf8(u.data.text, u.data.text_length));
-        props += ", \"size\": " + position(p[0]);
+        props += ", \"size\": " + position(u.size);
         props += ", \"angle\": " + number(text_angle(u));
         props +=
             ", \"leader\": " + (u.data.point_count > 5 ? positions(p, 4, u.data.point_count) : std::string("null"));
@@ -159,8 +176,8 @@ void dxf_polyline(std::string* out, const Unit& u, const LayerFacts& f, int from
     for (int i = from; i < to; ++i) {
         group(out, 0, "VERTEX");
         group(out, 8, std::to_string(u.unit.layer));
-        group(out, 10, dxf_number(u.data.points[i].x));
-        group(out, 20, dxf_number(u.data.points[i].y));
+        group(out, 10, dxf_number(u.points[i].x));
+        group(out, 20, dxf_number(u.points[i].y));
         group(out, 30, "0");
     }
     group(out, 0, "SEQEND");
@@ -168,14 +185,14 @@ void dxf_polyline(std::string* out, const Unit& u, const LayerFacts& f, int from
 
 void dxf_entities(std::string* out, const Unit& u, const LayerFacts& f)
 {
-    const auto* p = u.data.points;
+    const std::vector<Cp_dbl2>& p = u.points;
     if (is_line(u)) {
         dxf_polyline(out, u, f, 0, u.data.point_count);
     } else if (is_text(u)) {
         group(out, 0, "TEXT");
         dxf_common(out, u, f);
         group(out, 10, dxf_number(p[2].x)), group(out, 20, dxf_number(p[2].y)), group(out, 30, "0");
-        group(out, 40, dxf_number(p[0].y));
+        group(out, 40, dxf_number(u.size.y));
         group(out, 1, dxf_text(u.data.text, u.data.text_length));
         group(out, 50, dxf_number(text_angle(u)));
         if (u.data.point_count > 5) dxf_polyline(out, u, f, 4, u.data.point_count);
@@ -190,7 +207,7 @@ void dxf_entities(std::string* out, const Unit& u, const LayerFacts& f)
 
 struct Extent {
     double lo_x = INFINITY, lo_y = INFINITY, hi_x = -INFINITY, hi_y = -INFINITY;
-    void take(const _orvane_VECTOR_II_POINT_& p)
+    void take(const Cp_dbl2& p)
     {
         if (!std::isfinite(p.x) || !std::isfinite(p.y)) return;
         lo_x = std::fmin(lo_x, p.x), lo_y = std::fmin(lo_y, p.y), hi_x = std::fmax(hi_x, p.x),
@@ -202,8 +219,9 @@ struct Extent {
 
 int export_units(const std::vector<std::string>& args)
 {
-    std::string geojson, dxf, layer_path;
+    std::string geojson, dxf, layer_path, affine_path;
     const std::vector<zelcli::Option> table = {
+        zelcli::text("--affine", "AFF", &affine_path, "affine parameters: image coordinates"),
         zelcli::text("--geojson", "OUT", &geojson, "a GeoJSON feature collection"),
         zelcli::text("--dxf", "OUT", &dxf, "a DXF drawing"),
         zelcli::text("--layers", "VLD", &layer_path, "the layer definition file"),
@@ -220,6 +238,18 @@ int export_units(const std::vector<std::string>& args)
         const int rc = pp_read_alloc_vas_layers(layer_path.c_str(), &layers);
         if (rc != 1) return zelcli::fail(kProgram, quoted(layer_path) + ": " + reason(rc), zelcli::kExitFailure);
     }
+    double** affine = nullptr;
+    if (a.has("--affine")) {
+        affine = dmatrix(0, 2, 0, 3);
+        int kind = 0;
+        const int rc = affine ? pp_read_affin_params(affine_path.c_str(), &kind, affine) : 51;
+        if (rc != 1) {
+            if (affine) free_dmatrix(affine, 0, 2, 0, 3);
+            zel_release_vas_layers(&layers);
+            return zelcli::fail(kProgram, quoted(affine_path) + ": " + (rc == 0 ? "no affine matrix" : reason(rc)),
+                                zelcli::kExitFailure);
+        }
+    }
     FILE* vec = std::fopen(vec_path.c_str(), "rb");
     FILE* data = std::fopen(data_path.c_str(), "rb");
     std::string failed;
@@ -229,7 +259,7 @@ int export_units(const std::vector<std::string>& args)
     std::string body;
     Extent extent;
     for (int n = 0; failed.empty() && n < head.units; ++n) {
-        Unit u{n, {}, {}};
+        Unit u{n, {}, {}, {}, {}};
         if (zel_read_nth_vr_unit(vec, n, &u.unit) != 1) {
             failed = quoted(vec_path) + ": unit " + std::to_string(n) + " " + reason(40);
             break;
@@ -239,6 +269,7 @@ int export_units(const std::vector<std::string>& args)
             failed = quoted(data_path) + ": the data of unit " + std::to_string(n) + " " + reason(rc);
             break;
         }
+        place(&u, affine);
         LayerFacts facts;
         facts.known = a.has("--layers");
         for (int i = 0; i < layers.count; ++i)
@@ -250,13 +281,14 @@ int export_units(const std::vector<std::string>& args)
             body += (n ? ",\n" : "\n") + geojson_feature(u, facts);
         } else {
             dxf_entities(&body, u, facts);
-            for (int i = 0; i < u.data.point_count; ++i) extent.take(u.data.points[i]);
+            for (const Cp_dbl2& p : u.points) extent.take(p);
         }
         zel_release_vas_data(&u.data);
     }
     if (vec) std::fclose(vec);
     if (data) std::fclose(data);
     zel_release_vas_layers(&layers);
+    if (affine) free_dmatrix(affine, 0, 2, 0, 3);
     if (!failed.empty()) return zelcli::fail(kProgram, failed, zelcli::kExitFailure);
 
     const std::string& out_path = a.has("--geojson") ? geojson : dxf;

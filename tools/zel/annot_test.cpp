@@ -122,6 +122,28 @@ TEST_F(ZelAnnotTest, GeoJsonReadByOgr)
                      "'))['features'][1]['properties']\n"
                      "print(p['text'], p['size'], round(p['angle'], 9), p['leader'])\n"),
               "東京 Aｱ [2, 3.5] 45 [[12, 25], [15, 30]]\n");  // %.17g: whole numbers without a point
+    // Through affine parameters (kind 1, rows 0 and 1): image coordinates, the size through the scales.
+    python(
+        "import struct\n"
+        "b = struct.pack('<iciii6di', 2077, b'I', 27001, 1, 27002, 2.0, 0.0, 100.0, 0.0, -2.0, 50.0, 9999)\n"
+        "open('" +
+        dir.file("a.aff") + "', 'wb').write(b)\n");
+    ASSERT_EQ(zel("annot export '" + dir.file("a.vec") + "' '" + dir.file("a.dat") + "' --geojson '" + out +
+                  "' --affine '" + dir.file("a.aff") + "'")
+                  .rc,
+              0);
+    EXPECT_EQ(
+        python("import json\n"
+               "f = json.load(open('" +
+               out +
+               "'))['features']\n"
+               "print(f[0]['geometry']['coordinates'][0], f[1]['geometry']['coordinates'], f[1]['properties']['size'], "
+               "f[1]['properties']['angle'])\n"),
+        "[103, 45.5] [120, 10] [4, 7] -45\n");
+    EXPECT_EQ(zel("annot export '" + dir.file("a.vec") + "' '" + dir.file("a.dat") + "' --geojson '" + out +
+                  "' --affine '" + dir.file("a.dat") + "'")
+                  .rc,
+              1);
     // Without a layer file nothing is said of the layers.
     ASSERT_EQ(zel("annot export '" + dir.file("a.vec") + "' '" + dir.file("a.dat") + "' --geojson '" + out + "'").rc,
               0);
