@@ -76,7 +76,11 @@ std::string json_text(const std::string& utf8)
     return out + "\"";
 }
 
-std::string position(const Cp_dbl2& p) { return "[" + number(p.x) + ", " + number(p.y) + "]"; }
+std::string position(const Cp_dbl2& p)
+{
+    std::string s = "[";  // built in steps: gcc 12 warns falsely of "literal" + string temporaries
+    return s.append(number(p.x)).append(", ").append(number(p.y)).append("]");
+}
 
 std::string positions(const std::vector<Cp_dbl2>& p, int from, int to)
 {

@@ -229,7 +229,9 @@ int CDT_TerrainHead::LoadPxyFile(const char* path)
 void CDT_TerrainHead::XemToPtzName(const char* xem_path, char* out)
 {
     const CDT_File file(xem_path);
-    temporary_file("_" + std::string(file.name) + "_" + file.extension + ".tz2", out);
+    std::string name = "_";  // built in steps: gcc 12 warns falsely of "literal" + string temporaries
+    name.append(file.name).append("_").append(file.extension).append(".tz2");
+    temporary_file(name, out);
 }
 
 void CDT_TerrainHead::XemToPxyName(const char* xem_path, int system, int zone, char* out)
@@ -237,5 +239,7 @@ void CDT_TerrainHead::XemToPxyName(const char* xem_path, int system, int zone, c
     const CDT_File file(xem_path);
     char numbers[32];
     std::snprintf(numbers, sizeof numbers, "_%1d_%03d_", system, zone);  // "_%s_%1d_%03d_%s"
-    temporary_file("_" + std::string(file.name) + numbers + file.extension + ".xy2", out);
+    std::string name = "_";
+    name.append(file.name).append(numbers).append(file.extension).append(".xy2");
+    temporary_file(name, out);
 }

@@ -260,6 +260,25 @@ TEST_F(TiffReadTest, ShortUncompressedStripsDecodeAsFarAsTheyGo)
     m.Release();
 }
 
+TEST_F(TiffReadTest, WhatIsNotDecodedKeepsTwo)
+{
+    // A matrix larger than the image, and a second strip that lies outside the file: the first
+    // strip's rows are there, every other element is 2, and the failure is 40.
+    TiffBuilder b;
+    b.shorts(256, {3}).shorts(257, {4}).shorts(258, {8}).shorts(262, {1});
+    const uint32_t first = b.data("abcdef");
+    b.longs(273, {first, 100000}).longs(279, {6, 6}).shorts(278, {2});
+    CDT_TifHead h;
+    const std::string path = files.put("outside.tif", b);
+    ASSERT_EQ(h.read(path.c_str()), 1);
+    CDT_Matrix<unsigned char> m = matrix(5, 4);
+    for (int r = 0; r < 5; ++r) std::memset(m.data[r], 'x', 4);
+    EXPECT_EQ(h.LoadInputBuff(path.c_str(), m, nullptr), 40);
+    const char* want[5] = {"abc\2", "def\2", "\2\2\2\2", "\2\2\2\2", "\2\2\2\2"};
+    for (int r = 0; r < 5; ++r) EXPECT_EQ(std::string(reinterpret_cast<char*>(m.data[r]), 4), want[r]) << r;
+    m.Release();
+}
+
 TEST_F(TiffReadTest, ImagesTheWholeImageReaderDoesNotTake)
 {
     struct Case {

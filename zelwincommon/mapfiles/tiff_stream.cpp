@@ -1,5 +1,6 @@
 #include "mapfiles/tiff_stream.h"
 
+#include <sys/mman.h>
 #include <sys/stat.h>
 
 #include <cctype>
@@ -52,8 +53,21 @@ toff_t size_proc(thandle_t h)
     return size < 0 ? 0 : static_cast<toff_t>(size);
 }
 
-int map_proc(thandle_t, void**, toff_t*) { return 0; }
-void unmap_proc(thandle_t, void*, toff_t) {}
+// A regular file is mapped for reading, as libtiff's own opening does: the codecs then read their
+// data in place. Streams without a file (in memory) are read through their calls.
+int map_proc(thandle_t h, void** base, toff_t* size)
+{
+    const int fd = fileno(static_cast<Handle*>(h)->stream);
+    struct stat st;
+    if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) return 0;
+    void* p = mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+    if (p == MAP_FAILED) return 0;
+    *base = p;
+    *size = static_cast<toff_t>(st.st_size);
+    return 1;
+}
+
+void unmap_proc(thandle_t, void* base, toff_t size) { munmap(base, static_cast<size_t>(size)); }
 
 int report(TIFF*, void*, const char* module, const char* format, va_list args)
 {
