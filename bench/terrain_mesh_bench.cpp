@@ -1,8 +1,10 @@
 // A 200 x 200 terrain mesh (a 50 m Xem file of 1009-character records) read by AllocRead from
 // its text (the height cache written on the way, as AllocRead does) and from its cache, against
-// GDAL's reader of the same file (GDALOpen, the band into a float matrix, GDALClose). Each round
+// GDAL's reader of the same file (GDALOpen, the band into a new float grid, GDALClose: each side
+// hands out a grid of its own, as AllocRead does with its points). Each round
 // runs every variant in a rotating order, each variant a batch of reads; printed are the medians
-// and the medians of the rounds' own ratios.
+// and the medians of the rounds' own ratios. A fresh point matrix allocated and filled alone shows
+// the floor of every AllocRead.
 #include <benchmark/benchmark.h>
 #include <gdal.h>
 #include <unistd.h>
@@ -27,7 +29,6 @@ struct Data {
     zel_test::TempDir dir{"zel_mesh_bench"}, caches{"zel_mesh_bench_tmp"};
     zeltest::ScopedEnv env;
     std::string xem, cache;
-    std::vector<float> heights = std::vector<float>(200 * 200);
 };
 
 Data& data()
@@ -58,9 +59,21 @@ bool gdal(Data& d)
 {
     GDALDatasetH ds = GDALOpen(d.xem.c_str(), GA_ReadOnly);
     if (!ds) return false;
-    const bool ok = GDALRasterIO(GDALGetRasterBand(ds, 1), GF_Read, 0, 0, 200, 200, d.heights.data(), 200, 200,
+    std::vector<float> heights(200 * 200);
+    const bool ok = GDALRasterIO(GDALGetRasterBand(ds, 1), GF_Read, 0, 0, 200, 200, heights.data(), 200, 200,
                                  GDT_Float32, 0, 0) == CE_None;
     GDALClose(ds);
+    return ok;
+}
+
+// The floor of any AllocRead: a fresh matrix of 201 x 201 points, filled.
+bool matrix_alone(Data&)
+{
+    CDT_Matrix<Cp_dbl3> m;
+    const bool ok = m.Alloc(201, 201) == 1;
+    for (int i = 0; ok && i < 201; ++i)
+        for (int j = 0; j < 201; ++j) m.data[i][j] = Cp_dbl3(ZEL_UNSET, ZEL_UNSET, i + 0.1 * j);
+    m.Release();
     return ok;
 }
 
@@ -73,7 +86,8 @@ struct Variant {
 
 Variant g_variants[] = {{"AllocRead from the text", ours, true, {}},
                         {"AllocRead from the cache", ours, false, {}},
-                        {"GDAL's reader", gdal, false, {}}};
+                        {"GDAL's reader", gdal, false, {}},
+                        {"the point matrix alone", matrix_alone, false, {}}};
 constexpr size_t kVariants = sizeof g_variants / sizeof g_variants[0];
 
 double median(std::vector<double> v)
@@ -130,7 +144,10 @@ int main(int argc, char** argv)
     for (const Variant& v : g_variants) std::printf("  %-26s %8.3f ms\n", v.name, 1e3 * median(v.seconds));
     std::printf("from the text / GDAL: %.3f of the medians, %.3f of the rounds (goal <= 1.0)\n",
                 median(g_variants[0].seconds) / median(g_variants[2].seconds), round_ratio(0, 2));
-    std::printf("text / cache: %.1f of the medians, %.1f of the rounds (goal >= 10)\n",
-                median(g_variants[0].seconds) / median(g_variants[1].seconds), round_ratio(0, 1));
+    std::printf(
+        "text / cache: %.1f of the medians, %.1f of the rounds (goal >= 10); the cache's read beyond its "
+        "point matrix: %.3f ms\n",
+        median(g_variants[0].seconds) / median(g_variants[1].seconds), round_ratio(0, 1),
+        1e3 * (median(g_variants[1].seconds) - median(g_variants[3].seconds)));
     return 0;
 }

@@ -36,7 +36,7 @@ bool sync_directory(const std::string& dir)
 
 }  // namespace
 
-ReplacingFile::ReplacingFile(const char* target) : target_(resolved_target(target))
+ReplacingFile::ReplacingFile(const char* target, bool durable) : target_(resolved_target(target)), durable_(durable)
 {
     struct stat st;
     bool exists = ::stat(target_.c_str(), &st) == 0;
@@ -82,23 +82,23 @@ bool ReplacingFile::commit()
     }
     bool ok = std::fflush(stream_) == 0 && !std::ferror(stream_);
     // The contents reach the disk before the name does.
-    if (ok && !temp_.empty()) ok = ::fsync(::fileno(stream_)) == 0;
+    if (ok && !temp_.empty() && durable_) ok = ::fsync(::fileno(stream_)) == 0;
     ok = std::fclose(stream_) == 0 && ok;
     stream_ = nullptr;
     if (ok && !temp_.empty()) ok = ::rename(temp_.c_str(), target_.c_str()) == 0;
     if (ok && !temp_.empty()) {
         temp_.clear();
-        ok = sync_directory(directory_of(target_));
+        if (durable_) ok = sync_directory(directory_of(target_));
     }
     abandon();
     return ok;
 }
 
-bool write_file_atomically(const std::string& path, std::string_view text)
+bool write_file_atomically(const std::string& path, std::string_view text, bool durable)
 {
     struct stat st;
     if (::stat(path.c_str(), &st) == 0 && (S_ISDIR(st.st_mode) || ::access(path.c_str(), W_OK) != 0)) return false;
-    ReplacingFile out(path.c_str());
+    ReplacingFile out(path.c_str(), durable);
     if (!out.stream()) return false;
     if (std::fwrite(text.data(), 1, text.size(), out.stream()) != text.size()) return false;
     return out.commit();

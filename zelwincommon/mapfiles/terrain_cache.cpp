@@ -3,11 +3,14 @@
 // Layout (little-endian): the cache header, (rows + 1) x (columns + 1) heights or x, y pairs as
 // 32-bit floats, then a trailer: the Xem file the values came from (the length of its absolute
 // path in 32 bits, the path, its size, and its modification time in seconds and nanoseconds, 64
-// bits each), and the same values again as 64-bit floats, which the loaders take: a 32-bit float
-// is up to a quarter of a metre off a UTM northing. A cache is taken only when its trailer names
-// the file just read, unchanged since.
+// bits each), then how the exact values come back (32 bits): 0, the same values follow as 64-bit
+// floats (a 32-bit float is up to a quarter of a metre off a UTM northing); 1, every value is a
+// whole number of tenths (the heights of the text) or no data, which the 32-bit floats give back
+// exactly. A cache is taken only when its trailer names the file just read, unchanged since.
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -58,14 +61,6 @@ bool stamp_of(const std::string& path, SourceStamp* stamp)
     return true;
 }
 
-bool write_trailer(FILE* f, const std::string& source)
-{
-    SourceStamp s;
-    if (!stamp_of(source, &s) || source.size() > kLongestSourcePath) return false;
-    return put_number(f, static_cast<uint32_t>(source.size())) && put(f, source.data(), source.size()) &&
-           put_number(f, s.size) && put_number(f, s.seconds) && put_number(f, s.nanoseconds);
-}
-
 bool trailer_names(FILE* f, const std::string& source)
 {
     uint32_t length = 0;
@@ -79,9 +74,26 @@ bool trailer_names(FILE* f, const std::string& source)
            now.nanoseconds == stored.nanoseconds;
 }
 
-// The values of a cache. False when the cache is of another mesh or file, or incomplete.
-bool read_cache(const char* path, const CDT_TerrainHead& mesh, const std::string& source, size_t count,
-                std::vector<double>* values)
+constexpr uint32_t kExactFollow = 0, kExactTenths = 1;
+
+// The value a height of whole tenths was, from its 32-bit float (no data stays no data).
+double from_tenths(float f)
+{
+    return f <= ZEL_PRESENT_LIMIT ? ZEL_UNSET : static_cast<double>(std::lround(static_cast<double>(f) * 10.0)) * 0.1;
+}
+
+// True when every value comes back exactly from its 32-bit float as a number of tenths.
+bool all_tenths(const std::vector<double>& values)
+{
+    for (double v : values)
+        if (v != ZEL_UNSET && (!(std::fabs(v) < 1e6) || from_tenths(static_cast<float>(v)) != v)) return false;
+    return true;
+}
+
+// The values of a cache, handed to take(k, value) in order. False when the cache is of another mesh
+// or file, or incomplete (take may have seen some values then).
+template <typename Take>
+bool read_cache(const char* path, const CDT_TerrainHead& mesh, const std::string& source, size_t count, Take&& take)
 {
     if (source.empty() || !path || !*path) return false;
     FILE* f = std::fopen(path, "rb");
@@ -90,31 +102,69 @@ bool read_cache(const char* path, const CDT_TerrainHead& mesh, const std::string
     bool ok = header.LoadHeaderPtoFile(f) == 1 && header.file_id == kCacheFileId &&
               header.mesh_code == mesh.mesh_code && header.rows == mesh.rows && header.columns == mesh.columns &&
               header.mesh_kind == mesh.mesh_kind;
-    ok = ok && fseeko(f, static_cast<off_t>(sizeof(float) * count), SEEK_CUR) == 0 && trailer_names(f, source);
-    if (ok) {
-        values->resize(count);
-        for (size_t k = 0; ok && k < count; ++k) ok = get_number(f, &(*values)[k]);
+    // The floats, the trailer, then the exact values, a chunk at a time (no large buffer to fault in
+    // on every load).
+    const off_t floats = ok ? ftello(f) : -1;
+    uint32_t form = 0;
+    ok = ok && floats >= 0 && fseeko(f, static_cast<off_t>(sizeof(float) * count), SEEK_CUR) == 0 &&
+         trailer_names(f, source) && get_number(f, &form) && (form == kExactFollow || form == kExactTenths);
+    const bool tenths = form == kExactTenths;
+    ok = ok && (!tenths || fseeko(f, floats, SEEK_SET) == 0);
+    unsigned char bytes[8 * 1024];
+    const size_t width = tenths ? 4 : 8;
+    for (size_t k = 0; ok && k < count;) {
+        const size_t n = std::min(count - k, sizeof bytes / width);
+        ok = std::fread(bytes, width, n, f) == n;
+        for (size_t i = 0; ok && i < n; ++i, ++k)
+            take(k, tenths ? from_tenths(zelsupport::decode<float>(bytes + 4 * i, zelsupport::ByteOrder::little))
+                           : zelsupport::decode<double>(bytes + 8 * i, zelsupport::ByteOrder::little));
     }
     std::fclose(f);
     return ok;
 }
 
-// The header, the values and the trailer, written beside the cache and renamed over it.
-bool write_cache(const char* path, CDT_TerrainHead* mesh, const std::string& source, const std::vector<double>& values)
+// Numbers appended to a cache's bytes, little-endian.
+template <typename T>
+void append(std::string* out, const T* values, size_t n)
 {
-    if (source.empty() || !path || !*path) return false;
-    char* bytes = nullptr;
-    size_t size = 0;
-    FILE* f = open_memstream(&bytes, &size);
+    const size_t at = out->size();
+    out->resize(at + sizeof(T) * n);
+    for (size_t k = 0; k < n; ++k)
+        zelsupport::encode_little(values[k], reinterpret_cast<unsigned char*>(out->data() + at + sizeof(T) * k));
+}
+
+// The header, the values and the trailer, written beside the cache and renamed over it.
+bool write_cache(const char* path, CDT_TerrainHead* mesh, const std::string& source, const std::vector<double>& values,
+                 bool may_be_tenths)
+{
+    SourceStamp stamp;
+    if (source.empty() || !path || !*path || !stamp_of(source, &stamp) || source.size() > kLongestSourcePath)
+        return false;
+    char* header = nullptr;
+    size_t header_size = 0;
+    FILE* f = open_memstream(&header, &header_size);
     if (!f) return false;
     bool ok = mesh->SaveHeaderPtoFile(f) == 1;
-    for (size_t k = 0; ok && k < values.size(); ++k) ok = put_number(f, static_cast<float>(values[k]));
-    ok = ok && write_trailer(f, source);
-    for (size_t k = 0; ok && k < values.size(); ++k) ok = put_number(f, values[k]);
     ok = std::fclose(f) == 0 && ok;
-    ok = ok && zelsupport::write_file_atomically(path, std::string(bytes, size));
-    std::free(bytes);
-    return ok;
+    std::string bytes;
+    bytes.reserve(header_size + 12 * values.size() + source.size() + 32);
+    bytes.append(header ? header : "", ok ? header_size : 0);
+    std::free(header);
+    if (!ok) return false;
+    const size_t at = bytes.size();
+    bytes.resize(at + 4 * values.size());
+    for (size_t k = 0; k < values.size(); ++k)
+        zelsupport::encode_little(static_cast<float>(values[k]), reinterpret_cast<unsigned char*>(&bytes[at + 4 * k]));
+    const uint32_t length = static_cast<uint32_t>(source.size());
+    append(&bytes, &length, 1);
+    bytes += source;
+    const int64_t numbers[3] = {stamp.size, stamp.seconds, stamp.nanoseconds};
+    append(&bytes, numbers, 3);
+    const uint32_t form = may_be_tenths && all_tenths(values) ? kExactTenths : kExactFollow;
+    append(&bytes, &form, 1);
+    if (form == kExactFollow) append(&bytes, values.data(), values.size());
+    // A cache is made again when it is lost or cut: it need not reach the disk before its name.
+    return zelsupport::write_file_atomically(path, bytes, false);
 }
 
 // The point matrix of the mesh's size, kept when it has that size already: true, or false (memory).
@@ -130,6 +180,13 @@ void temporary_file(const std::string& name, char* out)
     const std::string path = internal::temporary_path(name);
     out[0] = 0;
     if (path.size() < ZEL_PATH_SIZE) std::memcpy(out, path.c_str(), path.size() + 1);
+}
+
+// The matrix has the layout of the cache: (rows + 1) x (columns + 1).
+bool cache_layout(const CDT_TerrainHead& m)
+{
+    return m.points.data && m.rows >= 1 && m.columns >= 1 && m.points.rows == m.rows + 1 &&
+           m.points.cols == m.columns + 1;
 }
 
 }  // namespace
@@ -181,34 +238,38 @@ int CDT_TerrainHead::LoadHeaderPtoFile(const char* path)
 
 int CDT_TerrainHead::SavePtzFile(const char* path)
 {
-    if (!points.data) return 0;
+    if (!cache_layout(*this)) return 0;
     std::vector<double> values;
+    values.reserve(static_cast<size_t>(points.rows) * static_cast<size_t>(points.cols));
     for (int i = 0; i <= rows; ++i)
-        for (int j = 0; j <= columns; ++j) values.push_back(GetZ(i, j));
-    return write_cache(path, this, source_, values) ? 1 : 0;
+        for (int j = 0; j <= columns; ++j) values.push_back(points.data[i][j].z);
+    return write_cache(path, this, source_, values, true) ? 1 : 0;
 }
 
 int CDT_TerrainHead::LoadPtzFile(const char* path)
 {
-    std::vector<double> values;
-    const size_t count = static_cast<size_t>(rows + 1) * static_cast<size_t>(columns + 1);
-    if (rows < 1 || columns < 1 || !read_cache(path, *this, source_, count, &values)) return 0;
+    if (rows < 1 || columns < 1) return 0;
     if (!ensure_points(this)) return 51;
-    size_t k = 0;
-    for (int i = 0; i <= rows; ++i)
-        for (int j = 0; j <= columns; ++j) SetZonly(i, j, values[k++]);
-    return 1;
+    const size_t count = static_cast<size_t>(rows + 1) * static_cast<size_t>(columns + 1);
+    const size_t per_row = static_cast<size_t>(columns + 1);
+    return read_cache(
+               path, *this, source_, count,
+               [&](size_t k, double z) { points.data[k / per_row][k % per_row] = Cp_dbl3(ZEL_UNSET, ZEL_UNSET, z); })
+               ? 1
+               : 0;
 }
 
 int CDT_TerrainHead::SavePxyFile(const char* path)
 {
     std::vector<double> values;
-    for (int i = 0; points.data && i <= rows; ++i)
+    const bool laid_out = cache_layout(*this);
+    if (laid_out) values.reserve(2 * static_cast<size_t>(points.rows) * static_cast<size_t>(points.cols));
+    for (int i = 0; laid_out && i <= rows; ++i)
         for (int j = 0; j <= columns; ++j) {
             values.push_back(points.data[i][j].x);
             values.push_back(points.data[i][j].y);
         }
-    if (points.data && write_cache(path, this, source_, values)) return 1;
+    if (laid_out && write_cache(path, this, source_, values, false)) return 1;
     ZelWinMsgEj("ERROR:バイナリ･ファイルの作成に失敗\n\n作業は継続します\n%s",
                 "ERROR: the binary file could not be created\n\nThe work goes on\n%s", path ? path : "");
     return 0;
@@ -216,14 +277,16 @@ int CDT_TerrainHead::SavePxyFile(const char* path)
 
 int CDT_TerrainHead::LoadPxyFile(const char* path)
 {
-    std::vector<double> values;
+    if (rows < 1 || columns < 1 || !ensure_points(this)) return 0;
     const size_t count = 2 * static_cast<size_t>(rows + 1) * static_cast<size_t>(columns + 1);
-    if (rows < 1 || columns < 1 || !read_cache(path, *this, source_, count, &values)) return 0;
-    if (!ensure_points(this)) return 0;
-    size_t k = 0;
-    for (int i = 0; i <= rows; ++i)
-        for (int j = 0; j <= columns; ++j, k += 2) SetXYonly(i, j, values[k], values[k + 1]);
-    return 1;
+    const size_t per_row = 2 * static_cast<size_t>(columns + 1);
+    return read_cache(path, *this, source_, count,
+                      [&](size_t k, double v) {
+                          Cp_dbl3& p = points.data[k / per_row][k % per_row / 2];
+                          (k % 2 ? p.y : p.x) = v;
+                      })
+               ? 1
+               : 0;
 }
 
 void CDT_TerrainHead::XemToPtzName(const char* xem_path, char* out)

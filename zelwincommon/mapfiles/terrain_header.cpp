@@ -38,13 +38,19 @@ int mesh_kind_of(const char* path)
 bool read_text_line(FILE* stream, std::string* line)
 {
     line->clear();
-    int c;
-    while ((c = std::fgetc(stream)) != EOF && c != '\n') {
+    char buffer[4096];
+    while (std::fgets(buffer, sizeof buffer, stream)) {
+        const size_t n = std::strlen(buffer);
+        line->append(buffer, n);
+        if (n > 0 && buffer[n - 1] == '\n') {
+            line->pop_back();
+            if (!line->empty() && line->back() == '\r') line->pop_back();
+            return true;
+        }
         if (line->size() >= kLongestLine) return false;
-        line->push_back(static_cast<char>(c));
     }
-    if (c == EOF && line->empty()) return false;
-    if (!line->empty() && line->back() == '\r') line->pop_back();
+    if (line->empty()) return false;
+    if (line->back() == '\r') line->pop_back();
     return true;
 }
 

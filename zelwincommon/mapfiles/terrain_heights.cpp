@@ -65,11 +65,10 @@ int CDT_TerrainHead::Decompose50Buff(const char* line, int row)
     if (!line || row < 0 || row > rows || !points.data) return 40;
     const size_t need = 9 + 5 * static_cast<size_t>(columns);
     if (std::strlen(line) < need) return 40;
-    char value[6] = {};
     for (int j = 0; j < columns; ++j) {
-        std::memcpy(value, line + 9 + 5 * j, 5);
-        const int v = zelsupport::c_atoi(value);
-        SetZ(row, j, v < -9000 ? ZEL_UNSET : v * 0.1);
+        const char* field = line + 9 + 5 * j;
+        const int v = zelsupport::parse_leading_int(field, field + 5);
+        points.data[row][j].z = v < -9000 ? ZEL_UNSET : v * 0.1;
     }
     return 1;
 }

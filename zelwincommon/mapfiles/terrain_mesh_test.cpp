@@ -265,14 +265,29 @@ TEST_F(TerrainMeshTest, CachesBelongToTheirFile)
             EXPECT_EQ(again.mesh.GetPoint(i, j).y, first.mesh.GetPoint(i, j).y);
             EXPECT_EQ(again.mesh.GetZ(i, j), first.mesh.GetZ(i, j));
         }
-    // The caches are really read: altered values in them show.
+    // The caches are really read: altered values in them show. Heights of whole tenths come back
+    // from the 32-bit floats; coordinates from the exact values after the trailer.
     std::string cache = zel_test::slurp(ptz);
-    const double marker = 4321.5;
-    std::memcpy(cache.data() + cache.size() - 8 * 42, &marker, 8);
+    const float marker = 4321.5f;
+    std::memcpy(cache.data() + 603, &marker, 4);  // the first height, after the 603-byte header
     place.caches.write("_533945_.MEM.tz2", cache);
     Loaded cached;
     ASSERT_EQ(cached.mesh.AllocRead(path.c_str()), 1);
-    EXPECT_EQ(cached.mesh.GetZ(0, 0), marker);
+    EXPECT_EQ(cached.mesh.GetZ(0, 0), 4321.5);
+    std::string xy = zel_test::slurp(pxy);
+    const double east = 1234567.875;
+    std::memcpy(xy.data() + xy.size() - 8 * 2 * 42, &east, 8);
+    place.caches.write("_533945_1_009_.MEM.xy2", xy);
+    Loaded moved;
+    ASSERT_EQ(moved.mesh.AllocReadXyz(path.c_str(), ZEL_MESH_PLANE, 9), 1);
+    EXPECT_EQ(moved.mesh.GetPoint(0, 0).x, east);
+    // Heights that are no whole tenths are kept exactly too.
+    moved.mesh.SetZ(1, 1, 1.0 / 3.0);
+    ASSERT_EQ(moved.mesh.SavePtzFile(ptz), 1);
+    Loaded third;
+    ASSERT_EQ(third.mesh.AllocRead(path.c_str()), 1);
+    EXPECT_EQ(third.mesh.GetZ(1, 1), 1.0 / 3.0);
+    EXPECT_EQ(third.mesh.GetZ(0, 0), 4321.5);
 
     // An edited Xem file (same size, a newer time) is read again.
     auto tenths = tenths_grid(6, 5, 1);

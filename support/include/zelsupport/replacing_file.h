@@ -13,7 +13,10 @@ namespace zelsupport {
 // targets that are no regular files (devices, pipes), the target itself is written.
 class ReplacingFile {
 public:
-    explicit ReplacingFile(const char* target);
+    // durable: the contents and the new name reach the disk before commit() returns. A file that can
+    // be made again (a cache) may skip that; a power cut then leaves the old file, the new one, or
+    // an empty or cut one, never another file's bytes.
+    explicit ReplacingFile(const char* target, bool durable = true);
     ~ReplacingFile();
     ReplacingFile(const ReplacingFile&) = delete;
     ReplacingFile& operator=(const ReplacingFile&) = delete;
@@ -31,10 +34,11 @@ private:
     std::string target_;
     std::string temp_;
     FILE* stream_ = nullptr;
+    bool durable_ = true;
 };
 
 // The whole text as the new contents of path. False when path is a folder or may not be written,
 // or on any failure (the old file, if any, is left as it was).
-bool write_file_atomically(const std::string& path, std::string_view text);
+bool write_file_atomically(const std::string& path, std::string_view text, bool durable = true);
 
 }  // namespace zelsupport
