@@ -23,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         CDT_Matrix<unsigned char> image;
         if (image.Alloc(head.height, head.width)) head.LoadInputBuff(f, image, nullptr);
         image.Release();
-        std::vector<unsigned char> window(16 * 16 * 3 * 2 * 4);
+        // A window holds samples of up to two bytes for each pixel.
+        std::vector<unsigned char> window(16 * 16 * 2 * size_t{head.samples_per_pixel ? head.samples_per_pixel : 1u});
         head.read_block(f, window.data(), -3, head.width / 2, 16, 16);
         head.tile_read_block(f, window.data(), head.height - 5, -2, 16, 16);
         if (!head.strip_flag && uint64_t{head.tile_width} * head.tile_length <= kLargestImage) {
