@@ -7,15 +7,13 @@
 #include <string>
 
 #include "run_command.h"
+#include "run_program.h"
 #include "test_files.h"
 #include "vas_test_files.h"
 
 namespace {
 
-struct Result {
-    int rc;
-    std::string out, err;
-};
+using Result = zel_test::ProgramRun;
 
 class ZelAnnotTest : public ::testing::Test {
 protected:
@@ -25,11 +23,7 @@ protected:
     {
         const char* bin = std::getenv("ZEL_BIN");
         EXPECT_NE(bin, nullptr);
-        const std::string out = dir.file("stdout"), err = dir.file("stderr");
-        const int status = std::system(("TMPDIR='" + dir.path() + "' '" + std::string(bin ? bin : "zel") + "' " + args +
-                                        " >'" + out + "' 2>'" + err + "'")
-                                           .c_str());
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, zel_test::slurp(out), zel_test::slurp(err)};
+        return zel_test::run_program("TMPDIR='" + dir.path() + "' '" + std::string(bin ? bin : "zel") + "' " + args);
     }
     std::string python(const std::string& script)
     {
@@ -61,35 +55,35 @@ protected:
 TEST_F(ZelAnnotTest, LayerFilesEditedAndListed)
 {
     const std::string vld = "'" + dir.file("a.vld") + "'";
-    ASSERT_EQ(zel("annot layers " + vld + " add 5 --name 道路 --colour 10,20,30 --width 3").rc, 0);
-    ASSERT_EQ(zel("annot layers " + vld + " add 2 --visible 0").rc, 0);
-    ASSERT_EQ(zel("annot layers " + vld + " add 7 --type 3").rc, 0);
-    ASSERT_EQ(zel("annot layers " + vld + " add 5 --type 1").rc, 0);  // keeps what is not given
+    ASSERT_EQ(zel("annot layers " + vld + " add 5 --name 道路 --colour 10,20,30 --width 3").status, 0);
+    ASSERT_EQ(zel("annot layers " + vld + " add 2 --visible 0").status, 0);
+    ASSERT_EQ(zel("annot layers " + vld + " add 7 --type 3").status, 0);
+    ASSERT_EQ(zel("annot layers " + vld + " add 5 --type 1").status, 0);  // keeps what is not given
     Result r = zel("annot layers " + vld + " list");
-    ASSERT_EQ(r.rc, 0) << r.err;
+    ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "5 1 1 3 10 20 30 道路\n2 0 0 1 0 0 0 UNKNOWN\n7 1 3 1 0 0 0 UNKNOWN\n");
-    ASSERT_EQ(zel("annot layers " + vld + " remove 7").rc, 0);
-    ASSERT_EQ(zel("annot layers " + vld + " sort").rc, 0);
+    ASSERT_EQ(zel("annot layers " + vld + " remove 7").status, 0);
+    ASSERT_EQ(zel("annot layers " + vld + " sort").status, 0);
     EXPECT_EQ(zel("annot layers " + vld + " list").out, "2 0 0 1 0 0 0 UNKNOWN\n5 1 1 3 10 20 30 道路\n");
-    EXPECT_EQ(zel("annot layers " + vld + " add 0").rc, 2);
-    EXPECT_EQ(zel("annot layers " + vld + " add 3 --colour 1,2").rc, 2);
-    EXPECT_EQ(zel("annot layers " + vld + " add 3 --name " + std::string(300, 'x')).rc, 2);
+    EXPECT_EQ(zel("annot layers " + vld + " add 0").status, 2);
+    EXPECT_EQ(zel("annot layers " + vld + " add 3 --colour 1,2").status, 2);
+    EXPECT_EQ(zel("annot layers " + vld + " add 3 --name " + std::string(300, 'x')).status, 2);
     // An unreadable file stays as it is.
     const std::string broken = dir.write("broken.vld", "not a layer file");
     const Result b = zel("annot layers '" + broken + "' add 3");
-    EXPECT_EQ(b.rc, 1);
+    EXPECT_EQ(b.status, 1);
     EXPECT_EQ(zel_test::slurp(broken), "not a layer file");
 }
 
 TEST_F(ZelAnnotTest, GeoJsonReadByOgr)
 {
     make_files();
-    ASSERT_EQ(zel("annot layers '" + dir.file("a.vld") + "' add 5 --name 道路 --colour 10,20,30").rc, 0);
-    ASSERT_EQ(zel("annot layers '" + dir.file("a.vld") + "' add 2 --visible 0").rc, 0);
+    ASSERT_EQ(zel("annot layers '" + dir.file("a.vld") + "' add 5 --name 道路 --colour 10,20,30").status, 0);
+    ASSERT_EQ(zel("annot layers '" + dir.file("a.vld") + "' add 2 --visible 0").status, 0);
     const std::string out = dir.file("a.geojson");
     const Result r = zel("annot export '" + dir.file("a.vec") + "' '" + dir.file("a.dat") + "' --geojson '" + out +
                          "' --layers '" + dir.file("a.vld") + "'");
-    ASSERT_EQ(r.rc, 0) << r.err;
+    ASSERT_EQ(r.status, 0) << r.err;
     run_command("ogrinfo -ro -q '" + out + "' >/dev/null");
     EXPECT_EQ(
         python(
@@ -130,7 +124,7 @@ TEST_F(ZelAnnotTest, GeoJsonReadByOgr)
         dir.file("a.aff") + "', 'wb').write(b)\n");
     ASSERT_EQ(zel("annot export '" + dir.file("a.vec") + "' '" + dir.file("a.dat") + "' --geojson '" + out +
                   "' --affine '" + dir.file("a.aff") + "'")
-                  .rc,
+                  .status,
               0);
     EXPECT_EQ(
         python("import json\n"
@@ -142,11 +136,11 @@ TEST_F(ZelAnnotTest, GeoJsonReadByOgr)
         "[103, 45.5] [120, 10] [4, 7] -45\n");
     EXPECT_EQ(zel("annot export '" + dir.file("a.vec") + "' '" + dir.file("a.dat") + "' --geojson '" + out +
                   "' --affine '" + dir.file("a.dat") + "'")
-                  .rc,
+                  .status,
               1);
     // Without a layer file nothing is said of the layers.
-    ASSERT_EQ(zel("annot export '" + dir.file("a.vec") + "' '" + dir.file("a.dat") + "' --geojson '" + out + "'").rc,
-              0);
+    ASSERT_EQ(
+        zel("annot export '" + dir.file("a.vec") + "' '" + dir.file("a.dat") + "' --geojson '" + out + "'").status, 0);
     EXPECT_EQ(python("import json\nprint(json.load(open('" + out + "'))['features'][0]['properties']['visible'])\n"),
               "None\n");
 }
@@ -154,11 +148,11 @@ TEST_F(ZelAnnotTest, GeoJsonReadByOgr)
 TEST_F(ZelAnnotTest, DxfReadByEzdxf)
 {
     make_files();
-    ASSERT_EQ(zel("annot layers '" + dir.file("a.vld") + "' add 5 --colour 255,0,0").rc, 0);
+    ASSERT_EQ(zel("annot layers '" + dir.file("a.vld") + "' add 5 --colour 255,0,0").status, 0);
     const std::string out = dir.file("a.dxf");
     const Result r = zel("annot export '" + dir.file("a.vec") + "' '" + dir.file("a.dat") + "' --dxf '" + out +
                          "' --layers '" + dir.file("a.vld") + "'");
-    ASSERT_EQ(r.rc, 0) << r.err;
+    ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(python("import ezdxf\n"
                      "m = ezdxf.readfile('" +
                      out +
@@ -175,7 +169,7 @@ TEST_F(ZelAnnotTest, DxfReadByEzdxf)
               "POLYLINE 2 256 [(12.0, 25.0), (15.0, 30.0)]\n"
               "POINT 9 (5.0, 5.0)\n"
               "POINT 9 (6.0, 6.5)\n");
-    EXPECT_EQ(zel("annot export '" + dir.file("a.vec") + "' '" + dir.file("a.dat") + "'").rc, 2);
+    EXPECT_EQ(zel("annot export '" + dir.file("a.vec") + "' '" + dir.file("a.dat") + "'").status, 2);
     const Result missing = zel("annot export '" + dir.file("a.vec") + "' '" + dir.file("none.dat") + "' --dxf x.dxf");
-    EXPECT_EQ(missing.rc, 1);
+    EXPECT_EQ(missing.status, 1);
 }

@@ -12,15 +12,13 @@
 #include <vector>
 
 #include "run_command.h"
+#include "run_program.h"
 #include "test_files.h"
 #include "xem_test_files.h"
 
 namespace {
 
-struct Result {
-    int rc;
-    std::string out, err;
-};
+using Result = zel_test::ProgramRun;
 
 class ZelMeshTest : public ::testing::Test {
 protected:
@@ -30,12 +28,8 @@ protected:
     {
         const char* bin = std::getenv("ZEL_BIN");
         EXPECT_NE(bin, nullptr);
-        const std::string out = files.file("stdout"), err = files.file("stderr"), in = files.write("stdin", input);
         const std::string env = "TMPDIR='" + caches.path() + "' ZEL_SETTINGS_FILE='" + settings.file("r.txt") + "' ";
-        const int status = std::system(
-            (env + "'" + std::string(bin ? bin : "zel") + "' " + args + " <'" + in + "' >'" + out + "' 2>'" + err + "'")
-                .c_str());
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, zel_test::slurp(out), zel_test::slurp(err)};
+        return zel_test::run_program(env + "'" + std::string(bin ? bin : "zel") + "' " + args, input);
     }
     std::string put(const std::string& name, const zel_test::XemSpec& spec, int seed)
     {
@@ -63,7 +57,7 @@ TEST_F(ZelMeshTest, XyzFromTextAndFromCachesAndAfterAnEdit)
     s.code_field = 533946;
     put("533946.MEM", s, 2);
     const Result first = zel("mesh xyz '" + path + "' --system plane --zone 9");
-    ASSERT_EQ(first.rc, 0) << first.err;
+    ASSERT_EQ(first.status, 0) << first.err;
     const std::vector<std::string> lines = lines_of(first.out);
     ASSERT_EQ(lines.size(), 9u * 7u);
     const auto grid = zel_test::tenths_grid(8, 6, 1), east = zel_test::tenths_grid(8, 6, 2);
@@ -90,10 +84,10 @@ TEST_F(ZelMeshTest, XyzFromTextAndFromCachesAndAfterAnEdit)
     EXPECT_NE(after.out.find(" 432.100\n"), std::string::npos);
     EXPECT_EQ(lines_of(after.out)[1], lines[1]);
 
-    EXPECT_EQ(zel("mesh xyz '" + path + "' --system plane").rc, 2);
-    EXPECT_EQ(zel("mesh xyz '" + path + "' --system polar --zone 3").rc, 2);
+    EXPECT_EQ(zel("mesh xyz '" + path + "' --system plane").status, 2);
+    EXPECT_EQ(zel("mesh xyz '" + path + "' --system polar --zone 3").status, 2);
     const Result wrong = zel("mesh xyz '" + files.write("x.dem", "") + "' --system seconds");
-    EXPECT_EQ(wrong.rc, 1);
+    EXPECT_EQ(wrong.status, 1);
     EXPECT_NE(wrong.err.find("not a terrain mesh"), std::string::npos);
 }
 
@@ -107,7 +101,7 @@ TEST_F(ZelMeshTest, TrianglesReadByEzdxf)
     const std::string path = files.write("533945.MEM", zel_test::xem_text(s, tenths));
     const std::string dxf = files.file("tin.dxf");
     const Result r = zel("mesh tin '" + path + "' --step 2 '" + dxf + "' --system utm --zone 54");
-    ASSERT_EQ(r.rc, 0) << r.err;
+    ASSERT_EQ(r.status, 0) << r.err;
     // 25 cells; without neighbours the last row and column have no heights, so the nine cells
     // along them keep no triangle; the first cell keeps one: 15 x 2 + 1.
     const std::string script = files.write("read.py",
@@ -128,7 +122,7 @@ TEST_F(ZelMeshTest, TrianglesReadByEzdxf)
         if (line.rfind("0 2 ", 0) == 0) {
             EXPECT_EQ(line.substr(4), got[1]);
         }
-    EXPECT_EQ(zel("mesh tin '" + path + "' '" + dxf + "'").rc, 2);  // no step
+    EXPECT_EQ(zel("mesh tin '" + path + "' '" + dxf + "'").status, 2);  // no step
 }
 
 TEST_F(ZelMeshTest, PlanePositionsBackToTheGrid)
@@ -138,7 +132,7 @@ TEST_F(ZelMeshTest, PlanePositionsBackToTheGrid)
     s.columns = 4;
     const std::string path = put("533945.MEM", s, 1);
     const Result points = zel("mesh xyz '" + path + "' --system utm --zone 54");
-    ASSERT_EQ(points.rc, 0) << points.err;
+    ASSERT_EQ(points.status, 0) << points.err;
     std::string input = "# x y\n\n";
     for (const std::string& line : lines_of(points.out)) {
         std::istringstream in(line);
@@ -148,7 +142,7 @@ TEST_F(ZelMeshTest, PlanePositionsBackToTheGrid)
         input += x + " " + y + "\n";
     }
     const Result bl = zel("mesh to-bl --system utm --zone 54", input);
-    ASSERT_EQ(bl.rc, 0) << bl.err;
+    ASSERT_EQ(bl.status, 0) << bl.err;
     const std::vector<std::string> out = lines_of(bl.out);
     ASSERT_EQ(out.size(), 2u + 25u);
     EXPECT_EQ(out[0], "# x y");
@@ -162,10 +156,10 @@ TEST_F(ZelMeshTest, PlanePositionsBackToTheGrid)
         }
     const Result seconds = zel("mesh to-bl --system seconds", "502650 128430\n");
     EXPECT_EQ(seconds.out, "139.625000000 35.675000000\n");
-    EXPECT_EQ(zel("mesh to-bl --system seconds", "1 2 3\n").rc, 1);
+    EXPECT_EQ(zel("mesh to-bl --system seconds", "1 2 3\n").status, 1);
 
     const Result info = zel("mesh info '" + path + "'");
-    ASSERT_EQ(info.rc, 0);
+    ASSERT_EQ(info.status, 0);
     EXPECT_NE(info.out.find("mesh code: 533945\n"), std::string::npos);
     EXPECT_NE(info.out.find("rows: 4\n"), std::string::npos);
     EXPECT_NE(info.out.find("north: 35:40:00.000\n"), std::string::npos) << info.out;

@@ -8,14 +8,12 @@
 #include <string>
 
 #include "run_command.h"
+#include "run_program.h"
 #include "test_files.h"
 
 namespace {
 
-struct Result {
-    int rc;
-    std::string out, err;
-};
+using Result = zel_test::ProgramRun;
 
 class ZelTiffTest : public ::testing::Test {
 protected:
@@ -25,10 +23,7 @@ protected:
     {
         const char* bin = std::getenv("ZEL_BIN");
         EXPECT_NE(bin, nullptr);
-        const std::string out = dir.file("stdout"), err = dir.file("stderr");
-        const int status = std::system(
-            ("'" + std::string(bin ? bin : "zel") + "' " + args + " >'" + out + "' 2>'" + err + "'").c_str());
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, zel_test::slurp(out), zel_test::slurp(err)};
+        return zel_test::run_program("'" + std::string(bin ? bin : "zel") + "' " + args);
     }
     // Runs Python with GDAL; the script sees the folder as D.
     std::string gdal(const std::string& script)
@@ -80,7 +75,7 @@ TEST_F(ZelTiffTest, InfoShowsTheMembers)
 {
     make_inputs();
     const Result r = zel("tiff info '" + dir.file("palette.tif") + "'");
-    ASSERT_EQ(r.rc, 0) << r.err;
+    ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(line_of(r.out, "width"), "41");
     EXPECT_EQ(line_of(r.out, "height"), "23");
     EXPECT_EQ(line_of(r.out, "compression"), "8");
@@ -96,10 +91,10 @@ TEST_F(ZelTiffTest, InfoShowsTheMembers)
     EXPECT_EQ(line_of(g.out, "pixel pitch"), "25.3999996 25.3999996");
 
     const Result bad = zel("tiff info '" + dir.write("not.tif", "hello") + "'");
-    EXPECT_EQ(bad.rc, 1);
+    EXPECT_EQ(bad.status, 1);
     EXPECT_NE(bad.err.find("not a TIFF file"), std::string::npos) << bad.err;
-    EXPECT_EQ(zel("tiff info").rc, 2);
-    EXPECT_EQ(zel("tiff wobble x").rc, 2);
+    EXPECT_EQ(zel("tiff info").status, 2);
+    EXPECT_EQ(zel("tiff wobble x").status, 2);
 }
 
 TEST_F(ZelTiffTest, ReadWritesGdalsPixels)
@@ -110,7 +105,7 @@ TEST_F(ZelTiffTest, ReadWritesGdalsPixels)
         const bool rgb = std::string(name) == "rgb";
         const std::string out = dir.file(std::string(name) + (rgb ? ".ppm" : ".pgm"));
         const Result r = zel("tiff read '" + dir.file(std::string(name) + ".tif") + "' '" + out + "'");
-        ASSERT_EQ(r.rc, 0) << r.err;
+        ASSERT_EQ(r.status, 0) << r.err;
         // PNM pictures read back by GDAL, sample for sample.
         EXPECT_EQ(gdal("a = gdal.Open(D + '/" + std::string(name) +
                        ".tif').ReadAsArray()\n"
@@ -123,7 +118,7 @@ TEST_F(ZelTiffTest, ReadWritesGdalsPixels)
     // A window reaching outside the image, and the colour map applied.
     const std::string win = dir.file("win.ppm");
     const Result w = zel("tiff read '" + dir.file("palette.tif") + "' '" + win + "' --window -2 20 10 5 --rgb");
-    ASSERT_EQ(w.rc, 0) << w.err;
+    ASSERT_EQ(w.status, 0) << w.err;
     EXPECT_EQ(gdal("src = gdal.Open(D + '/palette.tif')\n"
                    "ct = src.GetRasterBand(1).GetColorTable()\n"
                    "a = src.ReadAsArray()\n"
@@ -139,8 +134,8 @@ TEST_F(ZelTiffTest, ReadWritesGdalsPixels)
                    "    ok = ok and tuple(int(b[s, r, c]) for s in range(3)) == tuple(want)\n"
                    "print(ok)\n"),
               "True\n");
-    EXPECT_EQ(zel("tiff read '" + dir.file("rgb.tif") + "' x.ppm --rgb").rc, 2);
-    EXPECT_EQ(zel("tiff read '" + dir.file("rgb.tif") + "' x.ppm --window 1 2 3").rc, 2);
+    EXPECT_EQ(zel("tiff read '" + dir.file("rgb.tif") + "' x.ppm --rgb").status, 2);
+    EXPECT_EQ(zel("tiff read '" + dir.file("rgb.tif") + "' x.ppm --window 1 2 3").status, 2);
 }
 
 TEST_F(ZelTiffTest, ConvertKeepsPixelsColourMapAndResolution)
@@ -159,7 +154,7 @@ TEST_F(ZelTiffTest, ConvertKeepsPixelsColourMapAndResolution)
         SCOPED_TRACE(c.name);
         const std::string in = dir.file(std::string(c.name) + ".tif"), out = dir.file(std::string(c.name) + ".out.tif");
         const Result r = zel("tiff convert '" + in + "' '" + out + "'");
-        ASSERT_EQ(r.rc, 0) << r.err;
+        ASSERT_EQ(r.status, 0) << r.err;
         const std::string info = run_command("tiffinfo '" + out + "' 2>/dev/null");
         EXPECT_NE(info.find(std::string("Compression Scheme: ") + c.compression), std::string::npos) << info;
         EXPECT_EQ(gdal("a, b = gdal.Open('" + in + "'), gdal.Open('" + out +
