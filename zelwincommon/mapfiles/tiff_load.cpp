@@ -64,6 +64,7 @@ int load(const CDT_TifHead& head, FILE* stream, CDT_Matrix<unsigned char>& image
 
     const uint64_t row_bytes = layout.unit_row_bytes();
     const uint64_t cap = row_bytes * layout.unit_length;
+    if (cap > internal::kLargestUnitBuffer) return refuse(51);
     unsigned char* buffer = static_cast<unsigned char*>(std::malloc(cap ? cap : 1));
     if (!buffer) return refuse(51);
     // Each pixel is written once: decoded, or given the prefill value 2 where the decode does not

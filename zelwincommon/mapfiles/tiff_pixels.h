@@ -53,6 +53,10 @@ size_t packbits_decode(const unsigned char* in, size_t in_size, unsigned char* o
 size_t unpack_samples(const unsigned char* in, size_t in_bytes, int bits, uint64_t first, size_t count, size_t stride,
                       unsigned char* out);
 
+// The largest buffer a strip or tile is decoded into (libtiff's own limit for one allocation): a
+// file that asks for more is refused as too large for memory.
+inline constexpr uint64_t kLargestUnitBuffer = uint64_t{1} << 30;
+
 // Reads unit u into buffer (its whole decoded size, cap bytes at most) as libtiff decodes it:
 // the bytes decoded, or -1.
 int64_t decode_unit(TIFF* tif, const TiffLayout& layout, uint32_t u, unsigned char* buffer, uint64_t cap);

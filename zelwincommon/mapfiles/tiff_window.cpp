@@ -45,7 +45,11 @@ int read_window(const CDT_TifHead& head, FILE* stream, Need need, const Window& 
     if (r_lo >= r_hi || c_lo >= c_hi) return 1;
 
     const uint64_t row_bytes = layout.unit_row_bytes();
-    const uint64_t cap = row_bytes * layout.unit_length;
+    // Only the rows down to the window's last are decoded.
+    const uint64_t rows_needed =
+        std::min<uint64_t>(layout.unit_length, r_hi - r_lo / layout.unit_length * layout.unit_length);
+    const uint64_t cap = row_bytes * rows_needed;
+    if (cap > internal::kLargestUnitBuffer) return 51;
     unsigned char* buffer = static_cast<unsigned char*>(std::malloc(cap ? cap : 1));
     if (!buffer) return 51;
     const uint16_t in_unit = layout.samples_in_unit();
@@ -55,7 +59,8 @@ int read_window(const CDT_TifHead& head, FILE* stream, Need need, const Window& 
              ur += layout.unit_length) {
             for (int64_t uc = c_lo / layout.unit_width * layout.unit_width; uc < c_hi; uc += layout.unit_width) {
                 const uint32_t u = layout.unit_of(static_cast<uint32_t>(ur), static_cast<uint32_t>(uc), plane);
-                const int64_t got = internal::decode_unit(tif, layout, u, buffer, cap);
+                const int64_t got = internal::decode_unit(
+                    tif, layout, u, buffer, row_bytes * std::min<uint64_t>(layout.unit_length, r_hi - ur));
                 if (got < 0) {
                     rc = 40;
                     break;
