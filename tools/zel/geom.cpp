@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -78,10 +79,35 @@ struct Options {
     bool keep_vertices = false, closed = false;
 };
 
-// A record: its line as read (without the line end) and its numbers.
-struct Record {
-    std::string text;
-    std::vector<double> v;
+// The vertices of a polyline: their lines as read (without the line ends), all in one buffer,
+// and their numbers, "x y" or "x y z" on every line alike.
+class Vertices {
+public:
+    size_t size() const { return ends_.size(); }
+    bool empty() const { return ends_.empty(); }
+    size_t width() const { return width_; }
+    std::string_view line(size_t i) const
+    {
+        const size_t b = i ? ends_[i - 1] : 0;
+        return std::string_view(text_).substr(b, ends_[i] - b);
+    }
+    double x(size_t i) const { return v_[i * width_]; }
+    double y(size_t i) const { return v_[i * width_ + 1]; }
+    double z(size_t i) const { return width_ > 2 ? v_[i * width_ + 2] : 0.0; }
+    void add(std::string_view line, const std::vector<double>& v)
+    {
+        if (ends_.size() >= static_cast<size_t>(INT32_MAX)) throw Failure{"more vertices than a list holds"};
+        width_ = v.size();
+        text_.append(line);
+        ends_.push_back(text_.size());
+        v_.insert(v_.end(), v.begin(), v.end());
+    }
+
+private:
+    std::string text_;
+    std::vector<size_t> ends_;
+    std::vector<double> v_;
+    size_t width_ = 0;
 };
 
 // ------------------------------------------------------------------ numbers
@@ -155,31 +181,27 @@ std::string for_each_record(FILE* in, const std::string& name, const std::string
     return {};
 }
 
-// The vertices of a polyline: "x y" or "x y z" on every line alike.
-std::string read_vertices(FILE* in, const std::string& name, const std::string& stage, std::vector<Record>* out)
+std::string read_vertices(FILE* in, const std::string& name, const std::string& stage, Vertices* out)
 {
     return for_each_record(in, name, stage, [&](std::string_view line) {
-        const size_t want = out->empty() ? 0 : out->front().v.size();
-        std::vector<double> v = want ? numbers_of(line, want, want) : numbers_of(line, 2, 3);
-        out->push_back({std::string(line), std::move(v)});
+        const size_t want = out->width();
+        out->add(line, want ? numbers_of(line, want, want) : numbers_of(line, 2, 3));
     });
 }
 
-double z_of(const Record& r) { return r.v.size() > 2 ? r.v[2] : 0.0; }
-
-std::vector<Cp_dbl2> planar(const std::vector<Record>& rs)
+std::vector<Cp_dbl2> planar(const Vertices& vs)
 {
     std::vector<Cp_dbl2> v;
-    v.reserve(rs.size());
-    for (size_t i = 0; i < rs.size(); ++i) v.emplace_back(static_cast<int32_t>(i), rs[i].v[0], rs[i].v[1]);
+    v.reserve(vs.size());
+    for (size_t i = 0; i < vs.size(); ++i) v.emplace_back(static_cast<int32_t>(i), vs.x(i), vs.y(i));
     return v;
 }
 
-std::vector<Cp_dbl3> spatial(const std::vector<Record>& rs)
+std::vector<Cp_dbl3> spatial(const Vertices& vs)
 {
     std::vector<Cp_dbl3> v;
-    v.reserve(rs.size());
-    for (size_t i = 0; i < rs.size(); ++i) v.emplace_back(static_cast<int32_t>(i), rs[i].v[0], rs[i].v[1], z_of(rs[i]));
+    v.reserve(vs.size());
+    for (size_t i = 0; i < vs.size(); ++i) v.emplace_back(static_cast<int32_t>(i), vs.x(i), vs.y(i), vs.z(i));
     return v;
 }
 
@@ -192,7 +214,7 @@ struct List2 : Cp_list_dbl2 {
     ~List2() { release(); }
 };
 
-void print_line(const std::string& s)
+void print_line(std::string_view s)
 {
     std::fwrite(s.data(), 1, s.size(), stdout);
     std::fputc('\n', stdout);
@@ -200,29 +222,29 @@ void print_line(const std::string& s)
 
 // ------------------------------------------------------------------ operations on the whole input
 
-using ListOp = void (*)(const Options&, const std::vector<Record>&);
+using ListOp = void (*)(const Options&, const Vertices&);
 
-void simplify(const Options& o, const std::vector<Record>& rs)
+void simplify(const Options& o, const Vertices& rs)
 {
     if (rs.empty()) return;
     const std::vector<Cp_dbl2> in = planar(rs);
     std::vector<Cp_dbl2> out(in.size());
     const int n = zel_generalize_polyline(static_cast<int>(in.size()), in.data(), out.data(), o.tolerance);
     if (n < 0) throw Failure{"out of memory"};
-    for (int i = 0; i < n; ++i) print_line(rs[out[i].id].text);
+    for (int i = 0; i < n; ++i) print_line(rs.line(out[i].id));
 }
 
-void smooth(const Options& o, const std::vector<Record>& rs)
+void smooth(const Options& o, const Vertices& rs)
 {
     if (rs.empty()) return;
     const std::vector<Cp_dbl2> in = planar(rs);
     std::vector<Cp_dbl2> out(in.size());
     const int n = zel_smooth_polyline(static_cast<int>(in.size()), in.data(), out.data(), o.angle / kDegrees);
     if (n < 0) throw Failure{"out of memory"};
-    for (int i = 0; i < n; ++i) print_line(rs[out[i].id].text);
+    for (int i = 0; i < n; ++i) print_line(rs.line(out[i].id));
 }
 
-void resample(const Options& o, const std::vector<Record>& rs)
+void resample(const Options& o, const Vertices& rs)
 {
     if (rs.size() < 2) throw Failure{"resampling needs 2 vertices or more"};
     const List2 line(planar(rs), o.closed ? 1 : 0);
@@ -232,7 +254,7 @@ void resample(const Options& o, const std::vector<Record>& rs)
     points.release();
 }
 
-void spline(const Options& o, const std::vector<Record>& rs)
+void spline(const Options& o, const Vertices& rs)
 {
     const std::vector<Cp_dbl3> pts = spatial(rs);
     Cp_list_dbl3 line, out;
@@ -250,17 +272,17 @@ void spline(const Options& o, const std::vector<Record>& rs)
     out.release();
 }
 
-void hull(const Options&, const std::vector<Record>& rs)
+void hull(const Options&, const Vertices& rs)
 {
     if (rs.size() < 3) throw Failure{"a hull needs 3 points or more"};
     const List2 points(planar(rs), 0);
     Cp_list_dbl2 h = points.convex_hul();
     if (h.count < 0) throw Failure{"out of memory"};
-    for (int i = 0; i < h.count; ++i) print_line(rs[h.points[i].id].text);
+    for (int i = 0; i < h.count; ++i) print_line(rs.line(h.points[i].id));
     h.release();
 }
 
-void measure(const Options& o, const std::vector<Record>& rs)
+void measure(const Options& o, const Vertices& rs)
 {
     const std::vector<Cp_dbl2> p2 = planar(rs);
     const std::vector<Cp_dbl3> p3 = spatial(rs);
@@ -409,7 +431,7 @@ std::string read_polygon(const std::string& path, Polygon* polygon)
     std::string why;
     FILE* f = open_input(path, &why);
     if (!f) return why;
-    std::vector<Record> rs;
+    Vertices rs;
     why = read_vertices(f, "polygon " + zelcli::quoted(path) + " ", "polygon", &rs);
     if (f != stdin) std::fclose(f);
     if (!why.empty()) return why;
@@ -423,7 +445,7 @@ int run(const Operation& op, const Options& o, FILE* in)
 {
     const std::string name = o.file.empty() || o.file == "-" ? std::string() : zelcli::quoted(o.file) + " ";
     if (op.list) {
-        std::vector<Record> rs;
+        Vertices rs;
         std::string why = read_vertices(in, name, o.op, &rs);
         if (!why.empty()) return zelcli::fail(kProgram, why, zelcli::kExitFailure);
         try {

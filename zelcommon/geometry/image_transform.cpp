@@ -55,6 +55,14 @@ int32_t ToLoc(double v)
     return static_cast<int32_t>(v);
 }
 
+void ApplyToLoc(const double* m, const Cp_int2* in, Cp_int2* out)
+{
+    double x, y;
+    Apply(m, in->x, in->y, &x, &y);
+    out->x = ToLoc(x);
+    out->y = ToLoc(y);
+}
+
 }  // namespace
 
 int ppa_img_trans_point(const Cp_dbl2* in, Cp_dbl2* out, const _orvane_image_transform_parameters_* params)
@@ -71,19 +79,13 @@ int ppa_img_invs_trans_point(const Cp_dbl2* in, Cp_dbl2* out, const _orvane_imag
 
 int ppa_img_trans_loc(const Cp_int2* in, Cp_int2* out, const _orvane_image_transform_parameters_* params)
 {
-    double x, y;
-    Apply(params->a, in->x, in->y, &x, &y);
-    out->x = ToLoc(x);
-    out->y = ToLoc(y);
+    ApplyToLoc(params->a, in, out);
     return 1;
 }
 
 int ppa_img_invs_trans_loc(const Cp_int2* in, Cp_int2* out, const _orvane_image_transform_parameters_* params)
 {
-    double x, y;
-    Apply(params->b, in->x, in->y, &x, &y);
-    out->x = ToLoc(x);
-    out->y = ToLoc(y);
+    ApplyToLoc(params->b, in, out);
     return 1;
 }
 

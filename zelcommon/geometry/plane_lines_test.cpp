@@ -8,12 +8,7 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-_orvane_two_d_line_ Line(double x0, double y0, double dx, double dy)
-{
-    _orvane_two_d_line_ l;
-    l.x0 = x0, l.y0 = y0, l.dx = dx, l.dy = dy;
-    return l;
-}
+_orvane_two_d_line_ Line(double x0, double y0, double dx, double dy) { return {0, 0, x0, y0, dx, dy}; }
 
 TEST(PlaneLines, BuildingAndEvaluating)
 {

@@ -1,6 +1,7 @@
 #pragma once
 // The heap arrays behind the point lists: malloc'd so that growth can use realloc, with spare
 // room kept so that appending one point at a time costs O(1) on average.
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -56,6 +57,21 @@ struct PointArray {
         P* fresh = NewDefault(n);
         Free(points, count, capacity);
         if (!fresh) return kListMemory;
+        points = fresh;
+        count = n;
+        capacity = n > 0 ? n : 1;
+        return 1;
+    }
+
+    // Replaces the array by copies of the n points (which may be the array's own): 1, 0 for n < 0
+    // or no points, 51 on failure (the array then as it was).
+    static int Assign(P*& points, int32_t& count, int32_t& capacity, int n, const P* from)
+    {
+        if (n < 0 || (n > 0 && !from)) return 0;
+        P* fresh = NewDefault(n);
+        if (!fresh) return kListMemory;
+        std::copy(from, from + n, fresh);
+        Free(points, count, capacity);
         points = fresh;
         count = n;
         capacity = n > 0 ? n : 1;

@@ -104,6 +104,9 @@ TEST(PointList2, AllocSetCopyAndRemove)
     EXPECT_EQ(l.min.y, -3.0);
     EXPECT_EQ(l.max.x, 10.0);
 
+    ASSERT_EQ(l.Set(2, l.points + 1, 1), 1);  // from its own points
+    EXPECT_EQ(Ids(l), (std::vector<int>{1, 2}));
+    ASSERT_EQ(l.Set(3, xs, ys, 0), 1);
     ASSERT_EQ(l.copy(&l), 1);  // appending a list to itself doubles it
     EXPECT_EQ(Coords(l), (std::vector<std::pair<double, double>>{{0, 1}, {10, 2}, {5, -3}, {0, 1}, {10, 2}, {5, -3}}));
     l.Remove(1);

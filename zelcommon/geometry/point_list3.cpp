@@ -21,10 +21,8 @@ int Cp_list_dbl3::alloc(int n) { return Array::Replace(points, count, capacity, 
 
 int Cp_list_dbl3::set(int n, const Cp_dbl3* pts, int type_)
 {
-    if (n < 0 || (n > 0 && !pts)) return 0;
-    const int rc = Array::Replace(points, count, capacity, n);
+    const int rc = Array::Assign(points, count, capacity, n, pts);
     if (rc != 1) return rc;
-    std::copy(pts, pts + n, points);
     type = type_;
     minimax();
     return 1;

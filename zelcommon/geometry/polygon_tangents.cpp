@@ -9,11 +9,11 @@
 // The in-centre of a vertex's triangle with its neighbours lies inside that triangle; it is taken
 // when it also lies inside the polygon and off its boundary (a straight vertex, whose triangle is
 // flat, puts it on an edge).
-bool pp_get_polygon_inside_point(const Cp_list_dbl2* polygon, Cp_dbl2* out)
+int pp_get_polygon_inside_point(const Cp_list_dbl2* polygon, Cp_dbl2* out)
 {
     const int n = polygon->count;
     const Cp_dbl2* v = polygon->points;
-    if (n < 3 || !v) return false;
+    if (n < 3 || !v) return 0;
     Cp_dbl2 min, max;
     ZelMiniMax(n, v, &min, &max);
     for (int i = 0; i < n; ++i) {
@@ -22,10 +22,10 @@ bool pp_get_polygon_inside_point(const Cp_list_dbl2* polygon, Cp_dbl2* out)
         const Cp_dbl2 c = TriInnerCenter2(&prev, &v[i], &next);
         if (ZelPointInPolygon2(n, v, &c, &min, &max) && !zel_internal::OnPolygonBoundary(n, v, c.x, c.y)) {
             *out = c;
-            return true;
+            return 1;
         }
     }
-    return false;
+    return 0;
 }
 
 // A vertex whose two neighbours lie strictly on one side of the line through it in the given

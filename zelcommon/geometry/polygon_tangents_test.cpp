@@ -22,21 +22,21 @@ TEST(PolygonInsidePoint, FirstInCentreInside)
 {
     Poly square({{0, 0}, {4, 0}, {4, 4}, {0, 4}});
     Cp_dbl2 q(5, -1, -1);
-    ASSERT_TRUE(pp_get_polygon_inside_point(&square, &q));
+    ASSERT_EQ(pp_get_polygon_inside_point(&square, &q), 1);
     // The in-centre of (0, 4), (0, 0), (4, 0): 4 - 2 sqrt(2) from both legs.
     EXPECT_NEAR(q.x, 4 - 2 * std::sqrt(2.0), 1e-14);
     EXPECT_NEAR(q.y, 4 - 2 * std::sqrt(2.0), 1e-14);
     // The extent need not be computed; a straight first vertex is passed over (its flat triangle
     // would put the point on an edge).
     Poly ell({{2, 0}, {4, 0}, {4, 1}, {1, 1}, {1, 4}, {0, 4}, {0, 0}});
-    ASSERT_TRUE(pp_get_polygon_inside_point(&ell, &q));
+    ASSERT_EQ(pp_get_polygon_inside_point(&ell, &q), 1);
     EXPECT_EQ(ell.point_in_polygon(&q), 0);  // the list's own extent was never computed
     ell.minimax();
     EXPECT_EQ(ell.point_in_polygon(&q), 1);
     EXPECT_GT(q.y, 0.0);
     Poly flat({{0, 0}, {1, 0}, {2, 0}});
     const Cp_dbl2 before = q;
-    EXPECT_FALSE(pp_get_polygon_inside_point(&flat, &q));
+    EXPECT_EQ(pp_get_polygon_inside_point(&flat, &q), 0);
     EXPECT_EQ(q.x, before.x);
 }
 

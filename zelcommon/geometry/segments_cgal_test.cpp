@@ -11,6 +11,7 @@
 
 #include "zelcommon/lines_planes.h"
 #include "zelcommon/segments_polygons.h"
+#include "zelcommon/triangle_primitives.h"
 
 namespace {
 
@@ -115,6 +116,30 @@ TEST(OuterCircleAgainstCgal, CentreAndRadiusOfRandomTriangles)
     EXPECT_DOUBLE_EQ(centre.x, 1.0);
     EXPECT_DOUBLE_EQ(centre.y, 1.0);
     EXPECT_EQ(OuterCircle(&p, &q, &line, &centre), -1.0);
+}
+
+// Grid points against grid triangles: on vertices, on edges, on the edges' lines beyond the
+// triangle, inside and out; CGAL's exact bounded side judges.
+TEST(PointInTriangleAgainstCgal, GridPointsAndTriangles)
+{
+    std::mt19937 rng(13);
+    std::uniform_int_distribution<int> g(0, 8);
+    int on_boundary = 0;
+    for (int t = 0; t < 400; ++t) {
+        const Cp_dbl3 a(g(rng), g(rng), 0), b(g(rng), g(rng), 0), c(g(rng), g(rng), 0);
+        const K::Triangle_2 tri(K::Point_2(a.x, a.y), K::Point_2(b.x, b.y), K::Point_2(c.x, c.y));
+        if (tri.is_degenerate()) continue;
+        for (int y = -1; y <= 9; ++y)
+            for (int x = -1; x <= 9; ++x) {
+                const Cp_dbl3 p(x, y, 0);
+                const CGAL::Bounded_side side = tri.bounded_side(K::Point_2(x, y));
+                on_boundary += side == CGAL::ON_BOUNDARY;
+                ASSERT_EQ(point_in_tri3(&a, &b, &c, &p), side != CGAL::ON_UNBOUNDED_SIDE ? 1 : 0)
+                    << "(" << x << ", " << y << ") in (" << a.x << "," << a.y << ") (" << b.x << "," << b.y << ") ("
+                    << c.x << "," << c.y << ")";
+            }
+    }
+    EXPECT_GT(on_boundary, 1000);
 }
 
 }  // namespace

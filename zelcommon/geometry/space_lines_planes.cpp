@@ -26,31 +26,18 @@ unsigned char pp_space_line(const Cp_dbl3* a, const Cp_dbl3* b, _orvane_three_d_
     return 1;
 }
 
+// One coordinate of p gives the line's parameter, and with it the other two.
 unsigned char ZelPointOnSpaceLine(const _orvane_three_d_line_* l, Cp_dbl3* p, int mode)
 {
-    double t;
-    switch (mode) {
-        case 101:
-            if (l->dx == 0.0) return 0;
-            t = (p->x - l->x0) / l->dx;
-            p->y = l->y0 + t * l->dy;
-            p->z = l->z0 + t * l->dz;
-            return 1;
-        case 102:
-            if (l->dy == 0.0) return 0;
-            t = (p->y - l->y0) / l->dy;
-            p->x = l->x0 + t * l->dx;
-            p->z = l->z0 + t * l->dz;
-            return 1;
-        case 103:
-            if (l->dz == 0.0) return 0;
-            t = (p->z - l->z0) / l->dz;
-            p->x = l->x0 + t * l->dx;
-            p->y = l->y0 + t * l->dy;
-            return 1;
-        default:
-            return 0;
-    }
+    const int axis = mode - 101;  // 101 x, 102 y, 103 z
+    if (axis < 0 || axis > 2) return 0;
+    double* c[3] = {&p->x, &p->y, &p->z};
+    const double o[3] = {l->x0, l->y0, l->z0}, d[3] = {l->dx, l->dy, l->dz};
+    if (d[axis] == 0.0) return 0;
+    const double t = (*c[axis] - o[axis]) / d[axis];
+    for (int k = 0; k < 3; ++k)
+        if (k != axis) *c[k] = o[k] + t * d[k];
+    return 1;
 }
 
 int ThreePointPlane(const Cp_dbl3* p1, const Cp_dbl3* p2, const Cp_dbl3* p3, _orvane_double_plane_3_* plane)
@@ -76,24 +63,19 @@ int CDT_Plane3D::Set(const Cp_dbl3* p1, const Cp_dbl3* p2, const Cp_dbl3* p3)
 
 int CDT_Plane3D::Set(const Cp_dbl3* three) { return Set(&three[0], &three[1], &three[2]); }
 
+// The coordinate that the mode names, from the other two.
 int ZelPointOnSpacePlane(const _orvane_double_plane_3_* pl, Cp_dbl3* p, int mode)
 {
-    switch (mode) {
-        case 104:
-            if (std::fabs(pl->C) < 1e-8) return 0;
-            p->z = -(pl->A * p->x + pl->B * p->y + pl->D) / pl->C;
-            return 1;
-        case 105:
-            if (std::fabs(pl->B) < 1e-8) return 0;
-            p->y = -(pl->A * p->x + pl->C * p->z + pl->D) / pl->B;
-            return 1;
-        case 106:
-            if (std::fabs(pl->A) < 1e-8) return 0;
-            p->x = -(pl->B * p->y + pl->C * p->z + pl->D) / pl->A;
-            return 1;
-        default:
-            return 0;
-    }
+    const int axis = 106 - mode;  // 104 z, 105 y, 106 x
+    if (axis < 0 || axis > 2) return 0;
+    double* c[3] = {&p->x, &p->y, &p->z};
+    const double k[3] = {pl->A, pl->B, pl->C};
+    if (std::fabs(k[axis]) < 1e-8) return 0;
+    double rest = pl->D;
+    for (int i = 0; i < 3; ++i)
+        if (i != axis) rest += k[i] * *c[i];
+    *c[axis] = -rest / k[axis];
+    return 1;
 }
 
 int ZelCrossSpaceSegmentSpacePlane(const _orvane_double_plane_3_* plane, const Cp_dbl3* p1, const Cp_dbl3* p2,

@@ -95,8 +95,8 @@ ZELCOMMON_API int zel_edge_side_rectangle(const Cp_dbl2* p, const Cp_dbl2* a, co
 ZELCOMMON_API int pp_get_two_polygon_sessen(const Cp_list_dbl2* polygon, double angle, _orvane_two_d_line_* line1,
                                             _orvane_two_d_line_* line2);
 // A point strictly inside the polygon: the first in-centre of a vertex's triangle with its two
-// neighbours that lies inside; false (out untouched) when none does.
-ZELCOMMON_API bool pp_get_polygon_inside_point(const Cp_list_dbl2* polygon, Cp_dbl2* out);
+// neighbours that lies inside; 1, or 0 (out untouched) when none does.
+ZELCOMMON_API int pp_get_polygon_inside_point(const Cp_list_dbl2* polygon, Cp_dbl2* out);
 
 // ---- 3-D lines and planes ----
 ZELCOMMON_API unsigned char pp_space_line(const Cp_dbl3* a, const Cp_dbl3* b, _orvane_three_d_line_* line, int unit);
