@@ -90,14 +90,20 @@ bool all_tenths(const std::vector<double>& values)
     return true;
 }
 
-// The values of a cache, handed to take(k, value) in order. False when the cache is of another mesh
-// or file, or incomplete (take may have seen some values then).
-template <typename Take>
-bool read_cache(const char* path, const CDT_TerrainHead& mesh, const std::string& source, size_t count, Take&& take)
+enum class CacheRead { taken, refused, no_memory };
+
+// The values of a cache, handed to take(k, value) in order once the cache has proved to be this
+// mesh's (and ready() has made room for them). Refused when the cache is of another mesh or file, or
+// incomplete (take may have seen some values then).
+template <typename Ready, typename Take>
+CacheRead read_cache(const char* path, const CDT_TerrainHead& mesh, const std::string& source, size_t count,
+                     Ready&& ready, Take&& take)
 {
-    if (source.empty() || !path || !*path) return false;
+    if (mesh.rows < 1 || mesh.rows > ZEL_MESH_MAX_ROWS || mesh.columns < 1 || mesh.columns > ZEL_MESH_MAX_COLUMNS)
+        return CacheRead::refused;
+    if (source.empty() || !path || !*path) return CacheRead::refused;
     FILE* f = std::fopen(path, "rb");
-    if (!f) return false;
+    if (!f) return CacheRead::refused;
     CDT_TerrainHead header;
     bool ok = header.LoadHeaderPtoFile(f) == 1 && header.file_id == kCacheFileId &&
               header.mesh_code == mesh.mesh_code && header.rows == mesh.rows && header.columns == mesh.columns &&
@@ -110,6 +116,10 @@ bool read_cache(const char* path, const CDT_TerrainHead& mesh, const std::string
          trailer_names(f, source) && get_number(f, &form) && (form == kExactFollow || form == kExactTenths);
     const bool tenths = form == kExactTenths;
     ok = ok && (!tenths || fseeko(f, floats, SEEK_SET) == 0);
+    if (ok && !ready()) {
+        std::fclose(f);
+        return CacheRead::no_memory;
+    }
     unsigned char bytes[8 * 1024];
     const size_t width = tenths ? 4 : 8;
     for (size_t k = 0; ok && k < count;) {
@@ -120,7 +130,7 @@ bool read_cache(const char* path, const CDT_TerrainHead& mesh, const std::string
                            : zelsupport::decode<double>(bytes + 8 * i, zelsupport::ByteOrder::little));
     }
     std::fclose(f);
-    return ok;
+    return ok ? CacheRead::taken : CacheRead::refused;
 }
 
 // Numbers appended to a cache's bytes, little-endian.
@@ -248,15 +258,11 @@ int CDT_TerrainHead::SavePtzFile(const char* path)
 
 int CDT_TerrainHead::LoadPtzFile(const char* path)
 {
-    if (rows < 1 || columns < 1) return 0;
-    if (!ensure_points(this)) return 51;
-    const size_t count = static_cast<size_t>(rows + 1) * static_cast<size_t>(columns + 1);
-    const size_t per_row = static_cast<size_t>(columns + 1);
-    return read_cache(
-               path, *this, source_, count,
-               [&](size_t k, double z) { points.data[k / per_row][k % per_row] = Cp_dbl3(ZEL_UNSET, ZEL_UNSET, z); })
-               ? 1
-               : 0;
+    const size_t per_row = static_cast<size_t>(columns) + 1;
+    const CacheRead r = read_cache(
+        path, *this, source_, (static_cast<size_t>(rows) + 1) * per_row, [&] { return ensure_points(this); },
+        [&](size_t k, double z) { points.data[k / per_row][k % per_row] = Cp_dbl3(ZEL_UNSET, ZEL_UNSET, z); });
+    return r == CacheRead::taken ? 1 : r == CacheRead::no_memory ? 51 : 0;
 }
 
 int CDT_TerrainHead::SavePxyFile(const char* path)
@@ -277,16 +283,14 @@ int CDT_TerrainHead::SavePxyFile(const char* path)
 
 int CDT_TerrainHead::LoadPxyFile(const char* path)
 {
-    if (rows < 1 || columns < 1 || !ensure_points(this)) return 0;
-    const size_t count = 2 * static_cast<size_t>(rows + 1) * static_cast<size_t>(columns + 1);
-    const size_t per_row = 2 * static_cast<size_t>(columns + 1);
-    return read_cache(path, *this, source_, count,
-                      [&](size_t k, double v) {
-                          Cp_dbl3& p = points.data[k / per_row][k % per_row / 2];
-                          (k % 2 ? p.y : p.x) = v;
-                      })
-               ? 1
-               : 0;
+    const size_t per_row = 2 * (static_cast<size_t>(columns) + 1);
+    const CacheRead r = read_cache(
+        path, *this, source_, (static_cast<size_t>(rows) + 1) * per_row, [&] { return ensure_points(this); },
+        [&](size_t k, double v) {
+            Cp_dbl3& p = points.data[k / per_row][k % per_row / 2];
+            (k % 2 ? p.y : p.x) = v;
+        });
+    return r == CacheRead::taken ? 1 : 0;
 }
 
 void CDT_TerrainHead::XemToPtzName(const char* xem_path, char* out)
