@@ -11,16 +11,22 @@
 
 namespace {
 
+std::string g_scratch;
+
+void remove_scratch() { unlink(g_scratch.c_str()); }
+
+// A file of our own for the runs, removed at exit.
 const std::string& scratch()
 {
-    static const std::string path = [] {
+    if (g_scratch.empty()) {
         char name[] = "/tmp/zel_vld_fuzz_XXXXXX";
         const int fd = mkstemp(name);
         if (fd < 0) std::abort();
         close(fd);
-        return std::string(name);
-    }();
-    return path;
+        g_scratch = name;
+        std::atexit(remove_scratch);
+    }
+    return g_scratch;
 }
 
 }  // namespace
@@ -37,7 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     pp_read_vas_layer_definition(scratch().c_str(), 3, &one);
     pp_sort_layer_definition(scratch().c_str());
     for (int order : {16, 17}) {
-        FILE* s = fmemopen(const_cast<uint8_t*>(size ? data : reinterpret_cast<const uint8_t*>("")), size ? size : 1, "rb");
+        FILE* s =
+            fmemopen(const_cast<uint8_t*>(size ? data : reinterpret_cast<const uint8_t*>("")), size ? size : 1, "rb");
         if (s && pp_read_vas_layer(s, order, &one) == 1) std::fclose(s);  // a failed read has closed it
     }
     return 0;

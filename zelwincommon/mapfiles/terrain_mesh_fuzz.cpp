@@ -1,5 +1,6 @@
 // libFuzzer target: any bytes as a terrain mesh file (the header, the records, the edges from a
 // neighbour, the coordinates and the caches written and read again), and as a cache of one.
+#include <dirent.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -11,6 +12,19 @@
 
 namespace {
 
+std::string g_folder;
+
+// The folder and what the runs left in it go at exit.
+void remove_folder()
+{
+    if (DIR* d = opendir(g_folder.c_str())) {
+        while (dirent* e = readdir(d))
+            if (e->d_name[0] != '.') unlink((g_folder + "/" + e->d_name).c_str());
+        closedir(d);
+    }
+    rmdir(g_folder.c_str());
+}
+
 // A private folder for the files and the caches.
 const std::string& folder()
 {
@@ -18,6 +32,8 @@ const std::string& folder()
         char name[] = "/tmp/zel_mesh_fuzz_XXXXXX";
         const char* made = mkdtemp(name);
         if (!made) std::abort();
+        g_folder = made;
+        std::atexit(remove_folder);
         setenv("TMPDIR", made, 1);
         setenv("ZEL_SETTINGS_FILE", (std::string(made) + "/settings.txt").c_str(), 1);
         return std::string(made);
