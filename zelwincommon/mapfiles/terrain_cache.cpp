@@ -174,7 +174,7 @@ bool write_cache(const char* path, CDT_TerrainHead* mesh, const std::string& sou
     append(&bytes, &form, 1);
     if (form == kExactFollow) append(&bytes, values.data(), values.size());
     // A cache is made again when it is lost or cut: it need not reach the disk before its name.
-    return zelsupport::write_file_atomically(path, bytes, false);
+    return zelsupport::write_remakeable_file(path, bytes);
 }
 
 // The point matrix of the mesh's size, kept when it has that size already: true, or false (memory).

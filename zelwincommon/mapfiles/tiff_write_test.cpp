@@ -295,3 +295,52 @@ TEST(TiffGeometry, ExtentConversionsAndNearestColour)
     other.color_table[255].blue = 1;
     EXPECT_EQ(h.sIdenticalColorTbl(&other), 0);
 }
+
+TEST(TiffPptHead, TiledImageHeaderFromTheTiffHeader)
+{
+    zel_test::TempDir dir("tiffppt");
+    std::vector<uint16_t> map;
+    for (int c = 0; c < 3; ++c)
+        for (int k = 0; k < 256; ++k)
+            map.push_back(static_cast<uint16_t>(c == 0 ? k * 257 : c == 1 ? 0x1234 : 65535 - 256 * k));
+    zel_test::TiffBuilder palette;
+    palette.shorts(256, {7}).shorts(257, {5}).shorts(258, {8}).shorts(262, {3}).shorts(320, map);
+    palette.rational(282, 400, 1).rational(283, 200, 1).shorts(296, {2}).strip(std::string(35, 'p'), 5);
+    CDT_TifHead h;
+    ASSERT_EQ(h.read(dir.write("p.tif", palette.build()).c_str()), 1);
+    Cp_ppt_head ppt;  // without its heap members: they are made
+    h.ppt_head(&ppt);
+    EXPECT_EQ(ppt.nrows, 5);
+    EXPECT_EQ(ppt.original_nrows, 5);
+    EXPECT_EQ(ppt.ncols, 7);
+    EXPECT_EQ(ppt.original_ncols, 7);
+    EXPECT_EQ(ppt.dim_x, static_cast<float>(25.4f / 400.0));
+    EXPECT_EQ(ppt.dim_y, static_cast<float>(25.4f / 200.0));
+    EXPECT_EQ(ppt.ulmap_x, 0.0f);
+    EXPECT_EQ(ppt.nbands, 1);
+    EXPECT_EQ(ppt.nbits, 8);
+    EXPECT_EQ(ppt.color_table, 8208);
+    ASSERT_NE(ppt.red, nullptr);
+    EXPECT_EQ(ppt.red[200], 200);
+    EXPECT_EQ(ppt.green[3], 0x12);
+    EXPECT_EQ(ppt.blue[10], 0xF5);  // the high byte of 0xF5FF
+    ASSERT_NE(ppt.affin, nullptr);
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 3; ++c) EXPECT_EQ(ppt.affin[r][c], ZEL_UNSET);
+
+    // RGB: the samples as bands, no table; 4 bits leave the bits as they were.
+    zel_test::TiffBuilder rgb;
+    rgb.shorts(256, {2}).shorts(257, {1}).shorts(258, {8, 8, 8}).shorts(277, {3}).shorts(262, {2}).strip("rgbrgb", 1);
+    ASSERT_EQ(h.read(dir.write("rgb.tif", rgb.build()).c_str()), 1);
+    h.ppt_head(&ppt);
+    EXPECT_EQ(ppt.nbands, 3);
+    EXPECT_EQ(ppt.color_table, 0);
+    zel_test::TiffBuilder nibbles;
+    nibbles.shorts(256, {2}).shorts(257, {1}).shorts(258, {4}).shorts(262, {1}).strip("\x12", 1);
+    ASSERT_EQ(h.read(dir.write("g4.tif", nibbles.build()).c_str()), 1);
+    ppt.nbits = 16;
+    h.ppt_head(&ppt);
+    EXPECT_EQ(ppt.nbits, 16);
+    EXPECT_EQ(ppt.nbands, 1);
+    ppt.release();
+}

@@ -14,6 +14,7 @@
 
 #include "zelcommon/language.h"
 #include "zelcommon/tagged_file.h"
+#include "zelcommon/tiled_image.h"
 #include "zelcommon/value_types.h"
 #include "zelwincommon/export.h"
 #include "zelwincommon/progress.h"
@@ -169,6 +170,13 @@ public:
     // count. 1; 0 for a mark other than I or M, samples other than 1 or 3, or a file beyond 2 GiB;
     // 41 (a short write of the image area closes the stream); 46; 51.
     int write(FILE* stream);
+
+    // Fills a tiled image header from this one: both row counts the height, both column counts the
+    // width, the pitch as the pixel size, the upper-left position 0, no affine transformation;
+    // with a colour map one band, the colour table (the high bytes) and its flag 8208, else the
+    // samples as bands and no table; the bits when they are 8 or 16. A header without its heap
+    // members gets them (and is cleared first).
+    void ppt_head(Cp_ppt_head* head) const;
 
 private:
     void release_arrays();
