@@ -6,6 +6,7 @@
 #include "zelcommon/jpeg.h"
 #include "zelcommon/layer_definitions.h"
 #include "zelcommon/object.h"
+#include "zelcommon/orientation.h"
 #include "zelcommon/platform_types.h"
 #include "zelcommon/project_files.h"
 #include "zelcommon/runtime.h"
