@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -76,10 +77,14 @@ bool trailer_names(FILE* f, const std::string& source)
 
 constexpr uint32_t kExactFollow = 0, kExactTenths = 1;
 
-// The value a height of whole tenths was, from its 32-bit float (no data stays no data).
+// The value a height of whole tenths was, from its 32-bit float (no data stays no data). Rounded
+// inline: this runs for every point of every mesh read from its cache.
 double from_tenths(float f)
 {
-    return f <= ZEL_PRESENT_LIMIT ? ZEL_UNSET : static_cast<double>(std::lround(static_cast<double>(f) * 10.0)) * 0.1;
+    if (f <= ZEL_PRESENT_LIMIT) return ZEL_UNSET;
+    const double tenths = static_cast<double>(f) * 10.0;
+    if (!(std::fabs(tenths) < 1e15)) return static_cast<double>(std::llround(tenths)) * 0.1;
+    return static_cast<double>(static_cast<int64_t>(tenths + (tenths < 0 ? -0.5 : 0.5))) * 0.1;
 }
 
 // True when every value comes back exactly from its 32-bit float as a number of tenths.
@@ -90,11 +95,25 @@ bool all_tenths(const std::vector<double>& values)
     return true;
 }
 
+// A little-endian number of the file; a plain load on a little-endian machine (the byte loop does
+// not merge into one there, and this runs for every value of every cache read).
+template <typename T>
+T little(const unsigned char* bytes)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        T value;
+        std::memcpy(&value, bytes, sizeof value);
+        return value;
+    } else {
+        return zelsupport::decode<T>(bytes, zelsupport::ByteOrder::little);
+    }
+}
+
 enum class CacheRead { taken, refused, no_memory };
 
-// The values of a cache, handed to take(k, value) in order once the cache has proved to be this
-// mesh's (and ready() has made room for them). Refused when the cache is of another mesh or file, or
-// incomplete (take may have seen some values then).
+// The values of a cache, handed to take(first, values, n) in order, a chunk at a time, once the
+// cache has proved to be this mesh's (and ready() has made room for them). Refused when the cache is
+// of another mesh or file, or incomplete (take may have seen some values then).
 template <typename Ready, typename Take>
 CacheRead read_cache(const char* path, const CDT_TerrainHead& mesh, const std::string& source, size_t count,
                      Ready&& ready, Take&& take)
@@ -120,14 +139,19 @@ CacheRead read_cache(const char* path, const CDT_TerrainHead& mesh, const std::s
         std::fclose(f);
         return CacheRead::no_memory;
     }
-    unsigned char bytes[8 * 1024];
+    constexpr size_t kChunk = 4096;
+    unsigned char bytes[8 * kChunk];
+    double values[kChunk];
     const size_t width = tenths ? 4 : 8;
-    for (size_t k = 0; ok && k < count;) {
-        const size_t n = std::min(count - k, sizeof bytes / width);
+    for (size_t k = 0; ok && k < count; k += kChunk) {
+        const size_t n = std::min(count - k, kChunk);
         ok = std::fread(bytes, width, n, f) == n;
-        for (size_t i = 0; ok && i < n; ++i, ++k)
-            take(k, tenths ? from_tenths(zelsupport::decode<float>(bytes + 4 * i, zelsupport::ByteOrder::little))
-                           : zelsupport::decode<double>(bytes + 8 * i, zelsupport::ByteOrder::little));
+        if (!ok) break;
+        if (tenths)
+            for (size_t i = 0; i < n; ++i) values[i] = from_tenths(little<float>(bytes + 4 * i));
+        else
+            for (size_t i = 0; i < n; ++i) values[i] = little<double>(bytes + 8 * i);
+        take(k, static_cast<const double*>(values), n);
     }
     std::fclose(f);
     return ok ? CacheRead::taken : CacheRead::refused;
@@ -178,10 +202,11 @@ bool write_cache(const char* path, CDT_TerrainHead* mesh, const std::string& sou
 }
 
 // The point matrix of the mesh's size, kept when it has that size already: true, or false (memory).
-bool ensure_points(CDT_TerrainHead* mesh)
+// A new one is left unconstructed when the caller sets every point.
+bool ensure_points(CDT_TerrainHead* mesh, bool construct)
 {
     if (mesh->points.data && mesh->points.rows == mesh->rows + 1 && mesh->points.cols == mesh->columns + 1) return true;
-    return internal::allocate_points(mesh) == 1;
+    return internal::allocate_points(mesh, construct) == 1;
 }
 
 // "<temporary directory>/<name>" into a buffer of ZEL_PATH_SIZE bytes; empty when it does not fit.
@@ -258,10 +283,23 @@ int CDT_TerrainHead::SavePtzFile(const char* path)
 
 int CDT_TerrainHead::LoadPtzFile(const char* path)
 {
+    // Every point is set from the cache, so the matrix is not constructed first; a cache cut short
+    // leaves points of no data.
     const size_t per_row = static_cast<size_t>(columns) + 1;
+    bool ready = false;
     const CacheRead r = read_cache(
-        path, *this, source_, (static_cast<size_t>(rows) + 1) * per_row, [&] { return ensure_points(this); },
-        [&](size_t k, double z) { points.data[k / per_row][k % per_row] = Cp_dbl3(ZEL_UNSET, ZEL_UNSET, z); });
+        path, *this, source_, (static_cast<size_t>(rows) + 1) * per_row,
+        [&] { return ready = ensure_points(this, false); },
+        [&](size_t first, const double* z, size_t n) {
+            for (size_t k = first, end = first + n; k < end;) {
+                Cp_dbl3* row = points.data[k / per_row];
+                for (size_t j = k % per_row; j < per_row && k < end; ++j, ++k, ++z)
+                    row[j] = Cp_dbl3(ZEL_UNSET, ZEL_UNSET, *z);
+            }
+        });
+    if (r == CacheRead::refused && ready)
+        for (int i = 0; i <= rows; ++i)
+            for (int j = 0; j <= columns; ++j) points.data[i][j] = Cp_dbl3();
     return r == CacheRead::taken ? 1 : r == CacheRead::no_memory ? 51 : 0;
 }
 
@@ -285,10 +323,12 @@ int CDT_TerrainHead::LoadPxyFile(const char* path)
 {
     const size_t per_row = 2 * (static_cast<size_t>(columns) + 1);
     const CacheRead r = read_cache(
-        path, *this, source_, (static_cast<size_t>(rows) + 1) * per_row, [&] { return ensure_points(this); },
-        [&](size_t k, double v) {
-            Cp_dbl3& p = points.data[k / per_row][k % per_row / 2];
-            (k % 2 ? p.y : p.x) = v;
+        path, *this, source_, (static_cast<size_t>(rows) + 1) * per_row, [&] { return ensure_points(this, true); },
+        [&](size_t first, const double* v, size_t n) {
+            for (size_t k = first; k < first + n; ++k, ++v) {
+                Cp_dbl3& p = points.data[k / per_row][k % per_row / 2];
+                (k % 2 ? p.y : p.x) = *v;
+            }
         });
     return r == CacheRead::taken ? 1 : 0;
 }

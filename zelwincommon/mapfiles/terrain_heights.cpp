@@ -34,14 +34,14 @@ std::string neighbour_path(const CDT_TerrainHead& mesh, const char* path, int di
 
 namespace internal {
 
-int allocate_points(CDT_TerrainHead* mesh)
+int allocate_points(CDT_TerrainHead* mesh, bool construct)
 {
     mesh->ReleaseXyz();
     if (!mesh->points.Alloc(mesh->rows + 1, mesh->columns + 1)) {
         mesh->points.Release();
         return 51;
     }
-    for (int i = 0; i <= mesh->rows; ++i)
+    for (int i = 0; construct && i <= mesh->rows; ++i)
         for (int j = 0; j <= mesh->columns; ++j) mesh->points.data[i][j] = Cp_dbl3();
     return 1;
 }

@@ -19,8 +19,9 @@ bool read_text_line(FILE* stream, std::string* line);
 // records by Decompose50Buff, absent ones as no data (columns 0 ... last_column). 1, or 40.
 int read_records(CDT_TerrainHead* mesh, FILE* stream, int last_column);
 
-// A fresh matrix of (rows + 1) x (columns + 1) constructed points: 1 or 51.
-int allocate_points(CDT_TerrainHead* mesh);
+// A fresh matrix of (rows + 1) x (columns + 1) points, constructed unless the caller sets every
+// one itself: 1 or 51.
+int allocate_points(CDT_TerrainHead* mesh, bool construct = true);
 
 // Every record of the Xem file itself into a fresh matrix (see read_records): 1, 40, 42 or 51.
 int read_heights(CDT_TerrainHead* mesh, const char* path, int last_column);

@@ -288,6 +288,19 @@ TEST_F(TerrainMeshTest, CachesBelongToTheirFile)
     ASSERT_EQ(third.mesh.AllocRead(path.c_str()), 1);
     EXPECT_EQ(third.mesh.GetZ(1, 1), 1.0 / 3.0);
     EXPECT_EQ(third.mesh.GetZ(0, 0), 4321.5);
+    // A cache cut inside its exact values is refused once its points are being filled: the mesh
+    // is read from its text again, and the direct read leaves points of no data.
+    std::string exact = zel_test::slurp(ptz);
+    place.caches.write("_533945_.MEM.tz2", exact.substr(0, exact.size() - 8));
+    Loaded cut;
+    ASSERT_EQ(cut.mesh.Read(path.c_str()), 1);
+    EXPECT_EQ(cut.mesh.LoadPtzFile(ptz), 0);
+    ASSERT_NE(cut.mesh.points.data, nullptr);
+    EXPECT_EQ(cut.mesh.GetZ(1, 1), ZEL_UNSET);
+    EXPECT_EQ(cut.mesh.GetZ(6, 5), ZEL_UNSET);
+    ASSERT_EQ(cut.mesh.AllocRead(path.c_str()), 1);
+    for (int i = 0; i < 6; ++i)
+        for (int j = 0; j < 5; ++j) EXPECT_EQ(cut.mesh.GetZ(i, j), first.mesh.GetZ(i, j));
 
     // An edited Xem file (same size, a newer time) is read again.
     auto tenths = tenths_grid(6, 5, 1);
