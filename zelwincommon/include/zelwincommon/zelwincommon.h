@@ -9,5 +9,8 @@
 #include "zelwincommon/progress.h"
 #include "zelwincommon/registry.h"
 #include "zelwincommon/symbols.h"
+#include "zelwincommon/terrain_mesh.h"
+#include "zelwincommon/tiff.h"
+#include "zelwincommon/vector_annotations.h"
 #include "zelwincommon/window.h"
 #include "zelwincommon/winutil.h"
