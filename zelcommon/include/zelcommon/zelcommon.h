@@ -1,5 +1,6 @@
 #pragma once
 // Everything the core library exports.
+#include "zelcommon/dtm.h"
 #include "zelcommon/dxf.h"
 #include "zelcommon/geodesy.h"
 #include "zelcommon/geometry.h"

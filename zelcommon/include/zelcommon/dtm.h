@@ -1,0 +1,282 @@
+#pragma once
+// DTMs: lattice DTMs (a regular, possibly rotated height grid, in memory and in its file) with the
+// inclined rectangle and the node-position generator they use, and contours on a lattice.
+//
+// A height is defined when it is greater than -99999989.0 (zel_is_present); -99999999.0 marks an
+// undefined node.
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+
+#include "zelcommon/export.h"
+#include "zelcommon/value_types.h"
+
+// ---- inclined rectangle ---------------------------------------------------------------------------
+
+// A rectangle in general position. Corners are numbered 0 (the first corner), 1 (the end of the
+// width side), 2 (the opposite corner) and 3 (the end of the height side). Angles in radians.
+struct _zel_inclined_rectagle_ {
+    int32_t id = 0;
+    Cp_dbl2 corner;
+    double width = ZEL_UNSET;
+    double height = ZEL_UNSET;
+    double width_angle = ZEL_UNSET;
+    double height_angle = ZEL_UNSET;
+};
+
+// Corner 0 = p0, corner 1 = p0 + width towards p1, corner 3 = p0 + height towards p2, corner 2 =
+// corner 1 + height towards p2 (ids 0 ... 3). The rectangle of those corners; when p1 or p2 equals p0
+// its width, height and angles are -99999999.0.
+ZELCOMMON_API _zel_inclined_rectagle_ ppa_rectangle_corners(const Cp_dbl2* p0, const Cp_dbl2* p1, const Cp_dbl2* p2,
+                                                            double width, double height, Cp_dbl2 corners[4]);
+// id from corner 0, first corner = corner 0, angles and lengths of corner 0 -> 1 and 0 -> 3; 1.
+ZELCOMMON_API int zel_corners_to_inclined_rectangle(const Cp_dbl2 corners[4], _zel_inclined_rectagle_* rect);
+// Corners 0, 1 and 3 along the angles; corner 2 the midpoint of corner 3 moved along the width and
+// corner 1 moved along the height; ids 0 ... 3; 1.
+ZELCOMMON_API int zel_inclined_rectangle_to_corners(Cp_dbl2 corners[4], const _zel_inclined_rectagle_* rect);
+// The midpoint of corners 1 and 3, id 1.
+ZELCOMMON_API Cp_dbl2 zel_inclined_rectangle_center(const _zel_inclined_rectagle_* rect);
+// Scaled about its centre by factor (angles and id kept); 1.
+ZELCOMMON_API int zel_expand_inclined_rectangle(const _zel_inclined_rectagle_* in, _zel_inclined_rectagle_* out,
+                                                double factor);
+// Node positions: for row i the points at i*dy from corner 0 towards corner 3 and from corner 1 towards
+// corner 2 span a line, on which node (i, j) lies at j*dx from the first (id j). out holds rows rows of
+// columns points each. 1; 48 for a null table.
+ZELCOMMON_API int zel_rice_planting(const _zel_inclined_rectagle_* rect, double dx, double dy, int rows, int columns,
+                                    Cp_dbl2** out);
+
+// ---- matrix of 3-D points -------------------------------------------------------------------------
+
+// rows x columns points and the range of those with a defined z. Copies share the rows; release frees.
+class ZELCOMMON_API Cp_dbl3_mtx {
+public:
+    int32_t rows = 0;
+    int32_t columns = 0;
+    Cp_dbl3** points = nullptr;
+    Cp_dbl3 min;
+    Cp_dbl3 max;
+
+    // rows x columns default points (what was there is released first): 1, or 0 when the sizes are
+    // not positive or memory runs out (nothing is kept).
+    int alloc(int rows, int columns);
+    int release();
+};
+ZELCOMMON_API int zel_release_dbl3_mtx(Cp_dbl3_mtx* m);
+// min and max of x, y and z over the points with a defined z (from 99999999.0 and -99999999.0);
+// their number.
+ZELCOMMON_API int zel_lattice_minimax(Cp_dbl3_mtx* m);
+// The nearest point within tolerance in x, y and distance, rows then columns in order, a later one
+// only when strictly nearer: id 1 and (x = column, y = row), else id 0 and (-1, -1).
+ZELCOMMON_API Cp_int2 zel_lattice_closest2(const Cp_dbl2* p, const Cp_dbl3_mtx* m, double tolerance);
+
+// ---- lattice DTM ------------------------------------------------------------------------------------
+
+inline constexpr int ZEL_LATTICE_BILINEAR = 20;  // read_coo: any other method takes the nearest node
+
+// A regular grid of heights: node (row 0, column 0) at the origin, columns along the direction of the
+// column-direction point (the u axis, at angle theta), rows towards the row-direction point (the v
+// axis: perpendicular to u on that point's side; a point on the u axis counts as theta + 90 degrees).
+// The same record is the header of the lattice file (id 2042), whose values can be read row by row, in
+// windows, by node or at a map position without loading the grid. Copies share the values; release
+// frees them (no destructor does).
+class ZELCOMMON_API Cp_lattice_head {
+public:
+    double origin_x = 0, origin_y = 0;
+    double column_x = 0, column_y = 0;  // the column-direction point
+    double row_x = 0, row_y = 0;        // the row-direction point
+    double dx = 0;                      // column spacing
+    double dy = 0;                      // row spacing
+    int32_t columns = 0;
+    int32_t rows = 0;
+    int32_t value_kind = 12;
+    float extra_value1 = 0, extra_value2 = 0;  // stored for value kind 11 only
+    double cos_theta = 1, sin_theta = 0;
+    int32_t byte_order = 16;  // of the stored values: 16 little-endian, 17 big-endian
+    int32_t data_offset = -1;
+    float extra_float = 0;
+    double** values = nullptr;  // [row][column]
+
+    Cp_lattice_head() = default;
+    Cp_lattice_head(double x0, double y0, double column_x, double column_y, double row_x, double row_y, double dx,
+                    double dy, int columns, int rows);
+
+    // Stores the ten values; theta is recomputed when the column-direction point differs from the origin.
+    void set(double x0, double y0, double column_x, double column_y, double row_x, double row_y, double dx, double dy,
+             int columns, int rows);
+    // theta = the direction of origin -> column-direction point (kept when they coincide).
+    void set();
+    double get_x_origin() const { return origin_x; }
+    double get_y_origin() const { return origin_y; }
+
+    // Map <-> lattice frame (u along the columns, v along the rows, both from the origin); id 0.
+    Cp_dbl2 xy_coo(double x, double y) const;
+    Cp_dbl2 xy_coo(const Cp_dbl2* p) const;
+    Cp_dbl2 coo_xy(double u, double v) const;
+    Cp_dbl2 coo_xy(const Cp_dbl2* p) const;
+    // Nearest node (x = column, y = row): id 1 inside the grid, else 0.
+    Cp_int2 coo_loc(double u, double v) const;
+    Cp_int2 coo_loc(const Cp_dbl2* p) const;
+    // (column * dx, row * dy), id 0.
+    Cp_dbl2 loc_coo(int row, int column) const;
+    Cp_dbl2 loc_coo(const Cp_int2* location) const;
+    Cp_int2 xy_loc(double x, double y) const;
+    Cp_int2 xy_loc(const Cp_dbl2* p) const;
+    Cp_dbl2 loc_xy(int row, int column) const;
+    Cp_dbl2 loc_xy(const Cp_int2* location) const;
+    // The corners of the rectangle of columns * dx by rows * dy (ids 0 ... 3); 1.
+    int lattice_corners(Cp_dbl2 corners[4]) const;
+    // Map positions of the nodes of one row (id = column) into out[columns]; 1, 0 for a row outside.
+    int row_coo(int row, Cp_dbl2* out) const;
+    // Every node's map position (rice planting) and value (ids row * columns + column), with the range:
+    // the number of defined values, -1 when memory runs out.
+    int lattice_points(Cp_dbl3_mtx* m) const;
+    // The axis-parallel box of the four corners: 1, or 0 when a direction point equals the origin.
+    unsigned char data_extent(Cp_dbl2* min, Cp_dbl2* max) const;
+
+    // rows x columns values, all undefined: 1, or 0 when a size is not positive or memory runs out.
+    int alloc();
+    // Frees the values; rows and columns become 0.
+    void release();
+    int valid(int row, int column) const;
+    double data(int row, int column) const;
+
+    // The header from offset 0; the data offset becomes the position after the end tag. 1, or 41.
+    int write(FILE* fp);
+    // One row at its place in the value block: 1; 0 for a row outside; 41; 48 before the header is known.
+    int write_row(FILE* fp, int row, const double* row_values) const;
+    int write_row(FILE* fp, int row) const;
+    // The header: 1; 40 read failure; 44 not a lattice file; 47 unknown tag (what was read is kept, the
+    // data offset is set after the tag); 48 rows, columns or spacings not positive and finite, or a
+    // byte-order code other than 16 or 17; 42 when the path cannot be opened. Values held for another
+    // grid size are released.
+    int read(FILE* fp);
+    int read(const char* path);
+    // A row into out[columns]: a row outside fills -99999999.0 and gives 1; 40; 42.
+    int read_row(FILE* fp, int row, double* out) const;
+    int read_row(const char* path, int row, double* out) const;
+    // The same into memory (allocated when missing: 51 when it cannot be).
+    int read_row(FILE* fp, int row);
+    int read_row(const char* path, int row);
+    // Every row into memory: 1; 40 also when the file is shorter than rows x columns values; 42; 51.
+    int read_all(FILE* fp);
+    int read_all(const char* path);
+    // count values of the row from first_column; places outside the grid get -99999999.0. 1; 40; 42.
+    int read_row_buff(FILE* fp, int row, int first_column, int count, double* out) const;
+    int read_row_buff(const char* path, int row, int first_column, int count, double* out) const;
+    // A window: out[i][j] = node (first_row + i, first_column + j). 1; 40; 42.
+    int read_matrix(FILE* fp, int first_row, int row_count, int first_column, int column_count, double** out) const;
+    int read_matrix(const char* path, int first_row, int row_count, int first_column, int column_count,
+                    double** out) const;
+    // One stored value; -99999999.0 outside the grid or on any failure.
+    double read_pixel(FILE* fp, int row, int column) const;
+    double read_pixel(const char* path, int row, int column) const;
+    double read_pixel(FILE* fp, const Cp_int2* location) const;
+    double read_pixel(const char* path, const Cp_int2* location) const;
+    // The height at a map position: bilinear for method 20 (a node on the last row or column gives
+    // its value), else the nearest node; -99999999.0 outside or next to an undefined node.
+    double read_coo(FILE* fp, double x, double y, int method) const;
+    double read_coo(const char* path, double x, double y, int method) const;
+    double read_coo(FILE* fp, const Cp_dbl2* p, int method) const;
+    double read_coo(const char* path, const Cp_dbl2* p, int method) const;
+    // Reads the file's header and rows (this record is left as it is): the number of defined values
+    // and their range (from 99999999.0 and -99999999.0); -1 when the file cannot be opened or read.
+    int data_range(const char* path, double* min, double* max) const;
+};
+
+// 1; 51 when memory runs out; 48 when a size is not positive.
+ZELCOMMON_API int zel_alloc_lattice_dtm(Cp_lattice_head* head);
+ZELCOMMON_API int zel_release_lattice_dtm(Cp_lattice_head* head);
+
+// ---- contours on a lattice --------------------------------------------------------------------------
+
+// Edge crossings of contour levels on a lattice of 3-D points. Row crossings [level][row][column] lie
+// on the edge from node (row, column - 1) to (row, column), column crossings on the edge from
+// (row - 1, column) to (row, column); id 1 where the level crosses, 0 where it does not, -1 before any
+// computation (column 0 of the row crossings and row 0 of the column crossings stay so). Modes 1 and 2
+// keep one or two pairs of location arrays for the application (id -1, coordinates -99999999).
+struct ZELCOMMON_API _zel_lattice_contour_ {
+    int32_t allocated = 0;
+    double base_level = 0;
+    double interval = 0;
+    int32_t columns = 0;
+    int32_t rows = 0;
+    int32_t mode = 0;
+    int32_t level_count = 0;
+    double* levels = nullptr;
+    Cp_dbl2*** row_cross = nullptr;
+    Cp_int2*** row_loc_a = nullptr;
+    Cp_int2*** row_loc_b = nullptr;
+    Cp_dbl2*** column_cross = nullptr;
+    Cp_int2*** column_loc_a = nullptr;
+    Cp_int2*** column_loc_b = nullptr;
+};
+
+// The levels base + k * interval within [low, high], ascending, into the record (replacing its levels):
+// 1 (level count 0 when none falls in the range); 0 when the interval is not positive and finite; 51.
+ZELCOMMON_API int pp_contour_vals(double low, double high, _zel_lattice_contour_* rec);
+// The same levels into out (null: only counted); their number, 0 when none or for a bad interval.
+ZELCOMMON_API int pp_contour_vals(double low, double high, double base, double interval, double* out);
+// At most capacity levels into out; the number there are (which may exceed capacity).
+ZELCOMMON_API int64_t pp_contour_vals(double low, double high, double base, double interval, double* out,
+                                      int64_t capacity);
+// The crossing and location arrays for every level (sizes from the lattice): 1, or 51 (nothing kept).
+ZELCOMMON_API int pp_contour_alloc(const Cp_dbl3_mtx* m, _zel_lattice_contour_* rec);
+// 2 when nothing is allocated; else frees levels and arrays and gives 1.
+ZELCOMMON_API int pp_contour_release(_zel_lattice_contour_* rec);
+// Levels between the lattice's lowest and highest height, the arrays, every crossing: the first failing
+// code, else 1.
+ZELCOMMON_API int zel_init_contour(const Cp_dbl3_mtx* m, _zel_lattice_contour_* rec);
+// The four edges of node (row, column) again after its height changed: 1; 2 when not allocated; 48 for
+// a lattice of another size than the arrays'.
+ZELCOMMON_API int zel_rebuild_contour(int row, int column, const Cp_dbl3_mtx* m, _zel_lattice_contour_* rec);
+
+// p + (q - p) * (level - z1) / (z2 - z1) when level lies in [min(z1, z2), max(z1, z2)] and z1 != z2: 1;
+// else 0 and -99999999.0. The int form truncates.
+ZELCOMMON_API int ppo_coo_on_segment(double z1, double z2, double p, double q, double level, double* out);
+ZELCOMMON_API int ppo_coo_on_segment(double z1, double z2, int p, int q, double level, int* out);
+ZELCOMMON_API int ppo_coo_on_segment2(double z1, double z2, double x1, double y1, double x2, double y2, double level,
+                                      double* x, double* y);
+ZELCOMMON_API int ppo_coo_on_segment2(double z1, double z2, const Cp_dbl2* p1, const Cp_dbl2* p2, double level,
+                                      Cp_dbl2* out);
+// The point of the 3-D segment at the level: 0 when both ends lie strictly on one side or the segment
+// has no length; p1 when z1 is the level, else p2 when z2 is; else the point at the fraction
+// (level - z1) / (z2 - z1) from p1 to p2 with z = level; 1.
+ZELCOMMON_API int segment_level_cross(const Cp_dbl3* p1, const Cp_dbl3* p2, double level, Cp_dbl3* out);
+// The part of the triangle at or above the level: the number of points written to out (3, 4 or 0).
+ZELCOMMON_API int triangle_level_cross(const Cp_dbl3 vertices[3], Cp_dbl3 out[4], double level);
+
+// ---- contour lines ----------------------------------------------------------------------------------
+
+// One contour line: its level's index and value, its vertices (the crossings of zel_init_contour, in
+// map coordinates) and whether it closes on itself (the first vertex is then not repeated). Lines run
+// with higher ground on their right.
+struct ZelContourLine {
+    int level_index;
+    double level;
+    bool closed;
+    const double* xy;  // x0, y0, x1, y1, ...
+    size_t count;      // vertices
+};
+
+// Where the tracer gets its rows: the heights of node row `row` into out[columns]; false on failure.
+// It is called from several threads at once (each row at most twice).
+using ZelLatticeRowSource = std::function<bool(int row, double* out)>;
+// Receives each line once, from one thread at a time; false stops the tracing.
+using ZelContourSink = std::function<bool(const ZelContourLine& line)>;
+
+struct ZelContourOptions {
+    int threads = 0;  // 0: the machine's cores, up to 16
+};
+
+// Links the crossings of every level into lines, streaming the lattice by bands of rows (no record of
+// all crossings is kept); the lines and their order do not depend on the number of threads. Saddles
+// are resolved by the cell's mean; a cell with an undefined corner links its two crossings when the
+// other three corners are defined, otherwise lines end there. 1; 40 when a row cannot be had; 51;
+// 48 for a head that is not a valid grid; 2 when the sink stopped it.
+ZELCOMMON_API int zel_trace_contours(const Cp_lattice_head* head, const ZelLatticeRowSource& rows, const double* levels,
+                                     int level_count, const ZelContourSink& sink,
+                                     const ZelContourOptions& options = {});
+// The same on a lattice file, whose rows are read as the bands need them: the codes of
+// Cp_lattice_head::read, then those above.
+ZELCOMMON_API int zel_trace_contours(const char* lattice_path, const double* levels, int level_count,
+                                     const ZelContourSink& sink, const ZelContourOptions& options = {});
