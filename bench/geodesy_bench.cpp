@@ -1,7 +1,8 @@
 // Conversions per second: our plane rectangular (zone 9) and UTM projections against
 // PROJ's cct on the same 1,000,000 points. cct runs as a subprocess on a text file, so
-// its figure includes reading and writing text; `zel geo` is timed the same way for a
-// like-for-like pair, and the library calls alone for the in-process rate.
+// its figure includes reading and writing text; `zel geo to-plane` and `to-utm` are timed
+// the same way, as whole processes on a text file of the same points (ZEL_GEO_THREADS
+// sets their threads), and the library calls alone give the in-process rate.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -135,6 +136,13 @@ void UtmOurs(benchmark::State& state)
     });
 }
 
+void UtmZelGeo(benchmark::State& state)
+{
+    Data& d = data();
+    std::string cmd = zel_binary() + " geo to-utm 54 " + d.zel_file + " > /dev/null";
+    timed(state, "utm zel geo", [&] { run_or_fail(state, cmd); });
+}
+
 void UtmCct(benchmark::State& state)
 {
     Data& d = data();
@@ -146,6 +154,7 @@ BENCHMARK(PlaneOurs)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations
 BENCHMARK(PlaneZelGeo)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(PlaneCct)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(UtmOurs)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(UtmZelGeo)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(UtmCct)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void print_ratio(const char* what, const char* ours, const char* peer)
@@ -168,5 +177,6 @@ int main(int argc, char** argv)
     print_ratio("plane zone 9, library calls", "plane ours", "plane cct");
     print_ratio("plane zone 9, zel geo on a file", "plane zel geo", "plane cct");
     print_ratio("UTM zone 54, library calls", "utm ours", "utm cct");
+    print_ratio("UTM zone 54, zel geo on a file", "utm zel geo", "utm cct");
     return 0;
 }

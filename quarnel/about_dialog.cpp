@@ -1,7 +1,10 @@
 #include "about_dialog.h"
 
+#include <algorithm>
+
 #include <QDesktopServices>
 #include <QFont>
+#include <QFontMetrics>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
@@ -16,14 +19,10 @@ namespace {
 int Dx(int units) { return units * 3 / 2; }
 int Dy(int units) { return units * 13 / 8; }
 
-void DrawCentred(QPainter& p, const QRect& r, const QString& text, const QColor& colour)
+int TextWidth(const QFont& font, const QString& text)
 {
-    QFont font("Verdana");
-    font.setBold(true);
-    font.setPixelSize(std::max(r.height(), 1));
-    p.setFont(font);
-    p.setPen(colour);
-    p.drawText(r, Qt::AlignHCenter | Qt::AlignVCenter, text);
+    const QFontMetrics m(font);
+    return std::max(m.horizontalAdvance(text), m.boundingRect(text).width());
 }
 
 // The banner: a small shaded triangulated surface.
@@ -50,6 +49,25 @@ void DrawBanner(QPainter& p, const QRect& r)
 
 QString CDG_AboutDialog::WebUrl() { return QString("http://") + kWebAddress; }
 
+QFont CDG_AboutDialog::FittedFont(const QString& text, const QRect& rect)
+{
+    QFont font("Verdana");
+    font.setBold(true);
+    // The character height follows the control; the width must fit too (the fallback for a
+    // missing Verdana is wider).
+    int size = std::max(rect.height(), 1);
+    font.setPixelSize(size);
+    while (size > 1 && TextWidth(font, text) > rect.width()) font.setPixelSize(--size);
+    return font;
+}
+
+std::vector<CDG_AboutDialog::Line> CDG_AboutDialog::Lines() const
+{
+    return {{kProgramName, name_rect_, Qt::black},
+            {kNoticeLine, notice_rect_, Qt::black},
+            {QString("WebSite: ") + kWebAddress, web_rect_, QColor(0, 0, 255)}};
+}
+
 CDG_AboutDialog::CDG_AboutDialog(QWidget* parent) : QDialog(parent)
 {
     setObjectName("aboutDialog142");
@@ -71,9 +89,11 @@ void CDG_AboutDialog::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     DrawBanner(p, banner_rect_);
-    DrawCentred(p, name_rect_, kProgramName, Qt::black);
-    DrawCentred(p, notice_rect_, kNoticeLine, Qt::black);
-    DrawCentred(p, web_rect_, QString("WebSite: ") + kWebAddress, QColor(0, 0, 255));
+    for (const Line& line : Lines()) {
+        p.setFont(FittedFont(line.text, line.rect));
+        p.setPen(line.colour);
+        p.drawText(line.rect, Qt::AlignHCenter | Qt::AlignVCenter, line.text);
+    }
 }
 
 void CDG_AboutDialog::mousePressEvent(QMouseEvent* event)

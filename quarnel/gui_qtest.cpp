@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QUrl>
 #include <QtTest>
@@ -318,6 +319,7 @@ private slots:
         QTimer::singleShot(100, [&] {
             auto* about = qobject_cast<CDG_AboutDialog*>(QApplication::activeModalWidget());
             QVERIFY(about);
+            const auto close = qScopeGuard([about] { about->accept(); });  // also when a check fails
             const QImage img = about->grab().toImage();
             int blue = 0, black = 0;
             const QRect web = about->WebRect(), name = about->NameRect();
@@ -327,12 +329,27 @@ private slots:
                 for (int x = name.left(); x <= name.right(); ++x) black += (img.pixel(x, y) & 0xFFFFFF) == 0u;
             QVERIFY2(blue > 20, "the web line in blue");
             QVERIFY2(black > 20, "the program name in black");
+            // Every line fits its control (drawText clips a wider one to the control): the width of
+            // the text in the font it is painted with, and ink of the line's colour inside.
+            for (const CDG_AboutDialog::Line& line : about->Lines()) {
+                const QFont font = CDG_AboutDialog::FittedFont(line.text, line.rect);
+                const QFontMetrics m(font);
+                QVERIFY2(m.horizontalAdvance(line.text) <= line.rect.width(), qPrintable(line.text));
+                QVERIFY2(m.boundingRect(line.text).width() <= line.rect.width(), qPrintable(line.text));
+                QVERIFY2(font.pixelSize() >= line.rect.height() / 2, qPrintable(line.text));  // not shrunk to nothing
+                int ink = 0;
+                for (int y = line.rect.top(); y <= line.rect.bottom(); ++y)
+                    for (int x = line.rect.left(); x <= line.rect.right(); ++x) {
+                        const QRgb c = img.pixel(x, y);
+                        ink += line.colour == Qt::black ? qGray(c) < 96 : qBlue(c) > 200 && qRed(c) < 96;
+                    }
+                QVERIFY2(ink > 20, qPrintable(line.text));
+            }
             KeepShot(about, "about-box");
             QTest::mouseClick(about, Qt::LeftButton, Qt::NoModifier, web.center());
             QCOMPARE(opened_.size(), 1);
             QCOMPARE(opened_.front(), QUrl(CDG_AboutDialog::WebUrl()));
             checked = true;
-            about->accept();
         });
         frame.Action(ID_APP_ABOUT)->trigger();
         QVERIFY(checked);

@@ -10,20 +10,37 @@ namespace {
 
 bool is_separator(char c) { return c == ' ' || c == '\t' || c == ','; }
 
-}  // namespace
-
-std::vector<std::string_view> split_fields(std::string_view line)
+// Calls take(field) for each field of the line, in order.
+template <typename Take>
+void each_field(std::string_view line, Take take)
 {
-    std::vector<std::string_view> out;
     size_t i = 0;
     while (i < line.size()) {
         while (i < line.size() && is_separator(line[i])) ++i;
         size_t j = i;
         while (j < line.size() && !is_separator(line[j])) ++j;
-        if (j > i) out.push_back(line.substr(i, j - i));
+        if (j > i) take(line.substr(i, j - i));
         i = j;
     }
+}
+
+}  // namespace
+
+std::vector<std::string_view> split_fields(std::string_view line)
+{
+    std::vector<std::string_view> out;
+    each_field(line, [&](std::string_view f) { out.push_back(f); });
     return out;
+}
+
+size_t split_fields(std::string_view line, std::string_view* out, size_t max)
+{
+    size_t n = 0;
+    each_field(line, [&](std::string_view f) {
+        if (n < max) out[n] = f;
+        ++n;
+    });
+    return n;
 }
 
 bool is_blank_or_comment(std::string_view line)

@@ -13,6 +13,10 @@ TEST(Fields, BlanksTabsAndCommasSeparate)
     EXPECT_EQ(zelcli::split_fields("1 2,3\t4"), (V{"1", "2", "3", "4"}));
     EXPECT_EQ(zelcli::split_fields("  -1.5 ,, 2e3\t "), (V{"-1.5", "2e3"}));
     EXPECT_EQ(zelcli::split_fields(""), V{});
+    std::string_view two[2];
+    EXPECT_EQ(zelcli::split_fields(" a,b  c d ", two, 2), 4u);  // all counted, two kept
+    EXPECT_EQ(two[0], "a");
+    EXPECT_EQ(two[1], "b");
     EXPECT_TRUE(zelcli::is_blank_or_comment(""));
     EXPECT_TRUE(zelcli::is_blank_or_comment(" \t "));
     EXPECT_TRUE(zelcli::is_blank_or_comment("  # note"));

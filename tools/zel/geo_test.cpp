@@ -246,4 +246,146 @@ TEST(ZelGeo, ErrorsStopWithOneLineAndNonZeroStatus)
     }
 }
 
+// Each input of the hostile-input report, and the edges of the domains: refused for its line, with
+// nothing written for it and no nonsense before it.
+TEST(ZelGeo, RefusesWhatIsOutsideTheDomain)
+{
+    struct Case {
+        const char* args;
+        const char* input;
+        const char* reason;
+        int lines_out;
+    };
+    const Case cases[] = {
+        {"geo from-plane 9", "0 0\n1e7 -1e7\n", "line 2: '1e7' '-1e7' outside zone 9's projection", 1},
+        {"geo from-plane 9 --dms", "-1e10 1e10\n", "line 1: '-1e10' '1e10' outside zone 9's projection", 0},
+        {"geo from-plane 9", "0 4300000\n", "outside zone 9's projection", 0},  // 36 degrees east
+        {"geo datum 'Tokyo mean' 'WGS 84'", "90 0\n", "line 1: latitude '90' too near a pole", 0},
+        {"geo datum 'WGS 84' 'Tokyo mean'", "-89.9 10\n", "latitude '-89.9' too near a pole", 0},
+        {"geo from-utm 54", "-1e9 0\n", "line 1: '-1e9' '0' outside zone 54's projection", 0},
+        {"geo from-utm 54", "500000 1e9\n", "outside zone 54's projection", 0},
+        {"geo to-utm 1", "35 139\n", "line 1: longitude '139' more than 35 degrees from zone 1's central meridian", 0},
+        {"geo to-plane 9", "35 175\n", "longitude '175' more than 35 degrees from zone 9's central meridian 139:50", 0},
+        {"geo to-utm", "-80.0001 139\n", "latitude '-80.0001' outside UTM", 0},
+        {"geo to-utm", "84 139\n", "latitude '84' outside UTM", 0},
+        {"geo mesh", "66:40 139\n", "outside the mesh grid", 0},
+        {"geo mesh --level 1", "66.7 139\n", "outside the mesh grid", 0},
+        {"geo mesh", "35 180\n", "outside the mesh grid", 0},
+    };
+    for (const Case& c : cases) {
+        Result r = zel(c.args, c.input);
+        EXPECT_EQ(r.rc, 1) << c.args << " " << c.input;
+        EXPECT_EQ(count_lines(r.err), 1) << c.args << ": " << r.err;
+        EXPECT_NE(r.err.find(c.reason), std::string::npos) << c.args << ": " << r.err;
+        EXPECT_EQ(count_lines(r.out), c.lines_out) << c.args << ": " << r.out;
+        EXPECT_EQ(r.out.find("nan"), std::string::npos) << r.out;
+    }
+}
+
+// The edges the help states are the edges of what is accepted.
+TEST(ZelGeo, HelpRangesAreWhatIsAccepted)
+{
+    const std::string help = zel("geo --help").out;
+    EXPECT_NE(help.find("latitude -80 up to 84"), std::string::npos);
+    EXPECT_NE(help.find("latitude 0 up to 66:40"), std::string::npos);
+    EXPECT_NE(help.find("within 35 degrees"), std::string::npos);
+    Result south = zel("geo to-utm", "-80 139\n83.99999 139\n");
+    EXPECT_EQ(south.rc, 0) << south.err;
+    EXPECT_EQ(count_lines(south.out), 2);
+    EXPECT_EQ(zel("geo to-plane 9", "35 174.8\n").rc, 0);  // 34:58 from 139:50
+    // Every code mesh prints at the grid's edges, mesh-corners takes back.
+    for (const char* level : {"1", "2", "50"}) {
+        Result codes = zel(std::string("geo mesh --level ") + level, "66:39:59.999 179:59:59\n0 100\n");
+        ASSERT_EQ(codes.rc, 0) << codes.err;
+        Result corners = zel(std::string("geo mesh-corners --level ") + level, codes.out);
+        EXPECT_EQ(corners.rc, 0) << level << ": " << codes.out << corners.err;
+        EXPECT_EQ(count_lines(corners.out), 2);
+    }
+}
+
+// A zone given with N or S holds that hemisphere's false northing for every point, as PROJ's
+// +south does; --south and an N zone disagree.
+TEST(ZelGeo, ZoneSuffixesAreHonoured)
+{
+    Result plain = zel("geo to-utm 55", "1 147\n-1 147\n");
+    Result south = zel("geo to-utm 55S", "1 147\n-1 147\n");
+    Result north = zel("geo to-utm 55n", "1 147\n-1 147\n");
+    ASSERT_EQ(plain.rc + south.rc + north.rc, 0) << plain.err << south.err << north.err;
+    auto p = numbers(plain.out), s = numbers(south.out), n = numbers(north.out);
+    ASSERT_EQ(s.size(), 2u);
+    EXPECT_EQ(south.out.substr(0, 4), "55S ");
+    EXPECT_EQ(north.out.substr(north.out.find('\n') + 1, 4), "55N ");
+    EXPECT_NEAR(s[0][2], p[0][2] + 1e7, 1e-3);
+    EXPECT_NEAR(s[1][2], p[1][2], 1e-9);
+    EXPECT_NEAR(n[1][2], p[1][2] - 1e7, 1e-3);
+    Result ref = sh("cct -d 4 +proj=utm +zone=55 +south +ellps=GRS80", "147 1 0 0\n");
+    auto r = numbers(ref.out);
+    ASSERT_FALSE(r.empty());
+    EXPECT_NEAR(s[0][1], r[0][0], 0.001);
+    EXPECT_NEAR(s[0][2], r[0][1], 0.001);
+    // Back again with the same zone text.
+    char line[96];
+    std::snprintf(line, sizeof line, "%.4f %.4f\n", s[0][1], s[0][2]);
+    auto back = numbers(zel("geo from-utm 55S", line).out);
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_NEAR(back[0][0], 1.0, 1e-8);
+    Result both = zel("geo from-utm 55N --south", line);
+    EXPECT_EQ(both.rc, 2);
+    EXPECT_NE(both.err.find("disagree"), std::string::npos) << both.err;
+}
+
+TEST(ZelGeo, MessagesBoundWhatTheyEchoAndSayWhereToLookOnce)
+{
+    Result huge = zel("geo to-plane 9", "35 " + std::string(1000000, '7') + "x\n");
+    EXPECT_EQ(huge.rc, 1);
+    EXPECT_LT(huge.err.size(), 300u) << huge.err.substr(0, 300);
+    EXPECT_NE(huge.err.find("line 1: bad longitude '777"), std::string::npos);
+    for (const char* args : {"geo datum Nowhere 118", "geo to-plane 19", "geo frobnicate"}) {
+        Result r = zel(args, "35 139\n");
+        EXPECT_EQ(r.rc, 2) << args;
+        const size_t first = r.err.find("(see");
+        EXPECT_NE(first, std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("(see", first + 1), std::string::npos) << r.err;
+    }
+    EXPECT_NE(zel("geo datum Nowhere 118", "").err.find("(see 'zel geo datums')"), std::string::npos);
+}
+
+// A long input is converted in slices on several threads: the same bytes as on one, in order, and
+// a failure deep inside stops after exactly the lines before it. A line over 1 MiB is refused.
+TEST(ZelGeo, ParallelSlicesKeepTheOrderAndStopAtTheFailingLine)
+{
+    std::string input;
+    char line[96];
+    for (int i = 0; i < 150000; ++i) {
+        if (i % 1000 == 7) input += i % 2 ? "# note\n" : "\r\n";
+        std::snprintf(line, sizeof line, "%.9f %.9f\r\n", 30.0 + (i % 997) * 0.01, 135.0 + (i % 1009) * 0.009);
+        input += line;
+    }
+    Result one = sh("ZEL_GEO_THREADS=1 \"$ZEL\" geo to-plane 8", input);
+    Result many = sh("ZEL_GEO_THREADS=8 \"$ZEL\" geo to-plane 8", input);
+    ASSERT_EQ(one.rc, 0) << one.err;
+    ASSERT_EQ(many.rc, 0) << many.err;
+    EXPECT_EQ(count_lines(one.out), 150000 + 150);
+    EXPECT_TRUE(one.out == many.out);
+
+    const size_t bad = input.find('\n', input.size() * 2 / 3) + 1;  // the start of a line
+    std::string broken = input;
+    broken.insert(bad, "35 east\n");
+    const int before = count_lines(broken.substr(0, bad));
+    Result stop = sh("ZEL_GEO_THREADS=8 \"$ZEL\" geo to-plane 8", broken);
+    EXPECT_EQ(stop.rc, 1);
+    EXPECT_NE(stop.err.find("line " + std::to_string(before + 1) + ": bad longitude 'east'"), std::string::npos)
+        << stop.err;
+    EXPECT_EQ(stop.out, one.out.substr(0, stop.out.size()));
+    EXPECT_EQ(count_lines(stop.out), before);
+
+    Result longline = zel("geo to-plane 9", "35 139\n" + std::string((1 << 20) + 1, ' ') + "\n35 139\n");
+    EXPECT_EQ(longline.rc, 1);
+    EXPECT_NE(longline.err.find("line 2: longer than 1 MiB"), std::string::npos) << longline.err.substr(0, 200);
+    EXPECT_EQ(count_lines(longline.out), 1);
+    Result endless = zel("geo to-plane 9", std::string(3 << 20, '7'));
+    EXPECT_EQ(endless.rc, 1);
+    EXPECT_NE(endless.err.find("line 1: longer than 1 MiB"), std::string::npos) << endless.err.substr(0, 200);
+}
+
 }  // namespace

@@ -6,9 +6,10 @@
 
 namespace internal {
 
-void molodensky(double lat, double lon, double h, const MolodenskyParams& m, double* lat_out, double* lon_out,
+bool molodensky(double lat, double lon, double h, const MolodenskyParams& m, double* lat_out, double* lon_out,
                 double* h_out)
 {
+    if (!(std::fabs(lat) <= 90.0) || !std::isfinite(lon) || !std::isfinite(h)) return false;
     double phi = lat * kDegToRad;
     double lam = lon * kDegToRad;
     double sp = std::sin(phi), cp = std::cos(phi);
@@ -23,9 +24,13 @@ void molodensky(double lat, double lon, double h, const MolodenskyParams& m, dou
                   (mm + h);
     double dlam = (-m.dx * sl + m.dy * cl) / ((n + h) * cp);
     double dh = m.dx * cp * cl + m.dy * cp * sl + m.dz * sp - m.da * m.a / n + m.df * b_over_a * n * sp * sp;
+    // The shifts are first order, so small angles; near a pole the longitude's is not (at the
+    // pole itself a point has no longitude).
+    if (!(std::fabs(dlam) <= kMaxShiftRad) || !(std::fabs(dphi) <= kMaxShiftRad)) return false;
     *lat_out = (phi + dphi) * kRadToDeg;
     *lon_out = (lam + dlam) * kRadToDeg;
     *h_out = h + dh;
+    return true;
 }
 
 bool datum_params(int datum, bool to_wgs84, MolodenskyParams* m)
@@ -49,14 +54,12 @@ int zel_datum_to_wgs84(double lat, double lon, double h, int datum, double* lat_
 {
     internal::MolodenskyParams m;
     if (!internal::datum_params(datum, true, &m)) return 0;
-    internal::molodensky(lat, lon, h, m, lat_out, lon_out, h_out);
-    return 1;
+    return internal::molodensky(lat, lon, h, m, lat_out, lon_out, h_out) ? 1 : 0;
 }
 
 int zel_wgs84_to_datum(double lat, double lon, double h, int datum, double* lat_out, double* lon_out, double* h_out)
 {
     internal::MolodenskyParams m;
     if (!internal::datum_params(datum, false, &m)) return 0;
-    internal::molodensky(lat, lon, h, m, lat_out, lon_out, h_out);
-    return 1;
+    return internal::molodensky(lat, lon, h, m, lat_out, lon_out, h_out) ? 1 : 0;
 }

@@ -107,6 +107,22 @@ TEST(DatumShift, RowWithoutValuesOrOutsideTheTableFailsAndLeavesOutputs)
     }
 }
 
+// A pole has no longitude, and near one the first-order shift of the longitude is no small angle.
+TEST(DatumShift, PolesAndWhatIsNoLatitudeFailAndLeaveOutputs)
+{
+    for (double lat : {90.0, -90.0, 89.9, 90.5, double(NAN)}) {
+        double out[3] = {1, 2, 3};
+        EXPECT_EQ(zel_datum_to_wgs84(lat, 0, 0, ZEL_DATUM_TOKYO_MEAN, &out[0], &out[1], &out[2]), 0) << lat;
+        EXPECT_EQ(zel_wgs84_to_datum(lat, 0, 0, ZEL_DATUM_TOKYO_MEAN, &out[0], &out[1], &out[2]), 0) << lat;
+        EXPECT_EQ(out[0] + out[1] + out[2], 6) << lat;
+    }
+    double lat, lon, h;
+    EXPECT_EQ(zel_datum_to_wgs84(89.0, 0, 0, ZEL_DATUM_TOKYO_MEAN, &lat, &lon, &h), 1);
+    EXPECT_EQ(zel_datum_to_wgs84(35.0, 139.0, double(INFINITY), ZEL_DATUM_TOKYO_MEAN, &lat, &lon, &h), 0);
+    // The zero shift of North America 83 (GRS80 against WGS 84) holds up to the poles.
+    EXPECT_EQ(zel_wgs84_to_datum(90.0, 10.0, 0, ZEL_DATUM_NORTH_AMERICA_83, &lat, &lon, &h), 1);
+}
+
 TEST(DatumShift, TokyoMeanShiftsAsExpectedAndRoundTrips)
 {
     double lat, lon, h;

@@ -32,6 +32,8 @@ Cp_dbl2 Cp_dbl2::bl_to_seikika(Cp_dbl2* k) const
     double v = (y - k[0].y) / (k[1].y - k[0].y);
     double xl = value_segment(k[0].y, k[1].y, k[0].x, k[1].x, y);
     double xr = value_segment(k[3].y, k[2].y, k[3].x, k[2].x, y);
+    // A crossed quadrilateral whose sides meet at the point's height has no u there (it would be
+    // a division by zero reported as valid).
     if (xr == xl) return invalid();
     return Cp_dbl2(1, (x - xl) / (xr - xl), v);
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "zelcommon/geodesy.h"
 
 namespace {
@@ -53,6 +55,20 @@ TEST(MeshSeikika, InvalidInputGivesTheUnsetPoint)
         EXPECT_EQ(r.x, ZEL_UNSET);
         EXPECT_EQ(r.y, ZEL_UNSET);
     }
+}
+
+// Where the left and right sides of a crossed quadrilateral meet at the point's height, u would
+// divide by zero: the point is refused rather than given a non-finite u with id 1.
+TEST(MeshSeikika, CrossedQuadrilateralWhereTheSidesMeetIsInvalid)
+{
+    Cp_dbl2 crossed[4] = {Cp_dbl2(0, 0.0, 0.0), Cp_dbl2(0, 1.0, 1.0), Cp_dbl2(0, 0.0, 1.0), Cp_dbl2(0, 1.0, 0.0)};
+    const Cp_dbl2 r = Cp_dbl2(0, 0.25, 0.5).bl_to_seikika(crossed);
+    EXPECT_EQ(r.id, 0);
+    EXPECT_EQ(r.x, ZEL_UNSET);
+    // At another height the sides are apart and the point has its place.
+    const Cp_dbl2 q = Cp_dbl2(0, 0.5, 0.25).bl_to_seikika(crossed);
+    EXPECT_EQ(q.id, 1);
+    EXPECT_TRUE(std::isfinite(q.x));
 }
 
 }  // namespace

@@ -1,14 +1,14 @@
-// UTM on GRS80: zones, forward and inverse series.
+// UTM on GRS80: zones, and the transverse Mercator of the zone.
 #include <cmath>
 
 #include "geodesy/geodesy_internal.h"
+#include "geodesy/transverse_mercator.h"
 #include "zelcommon/geodesy.h"
 
 namespace {
 
 constexpr double kA = 6378137.0;
 constexpr double kInvF = 298.257222101;
-constexpr double kB = kA * (1.0 - 1.0 / kInvF);
 constexpr double kK0 = 0.9996;
 constexpr double kFalseEasting = 500000.0;
 constexpr double kFalseNorthingSouth = 10000000.0;
@@ -23,82 +23,54 @@ int zone_of(double lon)
     return z > 60 ? 60 : z;
 }
 
-double zone_meridian_rad(int zone) { return (6.0 * zone - 183.0) * internal::kDegToRad; }
+double zone_meridian(int zone) { return 6.0 * zone - 183.0; }
 
-struct Curvatures {
-    double nu, rho, psi, eta2, t;
-    explicit Curvatures(double phi)
-    {
-        const double e2 = (kA * kA - kB * kB) / (kA * kA);
-        double s = std::sin(phi);
-        double w = 1.0 - e2 * s * s;
-        nu = kA * kK0 / std::sqrt(w);
-        rho = kA * kK0 * (1.0 - e2) / (w * std::sqrt(w));
-        psi = nu / rho;
-        eta2 = psi - 1.0;
-        t = std::tan(phi);
-    }
-};
-
-// Meridian distance from the equator, scaled by k0.
-double meridian_distance(double phi)
+const internal::TransverseMercator& grs80()
 {
-    const double n = (kA - kB) / (kA + kB);
-    const double n2 = n * n, n3 = n2 * n;
-    return kB * kK0 *
-           ((1.0 + n + 1.25 * n2 + 1.25 * n3) * phi -
-            (3.0 * n + 3.0 * n2 + 21.0 / 8.0 * n3) * std::sin(phi) * std::cos(phi) +
-            (15.0 / 8.0 * n2 + 15.0 / 8.0 * n3) * std::sin(2.0 * phi) * std::cos(2.0 * phi) -
-            35.0 / 24.0 * n3 * std::sin(3.0 * phi) * std::cos(3.0 * phi));
+    static const internal::TransverseMercator tm(kA, 1.0 / kInvF * (2.0 - 1.0 / kInvF), kK0);
+    return tm;
+}
+
+// The projection serves points within 35 degrees of the central meridian.
+constexpr double kMaxDlambda = 35.0;
+
+// lon - meridian in degrees, taken the short way round.
+double longitude_offset(double lon, double meridian)
+{
+    double d = std::fmod(lon - meridian, 360.0);
+    if (d >= 180.0) d -= 360.0;
+    if (d < -180.0) d += 360.0;
+    return d;
 }
 
 // Forward projection of (lat, lon) in degrees on GRS80 into metres of the zone.
 bool forward(double lat, double lon, int zone, double* easting, double* northing)
 {
-    if (zone < 1 || zone > 60 || !(lat >= -80.0 && lat < 84.0)) return false;
-    double phi = lat * internal::kDegToRad;
-    double dl = lon * internal::kDegToRad - zone_meridian_rad(zone);
-    Curvatures c(phi);
-    double s = std::sin(phi), co = std::cos(phi), co3 = co * co * co, co5 = co3 * co * co;
-    double t2 = c.t * c.t, t4 = t2 * t2;
-    double dl2 = dl * dl;
-    double fn = lat < 0.0 ? kFalseNorthingSouth : 0.0;
-    *northing = meridian_distance(phi) + fn + c.nu * s * co * dl2 / 2.0 +
-                c.nu * s * co3 * (5.0 - t2 + 9.0 * c.eta2) * dl2 * dl2 / 24.0 +
-                c.nu * s * co5 * (61.0 - 58.0 * t2 + t4) * dl2 * dl2 * dl2 / 720.0;
-    *easting = kFalseEasting + c.nu * co * dl + c.nu * co3 * (c.psi - t2) * dl2 * dl / 6.0 +
-               c.nu * co5 * (5.0 - 18.0 * t2 + t4 + 14.0 * c.eta2 - 58.0 * t2 * c.eta2) * dl2 * dl2 * dl / 120.0;
-    return std::isfinite(*easting) && std::isfinite(*northing);
+    const double dl = longitude_offset(lon, zone_meridian(zone));
+    if (zone < 1 || zone > 60 || !(std::fabs(lat) <= 90.0) || !(std::fabs(dl) <= kMaxDlambda)) return false;
+    internal::TransverseMercator::Plane p;
+    if (!grs80().forward(lat * internal::kDegToRad, dl * internal::kDegToRad, &p, false)) return false;
+    *northing = p.northing + (lat < 0.0 ? kFalseNorthingSouth : 0.0);
+    *easting = kFalseEasting + p.easting;
+    return true;
 }
 
 // Inverse projection into degrees on GRS80.
 bool inverse(double easting, double northing, int zone, bool south, double* lat, double* lon)
 {
     if (zone < 1 || zone > 60) return false;
-    double n_rel = northing - (south ? kFalseNorthingSouth : 0.0);
-    double phi = n_rel / (kA * kK0);
-    // The footpoint stops on the size of the residual; a signed test would stop as soon
-    // as the estimate overshoots, far from the root at high latitudes.
-    for (int i = 0; i < internal::kMaxIterations; ++i) {
-        double r = n_rel - meridian_distance(phi);
-        if (std::fabs(r) <= 1e-6) break;
-        phi += r / (kA * kK0);
-    }
-    Curvatures c(phi);
-    double d = easting - kFalseEasting;
-    double t2 = c.t * c.t, t4 = t2 * t2, t6 = t4 * t2;
-    double nu2 = c.nu * c.nu, nu3 = nu2 * c.nu, nu5 = nu3 * nu2, nu7 = nu5 * nu2;
-    double d2 = d * d, d3 = d2 * d, d4 = d2 * d2, d5 = d4 * d, d6 = d3 * d3, d7 = d6 * d;
-    double sec = 1.0 / std::cos(phi);
-    double lat_r = phi - c.t / (2.0 * c.rho * c.nu) * d2 +
-                   c.t / (24.0 * c.rho * nu3) * (5.0 + 3.0 * t2 + c.eta2 - 9.0 * t2 * c.eta2) * d4 -
-                   c.t / (720.0 * c.rho * nu5) * (61.0 + 90.0 * t2 + 45.0 * t4) * d6;
-    double lon_r = zone_meridian_rad(zone) + d * sec / c.nu - d3 * sec / (6.0 * nu3) * (c.psi + 2.0 * t2) +
-                   d5 * sec / (120.0 * nu5) * (5.0 + 28.0 * t2 + 24.0 * t4) -
-                   d7 * sec / (5040.0 * nu7) * (61.0 + 662.0 * t2 + 1320.0 * t4 + 720.0 * t6);
-    *lat = lat_r * internal::kRadToDeg;
-    *lon = lon_r * internal::kRadToDeg;
-    return std::isfinite(*lat) && std::isfinite(*lon);
+    internal::TransverseMercator::Geographic g;
+    if (!grs80().inverse(northing - (south ? kFalseNorthingSouth : 0.0), easting - kFalseEasting, &g, false))
+        return false;
+    const double dl = g.dlambda * internal::kRadToDeg;
+    // Beyond the band, or beyond a pole (which the inverse gives as a longitude behind it).
+    if (!(std::fabs(dl) <= kMaxDlambda)) return false;
+    double l = zone_meridian(zone) + dl;
+    if (l > 180.0) l -= 360.0;
+    if (l < -180.0) l += 360.0;
+    *lat = g.phi * internal::kRadToDeg;
+    *lon = l;
+    return true;
 }
 
 Cp_dbl2 failed_point() { return Cp_dbl2(-1, ZEL_UNSET, ZEL_UNSET); }
@@ -125,10 +97,14 @@ namespace {
 
 Cp_dbl2 to_utm_zone(const Cp_blcoo& p, int zone)
 {
+    // UTM's latitudes are those of the point as given, -80 up to 84 (not the shifted ones, which
+    // can fall a hair outside).
+    const double given_lat = p.latitude.to_degree();
+    if (!(given_lat >= -80.0 && given_lat < 84.0)) return failed_point();
     double lat, lon, h;
     // The point is on WGS 84; the projection runs on GRS80.
-    zel_wgs84_to_datum(p.latitude.to_degree(), p.longitude.to_degree(), 0.0, ZEL_DATUM_NORTH_AMERICA_83, &lat, &lon,
-                       &h);
+    if (!zel_wgs84_to_datum(given_lat, p.longitude.to_degree(), 0.0, ZEL_DATUM_NORTH_AMERICA_83, &lat, &lon, &h))
+        return failed_point();
     double e, n;
     if (!forward(lat, lon, zone, &e, &n)) return failed_point();
     return Cp_dbl2(0, e / 1000.0, n / 1000.0);
@@ -164,7 +140,7 @@ bool Cp_blcoo::from_utm(int zone_longitude, Cp_dbl2 en_km, bool south)
     double lat, lon;
     if (zone < 0 || !inverse(en_km.x * 1000.0, en_km.y * 1000.0, zone, south, &lat, &lon)) return false;
     double wlat, wlon, h;
-    zel_datum_to_wgs84(lat, lon, 0.0, ZEL_DATUM_NORTH_AMERICA_83, &wlat, &wlon, &h);
+    if (!zel_datum_to_wgs84(lat, lon, 0.0, ZEL_DATUM_NORTH_AMERICA_83, &wlat, &wlon, &h)) return false;
     latitude.from_degree(wlat);
     longitude.from_degree(wlon);
     return true;

@@ -111,8 +111,9 @@ TEST(Utm, EquatorOnTheCentralMeridian)
     EXPECT_NEAR(en.y, 0.0, 1e-9);
 }
 
-// to_utm() picks the zone of the point's longitude, not of its rounded longitude.
-TEST(Utm, OwnZoneComesFromTheLongitudeItself)
+// The ruling to_utm() follows: the zone is floor(lon / 6) + 31 of the point's own longitude, not
+// the zone of its longitude rounded to whole degrees.
+TEST(Utm, OwnZoneIsFloorOfLongitudeOverSixPlus31NotOfTheRoundedLongitude)
 {
     Cp_blcoo p(35.0, 137.8, 0.0);  // rounds to 138, zone 54; its own zone is 53
     Cp_dbl2 own = p.to_utm();
@@ -123,6 +124,15 @@ TEST(Utm, OwnZoneComesFromTheLongitudeItself)
     EXPECT_EQ(w.to_utm().x, w.to_utm(-3).x);
     Cp_blcoo e(10.0, 180.0, 0.0);
     EXPECT_EQ(e.to_utm().x, e.to_utm(177).x);
+}
+
+// -80 is inside and 84 outside for the point as given; the shift to GRS80 moved -80 a hair south.
+TEST(Utm, LatitudeEdgesAreThoseOfThePointAsGiven)
+{
+    EXPECT_EQ(Cp_blcoo(-80.0, 139.0, 0.0).to_utm(139).id, 0);
+    EXPECT_EQ(Cp_blcoo(-80.0, 139.0, 0.0).to_utm().id, 0);
+    EXPECT_EQ(Cp_blcoo(83.9999999, 139.0, 0.0).to_utm(139).id, 0);
+    EXPECT_EQ(Cp_blcoo(-80.0000001, 139.0, 0.0).to_utm(139).id, -1);
 }
 
 TEST(Utm, OutsideTheDomainFailsAndLeavesThePoint)

@@ -32,28 +32,24 @@ double zel_xybl_adjust(double arc_seconds)
 int zel_convert_xybl(_orvane_xybl_point_* rec)
 {
     double convergence = 0.0, scale = 0.0;
-    if (rec->zone < 1 || rec->zone > 18) return 0;
     if (rec->direction == 1) {
         double x = rec->point.x, y = rec->point.y, b = 0.0, l = 0.0;
-        pp_xy_ddbl_convert(&x, &y, &b, &l, &convergence, &scale, rec->zone, 1);
+        if (!pp_xy_ddbl_convert(&x, &y, &b, &l, &convergence, &scale, rec->zone, 1)) return 0;
         rec->lat_seconds = zel_xybl_adjust(b);
         rec->lon_seconds = zel_xybl_adjust(l);
         rec->latitude.from_second(rec->lat_seconds);
         rec->longitude.from_second(rec->lon_seconds);
         return 1;
     }
-    double b, l;
-    if (rec->input_form == 0) {
-        b = rec->latitude.to_second();
-        l = rec->longitude.to_second();
-    } else {
-        b = rec->lat_seconds;
-        l = rec->lon_seconds;
+    const bool from_dms = rec->input_form == 0;
+    double b = from_dms ? rec->latitude.to_second() : rec->lat_seconds;
+    double l = from_dms ? rec->longitude.to_second() : rec->lon_seconds;
+    double x = 0.0, y = 0.0;
+    if (!pp_xy_ddbl_convert(&x, &y, &b, &l, &convergence, &scale, rec->zone, 2)) return 0;
+    if (!from_dms) {
         rec->latitude.from_second(b);
         rec->longitude.from_second(l);
     }
-    double x = 0.0, y = 0.0;
-    pp_xy_ddbl_convert(&x, &y, &b, &l, &convergence, &scale, rec->zone, 2);
     rec->point.x = x;
     rec->point.y = y;
     rec->lat_seconds = zel_xybl_adjust(b);

@@ -1,13 +1,17 @@
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <random>
 #include <set>
 #include <stdexcept>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "zelcommon/angles.h"
 #include "zelcommon/point_set.h"
 
 namespace {
@@ -213,3 +217,161 @@ TEST(ConvexHull, LargeRandomSetIsConvexAndEnclosesAll)
 }
 
 }  // namespace
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// The turn the scan tests at v, on the way from u to w: get_3angle(u, v, w) - pi.
+double Turn(const Cp_dbl2& u, const Cp_dbl2& v, const Cp_dbl2& w) { return get_3angle(&u, &v, &w) - kPi; }
+
+// The square (0,0) (2,0) (2,2) (0,2) with one more point near the middle of its right side,
+// placed so that the hull turns there by about `turn` radians (positive: to the left, out of
+// the square).
+std::vector<Cp_dbl2> SquareWithTurn(double turn) { return Points({{0, 0}, {2, 0}, {2 + turn / 2, 1}, {2, 2}, {0, 2}}); }
+
+}  // namespace
+
+// The scan's tolerance of 1e-8 radians: the keeping form drops a point only where the hull
+// turns right by more than it, the dropping form keeps one only where it turns left by at
+// least it. Turns of 5e-9 and 2e-8 either way fall on both sides of that line.
+TEST(ConvexHull, TurnToleranceDecidesNearlyStraightVertices)
+{
+    struct Case {
+        double turn;
+        bool kept_by_vector;
+        bool kept_by_array;
+    } cases[] = {{-5e-9, true, false}, {-2e-8, false, false}, {5e-9, true, false}, {2e-8, true, true}};
+    for (const Case& c : cases) {
+        const std::vector<Cp_dbl2> pts = SquareWithTurn(c.turn);
+        ASSERT_NEAR(Turn(pts[1], pts[2], pts[3]), c.turn, 0.05 * std::fabs(c.turn));
+        const std::vector<int> with = c.kept_by_vector ? std::vector<int>{0, 1, 2, 3, 4} : std::vector<int>{0, 1, 3, 4};
+        const std::vector<int> without =
+            c.kept_by_array ? std::vector<int>{0, 1, 2, 3, 4} : std::vector<int>{0, 1, 3, 4};
+        EXPECT_EQ(VectorHull(pts), with) << c.turn;
+        EXPECT_EQ(ArrayHull(pts), without) << c.turn;
+        std::vector<Cp_dbl2> copies;
+        ASSERT_EQ(CreateConvexHull(&pts, &copies), static_cast<int>(with.size()));
+        std::vector<Cp_dbl2> array_copies(pts.size());
+        ASSERT_EQ(CreateConvexHull(static_cast<int>(pts.size()), pts.data(), array_copies.data()),
+                  static_cast<int>(without.size()));
+        EXPECT_EQ(copies[2].id, c.kept_by_vector ? 102 : 103) << c.turn;
+        EXPECT_EQ(array_copies[2].id, c.kept_by_array ? 102 : 103) << c.turn;
+    }
+}
+
+namespace {
+
+// The hull scan read literally: keys by angle from straight down at the pivot, sorted with
+// the order-keeping quicksort; runs of equal keys by distance from the pivot, nearest first
+// (with the ruling for the keeping form: on the last ray, which leads back to the pivot,
+// farthest first, unless it is also the first ray); then the list scan that removes v and
+// steps back, or steps on.
+std::vector<int> LiteralHull(const std::vector<Cp_dbl2>& p, bool keep_collinear)
+{
+    const int n = static_cast<int>(p.size());
+    const int piv = MinDicrionaryDbl2(n, p.data());
+    const Cp_dbl2 below(p[piv].x, -1000000000.0);
+    std::vector<double> key(static_cast<size_t>(n));
+    std::vector<int> list(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) key[i] = i == piv ? 0.0 : get_3angle(&below, &p[piv], &p[i]);
+    DoubleArrayQsort(key.data(), n, list.data());
+    for (int s = 1; s < n;) {
+        int e = s;
+        while (e + 1 < n && key[e + 1] == key[s]) ++e;
+        if (e > s) {
+            std::vector<double> d;
+            for (int k = s; k <= e; ++k) d.push_back(p[piv].distance(&p[list[k]]));
+            DoubleQsx(d.data(), 0, e - s, list.data() + s);
+            if (keep_collinear && e == n - 1 && s != 1) std::reverse(list.begin() + s, list.end());
+        }
+        s = e + 1;
+    }
+    for (size_t k = 1; k + 2 < list.size();) {
+        const double turn = Turn(p[list[k]], p[list[k + 1]], p[list[k + 2]]);
+        const bool remove = keep_collinear ? turn < -1e-8 : !(turn >= 1e-8);
+        if (remove) {
+            list.erase(list.begin() + static_cast<std::ptrdiff_t>(k + 1));
+            k = k > 0 ? k - 1 : 0;
+        } else {
+            ++k;
+        }
+    }
+    return list;
+}
+
+std::string ArcName(double turn)
+{
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "arc, turns %g", turn);
+    return buf;
+}
+
+}  // namespace
+
+TEST(ConvexHull, MatchesTheLiteralListScan)
+{
+    std::mt19937_64 rng(20261221);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    std::vector<std::pair<std::string, std::vector<Cp_dbl2>>> sets;
+    for (int k = 0; k < 40; ++k) {
+        std::vector<std::pair<double, double>> xy;
+        for (int i = 0; i < 10 + 7 * k; ++i) xy.push_back({500 * u(rng), 300 * u(rng)});
+        sets.push_back({"random " + std::to_string(k), Points(xy)});
+    }
+    for (int g : {3, 4, 7, 12}) {
+        std::vector<std::pair<double, double>> xy;
+        for (int i = 0; i < g; ++i)
+            for (int j = 0; j < g + 2; ++j) xy.push_back({i * 1.5, j * 0.5});
+        std::shuffle(xy.begin(), xy.end(), rng);
+        sets.push_back({"grid " + std::to_string(g), Points(xy)});
+    }
+    for (int k = 0; k < 10; ++k) {
+        // Runs of collinear points along random directions, inside and on the hull.
+        std::vector<std::pair<double, double>> xy;
+        for (int run = 0; run < 4; ++run) {
+            const double x0 = 100 * u(rng), y0 = 100 * u(rng), dx = u(rng), dy = u(rng);
+            for (int i = 0; i < 6 + k; ++i) xy.push_back({x0 + i * 8 * dx, y0 + i * 8 * dy});
+        }
+        for (int i = 0; i < 5; ++i) xy.push_back({100 * u(rng), 100 * u(rng)});
+        sets.push_back({"collinear runs " + std::to_string(k), Points(xy)});
+    }
+    for (int k = 0; k < 10; ++k) {
+        // Many points on a tiny circle: turns near the tolerance, for either form.
+        std::vector<std::pair<double, double>> xy;
+        const int m = 200 + 300 * k;
+        const double r = 1e-3 * (k + 1);
+        for (int i = 0; i < m; ++i) {
+            const double a = 2 * kPi * i / m;
+            xy.push_back({1000 + r * std::cos(a), -500 + r * std::sin(a)});
+        }
+        sets.push_back({"tiny circle " + std::to_string(k), Points(xy)});
+    }
+    for (double turn : {3e-9, 7e-9, 1.5e-8, 3e-8})
+        for (int bend : {1, -1}) {
+            // The bottom of the hull along an arc of a huge circle, bent out (left turns of
+            // `turn` radians at each point) or in (right turns), with a point high above to
+            // close it. Near the origin, so that rounding does not blur turns this small.
+            std::vector<std::pair<double, double>> xy;
+            const double R = 1000.0;
+            for (int i = -20; i <= 20; ++i) {
+                const double h = std::sin(0.5 * i * turn);
+                xy.push_back({R * std::sin(i * turn), bend * 2 * R * h * h});
+            }
+            xy.push_back({0, 1});
+            std::shuffle(xy.begin(), xy.end(), rng);
+            sets.push_back({ArcName(bend * turn), Points(xy)});
+        }
+    for (const auto& [name, pts] : sets) {
+        const std::vector<int> with = VectorHull(pts), without = ArrayHull(pts);
+        EXPECT_EQ(with, LiteralHull(pts, true)) << name;
+        EXPECT_EQ(without, LiteralHull(pts, false)) << name;
+        // Bent out by less than the tolerance at each point, the dropping form keeps only
+        // the points where the turns removed before them add up to it: some, not all.
+        if (name == ArcName(3e-9) || name == ArcName(7e-9)) {
+            EXPECT_EQ(with.size(), 42u) << name;
+            EXPECT_GT(without.size(), 3u) << name;
+            EXPECT_LT(without.size(), 42u) << name;
+        }
+    }
+}

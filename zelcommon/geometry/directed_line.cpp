@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "geometry/scaled_length.h"
 #include "zelcommon/angles.h"
 
 Cp_lin2::Cp_lin2() : id(0), flag(0), x0(0.0), y0(0.0), dx(0.0), dy(0.0), slope(ZEL_UNSET) {}
@@ -18,9 +19,8 @@ int Cp_lin2::PlaneLine(double x1, double y1, double x2, double y2, int normalise
     dx = x2 - x1;
     dy = y2 - y1;
     if (normalise) {
-        const double len = std::sqrt(dx * dx + dy * dy);
-        dx = dx / len;
-        dy = dy / len;
+        internal::difference(x1, x2, &dx, y1, y2, &dy);
+        internal::make_unit(&dx, &dy);
     }
     SetParameters();
     return 1;
@@ -92,16 +92,15 @@ Cp_lin2 Cp_lin2::ParallelLine(const Cp_dbl2* p) const
 
 void Cp_lin2::ParallelLine(const Cp_lin2* l, const Cp_dbl2* p)
 {
-    const double ldx = l->dx;
-    const double ldy = l->dy;
-    const double len = std::sqrt(ldx * ldx + ldy * ldy);
+    double ldx = l->dx, ldy = l->dy;
     id = 0;
     flag = 0;
     x0 = p->x;
     y0 = p->y;
     // A line without a direction has none to lend; keep it zero rather than NaN.
-    dx = len == 0.0 ? 0.0 : ldx / len;
-    dy = len == 0.0 ? 0.0 : ldy / len;
+    const bool unit = internal::make_unit(&ldx, &ldy);
+    dx = unit ? ldx : 0.0;
+    dy = unit ? ldy : 0.0;
     SetParameters();
 }
 

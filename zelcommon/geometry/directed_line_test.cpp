@@ -170,4 +170,30 @@ TEST(DirectedLine, ParallelToLineWithoutDirectionStaysFinite)
     EXPECT_EQ(m.x0, 1.0);
 }
 
+// A normalised direction is a unit vector whatever the size of the points: at 1e155 the squares
+// overflowed to a zero direction, at 1e-200 they underflowed to an infinite one.
+TEST(DirectedLine, UnitDirectionsAtExtremeSizes)
+{
+    for (double k : {1e155, 1e-200, 1e-310, 1e300}) {
+        Cp_lin2 l;
+        ASSERT_EQ(l.PlaneLine(0.0, 0.0, 3 * k, 4 * k, 1), 1) << k;
+        EXPECT_NEAR(l.dx, 0.6, 1e-15) << k;
+        EXPECT_NEAR(l.dy, 0.8, 1e-15) << k;
+        const Cp_lin2 made(Cp_dbl2(k, k), Cp_dbl2(-k, k));
+        EXPECT_EQ(made.dx, -1.0) << k;
+        EXPECT_EQ(made.dy, 0.0) << k;
+
+        Cp_lin2 raw, m;
+        raw.PlaneLine(0.0, 0.0, 0.0, -5 * k, 0);  // not normalised
+        const Cp_dbl2 p(1.0, 2.0);
+        m.ParallelLine(&raw, &p);
+        EXPECT_EQ(m.dx, 0.0) << k;
+        EXPECT_EQ(m.dy, -1.0) << k;
+    }
+    Cp_lin2 wide;  // the difference itself overflows
+    ASSERT_EQ(wide.PlaneLine(-1.5e308, -1.5e308, 1.5e308, 1.5e308, 1), 1);
+    EXPECT_NEAR(wide.dx, 1.0 / std::sqrt(2.0), 1e-15);
+    EXPECT_NEAR(wide.dy, 1.0 / std::sqrt(2.0), 1e-15);
+}
+
 }  // namespace

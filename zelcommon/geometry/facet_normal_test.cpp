@@ -42,4 +42,22 @@ TEST(FacetNormal, DegenerateTriangleIsUnset)
     }
 }
 
+// A unit normal for every finite triangle that has one: legs of 1e-81 (whose cross product
+// underflows when squared) and of 1e155 (which overflows), and corners whose differences overflow.
+TEST(FacetNormal, ExtremeSizesGiveUnitNormals)
+{
+    const double s = 1.0 / std::sqrt(2.0);
+    for (double k : {1e-81, 1e-160, 1e-300, 1e155, 1e300}) {
+        const Cp_dbl3 a(0, 0, 0), b(2 * k, 0, 0), c(0, 3 * k, 0);
+        ExpectNormal(ZelTriNormalVector3(&a, &b, &c), 0, 0, 1);
+        const Cp_dbl3 p(0, 0, 0), q(k, 0, k), r(0, k, 0);  // the tilted facet, scaled
+        ExpectNormal(ZelTriNormalVector3(&p, &q, &r), -s, 0, s);
+    }
+    const Cp_dbl3 west(-1.5e308, 0, 0), east(1.5e308, 0, 0), north(0, 1.5e308, 0);
+    ExpectNormal(ZelTriNormalVector3(&west, &east, &north), 0, 0, 1);
+    // Still degenerate when it is: collinear at any size.
+    const Cp_dbl3 a(0, 0, 0), b(1e-200, 1e-200, 0), c(3e-200, 3e-200, 0);
+    EXPECT_EQ(ZelTriNormalVector3(&a, &b, &c).x, ZEL_UNSET);
+}
+
 }  // namespace

@@ -32,8 +32,8 @@ int RotDirection(int n, const P* v)
 template <typename P>
 bool SwapRotation(int n, P* v, bool keep_first)
 {
+    if (n < 2) return true;  // nothing to swap (a fresh empty vector has no data pointer)
     if (!v) return false;
-    if (n < 2) return true;
     std::reverse(v + (keep_first ? 1 : 0), v + n);
     return true;
 }

@@ -76,4 +76,22 @@ TEST(PolygonOrientation, SwapRotationKeepsFirstOrReversesAll)
     EXPECT_EQ(one[0].id, 9);
 }
 
+// An empty list is swapped: there is nothing to do, whether the vector is fresh (no data pointer)
+// or cleared. Only a missing array that should hold points fails.
+TEST(PolygonOrientation, EmptyListsSwapAsNothingToDo)
+{
+    std::vector<Cp_dbl2> fresh;
+    EXPECT_TRUE(bPolygonSwapRotation(&fresh, true));
+    EXPECT_TRUE(bPolygonSwapRotation(&fresh, false));
+    std::vector<Cp_dbl2> cleared = {{1, 0, 0}, {2, 1, 0}};
+    cleared.clear();
+    EXPECT_TRUE(bPolygonSwapRotation(&cleared, false));
+    std::vector<Cp_dbl3> fresh3;
+    EXPECT_TRUE(bPolygonSwapRotation3(&fresh3, true));
+    EXPECT_TRUE(bPolygonSwapRotation(0, static_cast<Cp_dbl2*>(nullptr), true));
+    EXPECT_TRUE(bPolygonSwapRotation3(1, static_cast<Cp_dbl3*>(nullptr), false));
+    EXPECT_FALSE(bPolygonSwapRotation(3, static_cast<Cp_dbl2*>(nullptr), true));
+    EXPECT_TRUE(fresh.empty());
+}
+
 }  // namespace

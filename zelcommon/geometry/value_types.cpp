@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "geometry/scaled_length.h"
+
 namespace {
 // Sum in 64 bits: two large ids must not overflow before the halving.
 inline int32_t mean_id(int32_t a, int32_t b) { return static_cast<int32_t>((static_cast<int64_t>(a) + b) / 2); }
@@ -153,16 +155,25 @@ Cp_dbl2 Cp_dbl2::affin(double** m) const
 
 int Cp_dbl2::encho(const Cp_dbl2* a, const Cp_dbl2* b, double t)
 {
-    const double dx = b->x - a->x;
-    const double dy = b->y - a->y;
+    double dx, dy;
+    internal::difference(a->x, b->x, &dx, a->y, b->y, &dy);
     const double len = std::hypot(dx, dy);
     if (len == 0.0) {
         Set(a);
         return 0;
     }
     id = 0;
-    x = a->x + t * dx / len;
-    y = a->y + t * dy / len;
+    const double tx = t * dx, ty = t * dy;
+    if (internal::normal_magnitude(len) && std::isfinite(tx) && std::isfinite(ty)) {
+        x = a->x + tx / len;
+        y = a->y + ty / len;
+        return 1;
+    }
+    // t times the difference, or its length, overflows (or the length is subnormal, with its
+    // precision lost) where t times the unit vector is sound.
+    internal::make_unit(&dx, &dy);
+    x = a->x + t * dx;
+    y = a->y + t * dy;
     return 1;
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 TEST(ValueTypes, PlanarEqualityUsesTolerance)
 {
     EXPECT_TRUE(Cp_dbl2(1, 2) == Cp_dbl2(1.00000005, 2));
@@ -100,6 +102,23 @@ TEST(ValueTypes, EnchoAlongDirectionAndDegenerate)
     EXPECT_EQ(p.encho(&a, &a, 2.0), 0);
     EXPECT_EQ(p.id, 3);
     EXPECT_DOUBLE_EQ(p.x, 1.0);
+}
+
+// a + t u with u the unit vector: finite wherever that point is, though t times b - a is not.
+TEST(ValueTypes, EnchoAtExtremeSizes)
+{
+    Cp_dbl2 p;
+    const Cp_dbl2 a(0, 0.0, 0.0), b(0, 1e300, 1e300);
+    EXPECT_EQ(p.encho(&a, &b, 1e300), 1);
+    EXPECT_NEAR(p.x / 1e300, 1.0 / std::sqrt(2.0), 1e-15);
+    EXPECT_NEAR(p.y / 1e300, 1.0 / std::sqrt(2.0), 1e-15);
+    const Cp_dbl2 west(0, -1.5e308, 0.0), east(0, 1.5e308, 0.0);
+    EXPECT_EQ(p.encho(&west, &east, 1e308), 1);
+    EXPECT_EQ(p.x, -1.5e308 + 1e308);
+    EXPECT_EQ(p.y, 0.0);
+    const Cp_dbl2 tiny(0, 1e-310, 1e-310);
+    EXPECT_EQ(p.encho(&a, &tiny, 2.0), 1);
+    EXPECT_NEAR(p.x, std::sqrt(2.0), 1e-15);
 }
 
 TEST(ValueTypes, AffineAndDistance)

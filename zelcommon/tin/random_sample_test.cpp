@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -88,4 +89,25 @@ TEST(RandomSample, SeedReproducesTheFile)
     const std::string text = slurp(t);
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1350);
     for (const std::string& p : {a, b, c, t}) std::remove(p.c_str());
+}
+
+// Without a seed the sample is seeded by the clock's seconds: the file of a second is the seeded file
+// of that second, and two calls in different seconds give different files.
+TEST(RandomSample, TimeSeededSampleFollowsTheClock)
+{
+    const std::string first = temp_path("zel_sample_clock1"), second = temp_path("zel_sample_clock2");
+    const std::string seeded = temp_path("zel_sample_clock_seeded");
+    std::time_t before = 0, after = 1;
+    for (int attempt = 0; attempt < 3 && before != after; ++attempt) {  // within one second
+        before = std::time(nullptr);
+        GenerateRandomSample_TRI(first.c_str());
+        after = std::time(nullptr);
+    }
+    ASSERT_EQ(before, after);
+    GenerateRandomSampleSeeded_TRI(seeded.c_str(), static_cast<uint32_t>(before));
+    EXPECT_EQ(slurp(first), slurp(seeded));
+    while (std::time(nullptr) == after) usleep(20000);
+    GenerateRandomSample_TRI(second.c_str());
+    EXPECT_NE(slurp(first), slurp(second));
+    for (const std::string& p : {first, second, seeded}) std::remove(p.c_str());
 }

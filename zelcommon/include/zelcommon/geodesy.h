@@ -4,8 +4,10 @@
 // rectangular system (zones 1 to 18), UTM, and the map mesh codes of Japan.
 //
 // Conversions that are asked for outside their domain (a zone that does not exist,
-// a latitude UTM does not cover, a datum row without shift values, a mesh code that
-// does not exist) report failure and leave their outputs as they were. Functions that
+// a latitude UTM does not cover, a point more than 35 degrees from the central meridian
+// of its zone or a plane point that is the image of none, a datum row without shift
+// values, a mesh code that does not exist) report failure and leave their outputs as
+// they were. Functions that
 // return a point report it with both coordinates ZEL_UNSET and id -1 (the normalised
 // mesh position keeps its own id 0 for "invalid"); functions that return a mesh code
 // report it with -1; itiji_mesh_base returns a cleared point (code -1).
@@ -174,7 +176,9 @@ ZELCOMMON_API bool zel_datum_usable(int row);
 ZELCOMMON_API int zel_find_datum(const char* name);
 
 // Molodensky shift of a point (degrees, metres) between a datum row and WGS 84.
-// 1 on success; 0 (outputs unchanged) for a row that is missing or carries no values.
+// 1 on success; 0 (outputs unchanged) for a row that is missing or carries no values, and for
+// a point outside the shift's domain (a latitude beyond +-90, a value that is not finite, or
+// so near a pole that the first-order shift of the longitude passes a degree).
 ZELCOMMON_API int zel_datum_to_wgs84(double lat, double lon, double h, int datum, double* lat_out, double* lon_out,
                                      double* h_out);
 ZELCOMMON_API int zel_wgs84_to_datum(double lat, double lon, double h, int datum, double* lat_out, double* lon_out,
@@ -182,6 +186,8 @@ ZELCOMMON_API int zel_wgs84_to_datum(double lat, double lon, double h, int datum
 
 // ---------------------------------------------------------------------------------------
 // Japanese plane rectangular system (Bessel 1841, m0 = 0.9999). Angles in arc-seconds.
+// The projections leave their outputs unchanged outside the domain; the convergence and
+// scale are those of the same mapping.
 ZELCOMMON_API void pp_xybl_bl_to_xy(double* x, double* y, double* B, double* L, double* convergence, double* scale,
                                     double B0, double L0);
 ZELCOMMON_API void pp_xybl_xy_to_bl(double* x, double* y, double* B, double* L, double* convergence, double* scale,
@@ -195,7 +201,8 @@ ZELCOMMON_API double zel_xybl_adjust(double arc_seconds);
 // Origin of a zone in arc-seconds; false for a zone outside 1 .. 18.
 ZELCOMMON_API bool zel_plane_zone_origin(int zone, double* B0, double* L0);
 
-// type 1: x, y -> B, L; type 2: B, L -> x, y; other types do nothing. 0 for a bad zone.
+// type 1: x, y -> B, L; type 2: B, L -> x, y; other types do nothing. 0 for a bad zone
+// or a point outside the projection's domain (outputs unchanged).
 ZELCOMMON_API int pp_xy_ddbl_convert(double* x, double* y, double* B, double* L, double* convergence, double* scale,
                                      int zone, int type);
 ZELCOMMON_API int pp_xy_dmsbl_convert(double* x, double* y, Cp_dms* B, Cp_dms* L, double* convergence, double* scale,
@@ -217,7 +224,7 @@ struct ZELCOMMON_API _orvane_xybl_point_ {
     Cp_dms longitude;
 };
 
-// 1; 0 (record unchanged) for a zone outside 1 .. 18.
+// 1; 0 (record unchanged) for a zone outside 1 .. 18 or a point outside the projection.
 ZELCOMMON_API int zel_convert_xybl(_orvane_xybl_point_* rec);
 // Stores the zone into each record and converts it; 0 when any record could not be converted.
 ZELCOMMON_API int zel_convert_xybl_set(int zone, int count, _orvane_xybl_point_* recs);

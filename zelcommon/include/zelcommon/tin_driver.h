@@ -45,14 +45,15 @@ public:
 
 // How a construction ended.
 enum class ZelTinStatus {
-    Built,         // a triangle list was produced
-    TooFewPoints,  // fewer than three distinct points
-    NotFinite,     // a coordinate is not a finite number
-    OnOneLine,     // all points lie on one line
-    OverBudget,    // the staged tables would exceed the memory budget
-    NoMemory,      // memory could not be had
-    EngineFailed,  // the scalable engine could not run on the points
-    Invalid,       // the construction's result failed the validity check
+    Built,          // a triangle list was produced
+    TooFewPoints,   // fewer than three distinct points
+    NotFinite,      // a coordinate is not a finite number
+    OnOneLine,      // all points lie on one line
+    OverBudget,     // the staged tables would exceed the memory budget
+    NoMemory,       // memory could not be had
+    EngineFailed,   // the scalable engine could not run on the points
+    Invalid,        // the construction's result failed the validity check
+    AllTouchFrame,  // plain mode built an empty list: every triangle has a pseudo point (thin data)
 };
 // A short text for each status ("all points on one line"); the report's note adds the figures.
 ZELCOMMON_API const char* ZelTinStatusText(ZelTinStatus status);
@@ -73,6 +74,6 @@ struct ZelTinReport {
 
 // points: in/out, duplicates removed in place (first occurrence kept, ids unchanged).
 // triangles: out, node indices in the numbering of the input list.
-// Returns true when a triangle list was produced.
+// Returns true when a triangle list was produced (it may be empty: see ZelTinStatus::AllTouchFrame).
 ZELCOMMON_API bool bConstructTin_TRI(std::vector<Cp_dbl2>* points, std::vector<Cp_dtri>* triangles,
                                      const ZelTinOptions& options, ZelTinObserver* observer, ZelTinReport* report);

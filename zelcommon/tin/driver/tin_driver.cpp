@@ -161,7 +161,7 @@ struct StagedRun {
             ob.ProgressPos(i);
         }
         TinVerdict v = zel_tin_internal::CheckTin(*points, count, w.triangles, w.triangles.size(),
-                                                  TinBoundary::PseudoFrame, nullptr, index_map);
+                                                  TinBoundary::PseudoFrame, nullptr, index_map, w.triangles.size());
         if (!v.ok) {
             reason = v.reason;
             return Outcome::Failed;
@@ -224,23 +224,32 @@ struct ScalableRun {
         ob.ProgressPos(0);
         points->resize(static_cast<size_t>(count));  // no pseudo frame here
         const std::vector<Cp_dbl2>& real = *points;
-        zel_scalable::Tin tin;
-        const zel_scalable::Outcome r = zel_scalable::Triangulate(real, convex, &tin, [&](size_t done, size_t total) {
+        auto progress = [&](size_t done, size_t total) {
             if (total > 0) ob.ProgressPos(static_cast<int>(static_cast<double>(done) / total * count));
-        });
-        if (r != zel_scalable::Outcome::Built) {
-            reason = std::string("the scalable engine could not run: ") + zel_scalable::OutcomeText(r);
-            return Outcome::NotRun;
+        };
+        zel_scalable::Tin tin;
+        TinVerdict v;
+        // In convex-hull mode the staged way of filling the pockets can fail on nearly
+        // collinear data in ways the engine does not see; the check does, and flips then
+        // fill them.
+        for (zel_scalable::PocketFill fill : {zel_scalable::PocketFill::AsStaged, zel_scalable::PocketFill::ByFlips}) {
+            const zel_scalable::Outcome r = zel_scalable::Triangulate(real, convex, &tin, progress, fill);
+            if (r != zel_scalable::Outcome::Built) {
+                reason = std::string("the scalable engine could not run: ") + zel_scalable::OutcomeText(r);
+                return Outcome::NotRun;
+            }
+            // The scalable engine closes to the exact hull: its boundary must be exactly convex.
+            const size_t clockwise = convex ? std::min(tin.pocket_start, tin.triangles.size()) : tin.triangles.size();
+            v = zel_tin_internal::CheckTin(real, count, tin.triangles, clockwise,
+                                           convex ? TinBoundary::Convex : TinBoundary::Any, nullptr, index_map,
+                                           clockwise);
+            if (v.ok || !convex) break;
         }
-        const size_t pocket = std::min(tin.pocket_start, tin.triangles.size());
-        // The scalable engine closes to the exact hull: its boundary must be exactly convex.
-        const size_t clockwise = convex ? pocket : tin.triangles.size();
-        const TinVerdict v = zel_tin_internal::CheckTin(
-            real, count, tin.triangles, clockwise, convex ? TinBoundary::Convex : TinBoundary::Any, nullptr, index_map);
         if (!v.ok) {
             reason = "the scalable engine produced an invalid TIN: " + v.reason;
             return Outcome::Failed;
         }
+        const size_t pocket = std::min(tin.pocket_start, tin.triangles.size());
         const bool draw = ob.WantsStars();
         // Stars reach into the frame: the monitor draws those legs as it does for the staged engine.
         std::vector<Cp_dbl2> framed;
@@ -307,14 +316,26 @@ void post_processing(ZelTinObserver& ob, Working& w)
 const char* ZelTinStatusText(ZelTinStatus status)
 {
     switch (status) {
-        case ZelTinStatus::Built: return "TIN built";
-        case ZelTinStatus::TooFewPoints: return "fewer than three distinct points";
-        case ZelTinStatus::NotFinite: return "coordinates that are not finite numbers";
-        case ZelTinStatus::OnOneLine: return "all points on one line";
-        case ZelTinStatus::OverBudget: return "the staged tables are over the memory budget";
-        case ZelTinStatus::NoMemory: return "out of memory";
-        case ZelTinStatus::EngineFailed: return "the scalable engine could not run";
-        case ZelTinStatus::Invalid: return "the construction produced an invalid TIN";
+        case ZelTinStatus::Built:
+            return "TIN built";
+        case ZelTinStatus::TooFewPoints:
+            return "fewer than three distinct points";
+        case ZelTinStatus::NotFinite:
+            return "coordinates that are not finite numbers";
+        case ZelTinStatus::OnOneLine:
+            return "all points on one line";
+        case ZelTinStatus::OverBudget:
+            return "the staged tables are over the memory budget";
+        case ZelTinStatus::NoMemory:
+            return "out of memory";
+        case ZelTinStatus::EngineFailed:
+            return "the scalable engine could not run";
+        case ZelTinStatus::Invalid:
+            return "the construction produced an invalid TIN";
+        case ZelTinStatus::AllTouchFrame:
+            return "every triangle reaches the pseudo frame (the points lie nearly on one line); convex-hull mode "
+                   "covers "
+                   "them";
     }
     return "";
 }
@@ -350,7 +371,8 @@ bool bConstructTin_TRI(std::vector<Cp_dbl2>* points, std::vector<Cp_dtri>* trian
     if (count <= 2) {
         refuse(ZelTinStatus::TooFewPoints, ZelTinStatusText(ZelTinStatus::TooFewPoints));
     } else if (const int bad = count_not_finite(*points); bad > 0) {
-        refuse(ZelTinStatus::NotFinite, std::to_string(count) + " points, " + std::to_string(bad) + " not a finite number");
+        refuse(ZelTinStatus::NotFinite,
+               std::to_string(count) + " points, " + std::to_string(bad) + " not a finite number");
         ob.Message(rep.note.c_str());
     } else if (zel_tin_kernel::AllCollinear(*points, static_cast<size_t>(count))) {
         refuse(ZelTinStatus::OnOneLine, ZelTinStatusText(ZelTinStatus::OnOneLine));
@@ -371,7 +393,9 @@ bool bConstructTin_TRI(std::vector<Cp_dbl2>* points, std::vector<Cp_dtri>* trian
                     rep.engine = "staged";
                     rep.status = ZelTinStatus::Built;
                     rep.pocket_start = run.pocket_start;
-                    if (automatic) rep.note = "staged tables " + bytes_text(bytes) + ", within the " + limit_text(limit) + " limit";
+                    if (automatic)
+                        rep.note =
+                            "staged tables " + bytes_text(bytes) + ", within the " + limit_text(limit) + " limit";
                     result = true;
                 } else if (got == Outcome::NoMemory || got == Outcome::OverBudget) {
                     refuse(got == Outcome::OverBudget ? ZelTinStatus::OverBudget : ZelTinStatus::NoMemory,
@@ -416,6 +440,11 @@ bool bConstructTin_TRI(std::vector<Cp_dbl2>* points, std::vector<Cp_dtri>* trian
         }
     }
 
+    if (result && triangles->empty()) {
+        // Every triangle has a circle that holds a frame point: a valid result of the plain
+        // mode, with no triangles in it; the report says why.
+        refuse(ZelTinStatus::AllTouchFrame, ZelTinStatusText(ZelTinStatus::AllTouchFrame));
+    }
     if (result) ob.Status("", "");
     post_processing(ob, w);
     points->resize(static_cast<size_t>(count));  // the pseudo frame was ours

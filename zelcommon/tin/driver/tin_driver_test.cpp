@@ -417,3 +417,44 @@ TEST(TinDriver, BothEnginesWriteTheSameList)
 }
 
 }  // namespace
+
+namespace {
+
+// A run that builds nothing says why, in its status and one line with the figures.
+TEST(TinDriver, RefusalsSayWhy)
+{
+    std::vector<Cp_dbl2> nan_set = random_points(201, 3);
+    nan_set[17].x = std::nan("");
+    struct Case {
+        std::vector<Cp_dbl2> points;
+        ZelTinOptions options;
+        ZelTinStatus status;
+        std::string note;
+    };
+    ZelTinOptions budget = staged_options();
+    budget.memory_budget = 1ull << 20;
+    const Case cases[] = {
+        {{{0, 0}, {1, 1}, {0, 0}}, staged_options(), ZelTinStatus::TooFewPoints, "fewer than three distinct points"},
+        {{{0, 0}, {1, 2}, {2, 4}, {3, 6}}, staged_options(), ZelTinStatus::OnOneLine, "all points on one line"},
+        {nan_set, staged_options(), ZelTinStatus::NotFinite, "201 points, 1 not a finite number"},
+        {random_points(400, 2), budget, ZelTinStatus::OverBudget,
+         "the staged tables need 1.4 MB, over the 1 MiB budget"},
+    };
+    for (const Case& c : cases) {
+        std::vector<Cp_dbl2> pts = c.points;
+        std::vector<Cp_dtri> tris;
+        ZelTinReport rep;
+        EXPECT_FALSE(bConstructTin_TRI(&pts, &tris, c.options, nullptr, &rep)) << c.note;
+        EXPECT_EQ(rep.status, c.status) << c.note;
+        EXPECT_EQ(rep.note, c.note);
+        EXPECT_STRNE(ZelTinStatusText(rep.status), "");
+    }
+    std::vector<Cp_dbl2> pts = random_points(50, 8);
+    std::vector<Cp_dtri> tris;
+    ZelTinReport rep;
+    EXPECT_TRUE(bConstructTin_TRI(&pts, &tris, ZelTinOptions(), nullptr, &rep));
+    EXPECT_EQ(rep.status, ZelTinStatus::Built);
+    EXPECT_EQ(rep.note, "staged tables 30.8 kB, within the 64 MiB limit");
+}
+
+}  // namespace

@@ -76,11 +76,39 @@ void sort_small(std::vector<int>::iterator b, std::vector<int>::iterator e)
     }
 }
 
+constexpr size_t kNone = static_cast<size_t>(-1);
+
+// The first triangle of the sample of the first count whose circumcircle holds a neighbour of
+// one of its nodes; kNone when there is none.
+size_t not_delaunay(const std::vector<Cp_dbl2>& points, const EdgeTable& edges, const std::vector<int>& ccw,
+                    const std::vector<int>& node_of, size_t count)
+{
+    // All of a TIN of up to this many triangles, else as many spread evenly over it.
+    constexpr size_t kSample = 16384;
+    const size_t stride = count <= kSample ? 1 : count / kSample;
+    auto at = [&](int rank) -> const Cp_dbl2& {
+        return points[static_cast<size_t>(node_of[static_cast<size_t>(rank)])];
+    };
+    for (size_t k = 0; k < count; k += stride) {
+        const Cp_dbl2& a = at(ccw[3 * k]);
+        const Cp_dbl2& b = at(ccw[3 * k + 1]);
+        const Cp_dbl2& c = at(ccw[3 * k + 2]);
+        for (int e = 0; e < 3; ++e) {
+            const int u = ccw[3 * k + static_cast<size_t>(e)];
+            for (int p = edges.start[static_cast<size_t>(u)]; p < edges.start[static_cast<size_t>(u) + 1]; ++p) {
+                const Cp_dbl2& d = at(edges.target[static_cast<size_t>(p)]);
+                if (zel_exact::incircle(a.x, a.y, b.x, b.y, c.x, c.y, d.x, d.y) > 0) return k;
+            }
+        }
+    }
+    return kNone;
+}
+
 }  // namespace
 
 TinVerdict CheckTin(const std::vector<Cp_dbl2>& points, int real, const std::vector<Cp_dtri>& triangles,
                     size_t clockwise_count, TinBoundary boundary, const std::vector<int>* hull,
-                    const std::vector<int>* names)
+                    const std::vector<int>* names, size_t delaunay_count)
 {
     const int np = static_cast<int>(points.size());
     const Names name{names, boundary == TinBoundary::PseudoFrame || np == real + 12 ? real : -1};
@@ -151,6 +179,8 @@ TinVerdict CheckTin(const std::vector<Cp_dbl2>& points, int real, const std::vec
             return fail("edge " + edge + " has two triangles on the same side");
         }
     }
+    const size_t bad = not_delaunay(points, edges, ccw, node_of, std::min(delaunay_count, triangles.size()));
+    if (bad != kNone) return fail("a point lies inside the circumcircle of " + name.Triangle(triangles[bad]));
     if (boundary == TinBoundary::Any) return {};
 
     // Every real point must be a node: one lying inside a triangle would be lost.

@@ -27,8 +27,11 @@ enum class TinBoundary {
 // (points[0 .. real-1]); indices up to points.size()-1 are allowed. hull: the convex hull
 // as the convex-hull mode closes it (counter-clockwise indices), for TinBoundary::ConvexHull.
 // names: the numbers the reasons give the nodes (the input file's), else the indices.
+// delaunay_count: the first so many triangles are Delaunay; a sample of them (all of a
+// small TIN) is confirmed exactly: no neighbour of a triangle's nodes lies strictly inside
+// its circumcircle (which covers the apex across each of its edges).
 TinVerdict CheckTin(const std::vector<Cp_dbl2>& points, int real, const std::vector<Cp_dtri>& triangles,
                     size_t clockwise_count, TinBoundary boundary, const std::vector<int>* hull = nullptr,
-                    const std::vector<int>* names = nullptr);
+                    const std::vector<int>* names = nullptr, size_t delaunay_count = 0);
 
 }  // namespace zel_tin_internal

@@ -35,7 +35,11 @@ void BoxOrder(const Pts& pts, size_t n, const Extent& box, Scratch* scratch, int
         int32_t* cell = scratch->data();
         std::vector<uint32_t> start(ncells + 1, 0u);
         for (size_t i = 0; i < n; ++i) {
-            const auto c = std::min(static_cast<size_t>(row(i)) * ncols + static_cast<size_t>(col(i)), ncells - 1);
+            const double r = row(i), k = col(i);
+            // A coordinate that is not a number (which the box passes over) goes to the last cell.
+            const auto c = r >= 0 && k >= 0
+                               ? std::min(static_cast<size_t>(r) * ncols + static_cast<size_t>(k), ncells - 1)
+                               : ncells - 1;
             cell[i] = static_cast<int32_t>(c);
             ++start[c + 1];
         }

@@ -3,6 +3,8 @@
 // below rely on every operation being rounded on its own.
 #include "tin/kernel/exact_predicates.h"
 
+#include "tin/kernel/exact_bigint.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -130,6 +132,61 @@ int multiply(const double* e, int ne, const double* f, int nf, double* h, double
     return n;
 }
 
+// Coordinates far apart in magnitude: the differences scaled by one power of two to at most 1
+// in magnitude keep the products from overflowing. Scaling is exact but where a difference
+// falls below the subnormals' resolution, which loses at most 2^-1075 of it; with every factor
+// at most 1 these losses, and those of underflowing products, stay below 2^-1064 in all, which
+// the bounds below add. Big integers decide what the filter leaves open.
+bool ScaleDifferences(double* d, int n)
+{
+    double big = 0.0;
+    for (int k = 0; k < n; ++k) {
+        if (!std::isfinite(d[k])) return false;
+        big = std::max(big, std::fabs(d[k]));
+    }
+    if (big == 0.0) return true;
+    int e = 0;
+    std::frexp(big, &e);
+    for (int k = 0; k < n; ++k) d[k] = std::ldexp(d[k], -e);
+    return true;
+}
+
+constexpr double kScaledLoss = 0x1p-1064;
+
+double orient2d_scaled(double ax, double ay, double bx, double by, double cx, double cy)
+{
+    double d[4] = {ax - cx, by - cy, ay - cy, bx - cx};
+    if (ScaleDifferences(d, 4)) {
+        const double left = d[0] * d[1], right = d[2] * d[3];
+        const double det = left - right;
+        // Shewchuk's bound for the rounding, plus the scaling's and the products' losses.
+        const double bound = detail::kOrientBound * (std::fabs(left) + std::fabs(right)) + kScaledLoss;
+        if (std::fabs(det) > bound) return det > 0 ? 1.0 : -1.0;
+    }
+    return detail::orient2d_bigint(ax, ay, bx, by, cx, cy);
+}
+
+double incircle_scaled(double ax, double ay, double bx, double by, double cx, double cy, double dx, double dy)
+{
+    double d[6] = {ax - dx, ay - dy, bx - dx, by - dy, cx - dx, cy - dy};
+    if (ScaleDifferences(d, 6)) {
+        const double adx = d[0], ady = d[1], bdx = d[2], bdy = d[3], cdx = d[4], cdy = d[5];
+        const double bdxcdy = bdx * cdy, cdxbdy = cdx * bdy;
+        const double cdxady = cdx * ady, adxcdy = adx * cdy;
+        const double adxbdy = adx * bdy, bdxady = bdx * ady;
+        const double alift = adx * adx + ady * ady;
+        const double blift = bdx * bdx + bdy * bdy;
+        const double clift = cdx * cdx + cdy * cdy;
+        const double det = alift * (bdxcdy - cdxbdy) + blift * (cdxady - adxcdy) + clift * (adxbdy - bdxady);
+        const double permanent = (std::fabs(bdxcdy) + std::fabs(cdxbdy)) * alift +
+                                 (std::fabs(cdxady) + std::fabs(adxcdy)) * blift +
+                                 (std::fabs(adxbdy) + std::fabs(bdxady)) * clift;
+        const double bound = detail::kInCircleBound * permanent + kScaledLoss;
+        if (std::fabs(det) > bound) return det > 0 ? 1.0 : -1.0;
+    }
+    return detail::incircle_bigint(ax, ay, bx, by, cx, cy, dx, dy);
+}
+
 // The most significant component carries the sign of an expansion.
 double most_significant(const double* e, int n) { return n == 0 ? 0.0 : e[n - 1]; }
 
@@ -148,6 +205,8 @@ namespace detail {
 
 double orient2d_exact(double ax, double ay, double bx, double by, double cx, double cy)
 {
+    if (!(IsTame(ax) && IsTame(ay) && IsTame(bx) && IsTame(by) && IsTame(cx) && IsTame(cy)))
+        return orient2d_scaled(ax, ay, bx, by, cx, cy);
     double acx[2], bcy[2], acy[2], bcx[2], det[16];
     const int n1 = difference(ax, cx, acx), n2 = difference(by, cy, bcy);
     const int n3 = difference(ay, cy, acy), n4 = difference(bx, cx, bcx);
@@ -231,6 +290,8 @@ double incircle_exact_differences(double adx, double ady, double bdx, double bdy
 
 double incircle_exact(double ax, double ay, double bx, double by, double cx, double cy, double dx, double dy)
 {
+    if (!(IsTame(ax) && IsTame(ay) && IsTame(bx) && IsTame(by) && IsTame(cx) && IsTame(cy) && IsTame(dx) && IsTame(dy)))
+        return incircle_scaled(ax, ay, bx, by, cx, cy, dx, dy);
     {
         double t;
         const double adx = ax - dx, ady = ay - dy, bdx = bx - dx, bdy = by - dy, cdx = cx - dx, cdy = cy - dy;

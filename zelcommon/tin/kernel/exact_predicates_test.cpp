@@ -410,6 +410,55 @@ TEST(ExactInCircle, RandomIntegersMatchReference)
     }
 }
 
+TEST(ExactPredicatesWholeRange, FaultInputsAreDecidedExactly)
+{
+    // A point at 1e155 or beyond overflowed the expansions (a walk then went round for ever),
+    // one at 1e200 made circles look empty that are not, and subnormal differences
+    // underflowed to "collinear".
+    EXPECT_GT(zel_exact::orient2d(0, 1, 1, 0, 1e155, 1e155), 0);
+    EXPECT_EQ(orient_reference(1, 0, 0, 1, 1e155, 1e155), zel_exact::orient2d_sign(1, 0, 0, 1, 1e155, 1e155));
+    EXPECT_GT(zel_exact::orient2d(0, 0, 1e-310, 0, 0, 1e-310), 0);
+    EXPECT_LT(zel_exact::orient2d(0, 0, 0, 1e-310, 1e-310, 0), 0);
+    // (1e200, 0) is inside the circle through (0, 1e-1), (1e200, 1) and (2e200, 0) taken
+    // counter-clockwise, and outside the one through three close points.
+    EXPECT_EQ(zel_exact::incircle_sign(2e200, 0, 1e200, 1, 0, 0.1, 1e200, 0),
+              incircle_reference(2e200, 0, 1e200, 1, 0, 0.1, 1e200, 0));
+    EXPECT_LT(zel_exact::incircle(0, 0, 1, 0, 0, 1, 1e200, 0), 0);
+    EXPECT_GT(zel_exact::incircle(1e-310, 0, 0, 1e-310, -1e-310, 0, 0, 0), 0);
+    EXPECT_EQ(zel_exact::incircle(1e-310, 0, 0, 1e-310, -1e-310, 0, 0, -1e-310), 0);
+    // Not a number: no answer at all rather than a wrong one.
+    EXPECT_TRUE(std::isnan(zel_exact::orient2d(0, 0, 1e300, 1e-300, INFINITY, 1)));
+}
+
+TEST(ExactPredicatesWholeRange, RandomAndNearlyDegenerateInputsOfEveryMagnitude)
+{
+    // Coordinates with exponents from the subnormals to the largest doubles, mixed in one
+    // call, and nearly degenerate sets at either end of the range.
+    std::mt19937_64 rng(17);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    std::uniform_int_distribution<int> expo(-1074, 1020), small(-1074, -1000), big(900, 1020), nudge(-2, 2);
+    auto any = [&] { return std::ldexp(unit(rng), expo(rng)); };
+    int signs[3] = {0, 0, 0};
+    for (int n = 0; n < 3000; ++n) {
+        double p[8];
+        for (double& v : p) v = any();
+        if (n % 3 == 1) {  // a cluster of one magnitude, d on the segment a-b or near a's circle
+            const int e = n % 2 ? small(rng) : big(rng);
+            for (double& v : p) v = std::ldexp(unit(rng), e);
+            p[6] = p[0] + 0.5 * (p[2] - p[0]);
+            p[7] = p[1] + 0.5 * (p[3] - p[1]);
+            for (int k = nudge(rng); k != 0; k += k > 0 ? -1 : 1) p[6] = std::nextafter(p[6], k > 0 ? 1e308 : -1e308);
+        }
+        const int o = orient_reference(p[0], p[1], p[2], p[3], p[6], p[7]);
+        const int c = incircle_reference(p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7]);
+        ++signs[o + 1];
+        ASSERT_EQ(zel_exact::orient2d_sign(p[0], p[1], p[2], p[3], p[6], p[7]), o) << n;
+        ASSERT_EQ(zel_exact::incircle_sign(p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7]), c) << n;
+        ASSERT_EQ(zel_exact::incircle_sign(p[2], p[3], p[0], p[1], p[4], p[5], p[6], p[7]), -c) << n;
+    }
+    EXPECT_GT(signs[1], 100);  // exactly collinear cases are among them
+}
+
 }  // namespace
 
 #include "tin/kernel/collinear.h"

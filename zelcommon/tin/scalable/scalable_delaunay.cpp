@@ -17,6 +17,30 @@ inline int32_t Link(int32_t t, int edge) { return (t << 2) | edge; }
 constexpr int kNext[3] = {1, 2, 0};
 constexpr int kPrev[3] = {2, 0, 1};
 
+// The predicates for a point set whose coordinates are all tame (exact_predicates.h), and for
+// any other; the choice is made once per triangulation.
+struct TamePredicates {
+    static double Orient(double ax, double ay, double bx, double by, double cx, double cy)
+    {
+        return zel_exact::tame::orient2d(ax, ay, bx, by, cx, cy);
+    }
+    static double InCircle(double ax, double ay, double bx, double by, double cx, double cy, double dx, double dy)
+    {
+        return zel_exact::tame::incircle(ax, ay, bx, by, cx, cy, dx, dy);
+    }
+};
+struct AnyPredicates {
+    static double Orient(double ax, double ay, double bx, double by, double cx, double cy)
+    {
+        return zel_exact::orient2d(ax, ay, bx, by, cx, cy);
+    }
+    static double InCircle(double ax, double ay, double bx, double by, double cx, double cy, double dx, double dy)
+    {
+        return zel_exact::incircle(ax, ay, bx, by, cx, cy, dx, dy);
+    }
+};
+
+template <class Predicates>
 class Builder {
 public:
     Builder(const XyList& pts, Mesh* mesh) : p_(pts.data()), m_(*mesh) {}
@@ -77,7 +101,7 @@ private:
 
     double Orient(int32_t a, int32_t b, int32_t c) const
     {
-        return zel_exact::orient2d(p_[a].x, p_[a].y, p_[b].x, p_[b].y, p_[c].x, p_[c].y);
+        return Predicates::Orient(p_[a].x, p_[a].y, p_[b].x, p_[b].y, p_[c].x, p_[c].y);
     }
 
     // Visibility walk; returns the triangle holding p and, in *edge, the local index of
@@ -89,7 +113,7 @@ private:
         auto side = [&](const int32_t* r, int i) {
             const Xy& a = p_[r[kNext[i]]];
             const Xy& b = p_[r[kPrev[i]]];
-            return zel_exact::orient2d(a.x, a.y, b.x, b.y, px, py);
+            return Predicates::Orient(a.x, a.y, b.x, b.y, px, py);
         };
         // The first triangle: any of its three edges may face p.
         double o[3];
@@ -234,7 +258,7 @@ private:
                 const int j = lu & 3;
                 const int32_t d = d_[6 * static_cast<size_t>(u) + j];
                 // u = (d, b, a) counter-clockwise.
-                const double ic = zel_exact::incircle(p_[b].x, p_[b].y, p_[a].x, p_[a].y, p_[d].x, p_[d].y, px, py);
+                const double ic = Predicates::InCircle(p_[b].x, p_[b].y, p_[a].x, p_[a].y, p_[d].x, p_[d].y, px, py);
                 if (ic > 0) {
                     if (nc == kCavityLimit) return false;
                     cavity[nc++] = u;
@@ -276,7 +300,7 @@ private:
             const int j = lu & 3;
             const int32_t* ru = d_ + 6 * static_cast<size_t>(u);
             const int32_t q = rt[1], r = rt[2], d = ru[j];
-            const double ic = zel_exact::incircle(px, py, p_[q].x, p_[q].y, p_[r].x, p_[r].y, p_[d].x, p_[d].y);
+            const double ic = Predicates::InCircle(px, py, p_[q].x, p_[q].y, p_[r].x, p_[r].y, p_[d].x, p_[d].y);
             if (ic <= 0) continue;
             // Flip q-r to p-d: t = (p, q, d), u = (p, d, r).
             const int32_t lt_q = rt[4], lt_r = rt[5];
@@ -312,9 +336,10 @@ private:
 
 }  // namespace
 
-void BuildDelaunay(const XyList& pts, const int32_t corners[4], const std::vector<int32_t>& first_points, Mesh* mesh)
+template <class Predicates>
+void Build(const XyList& pts, const int32_t corners[4], const std::vector<int32_t>& first_points, Mesh* mesh)
 {
-    Builder b(pts, mesh);
+    Builder<Predicates> b(pts, mesh);
     b.Init(corners, pts.size());
     std::vector<bool> done(pts.size(), false);
     for (int k = 0; k < 4; ++k) done[corners[k]] = true;
@@ -335,6 +360,16 @@ void BuildDelaunay(const XyList& pts, const int32_t corners[4], const std::vecto
             done[p] = true;
         }
     b.Finish();
+}
+
+void BuildDelaunay(const XyList& pts, const int32_t corners[4], const std::vector<int32_t>& first_points, Mesh* mesh)
+{
+    const bool tame = std::all_of(pts.begin(), pts.end(),
+                                  [](const Xy& p) { return zel_exact::IsTame(p.x) && zel_exact::IsTame(p.y); });
+    if (tame)
+        Build<TamePredicates>(pts, corners, first_points, mesh);
+    else
+        Build<AnyPredicates>(pts, corners, first_points, mesh);
 }
 
 LargeVector<int32_t> VertexTriangles(const Mesh& m, size_t point_count)

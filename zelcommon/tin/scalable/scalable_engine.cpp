@@ -17,16 +17,20 @@ namespace zel_scalable {
 const char* OutcomeText(Outcome outcome)
 {
     switch (outcome) {
-        case Outcome::Built: return "built";
-        case Outcome::TooManyPoints: return "too many points for the scalable engine";
-        case Outcome::FrameTooSmall: return "the data's extent vanishes against its coordinates";
-        case Outcome::RepeatedPoints: return "two points at one location";
+        case Outcome::Built:
+            return "built";
+        case Outcome::TooManyPoints:
+            return "too many points for the scalable engine";
+        case Outcome::FrameTooSmall:
+            return "the data's extent vanishes against its coordinates";
+        case Outcome::RepeatedPoints:
+            return "two points at one location";
     }
     return "";
 }
 
 Outcome Triangulate(const std::vector<Cp_dbl2>& points, bool convex_hull, Tin* out,
-                    const std::function<void(size_t done, size_t total)>& progress)
+                    const std::function<void(size_t done, size_t total)>& progress, PocketFill fill)
 {
     *out = Tin();
     const size_t n = points.size();
@@ -80,7 +84,7 @@ Outcome Triangulate(const std::vector<Cp_dbl2>& points, bool convex_hull, Tin* o
     if (convex_hull) {
         const std::vector<int32_t> hull = HullNextToFrame(stars, n);
         int32_t id = next_id;
-        bool ok = FillPocketsStaged(stars, hull, n, &id, &pockets);
+        bool ok = fill == PocketFill::AsStaged && FillPocketsStaged(stars, hull, n, &id, &pockets);
         // A triangulation of the hull with every point as a node has 2n - h - 2 triangles:
         // the real ones of the listing plus the pockets.
         ok = ok && out->triangles.size() + pockets.size() == 2 * n - hull.size() - 2;
@@ -97,7 +101,8 @@ Outcome Triangulate(const std::vector<Cp_dbl2>& points, bool convex_hull, Tin* o
     return Outcome::Built;
 }
 
-void ListStars(const std::vector<Cp_dbl2>& points, const Tin& tin, const std::function<void(const int* ring, int k)>& star)
+void ListStars(const std::vector<Cp_dbl2>& points, const Tin& tin,
+               const std::function<void(const int* ring, int k)>& star)
 {
     const size_t n = points.size();
     if (tin.order.size() != n || tin.pseudo_points.size() != static_cast<size_t>(kPseudoCount)) return;

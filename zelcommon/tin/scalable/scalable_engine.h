@@ -32,11 +32,18 @@ enum class Outcome {
 };
 const char* OutcomeText(Outcome outcome);
 
+// How convex-hull mode fills the pockets: as the staged construction does (the boundary walk
+// and ear clipping) wherever that closes them, else by flipping the hull's edges into the
+// mesh; or by flips alone, which always covers the hull (for a caller whose check refused
+// the walk's result).
+enum class PocketFill { AsStaged, ByFlips };
+
 // points: distinct locations. Large inputs use several threads for the linear passes
 // (ZEL_TIN_THREADS=n sets how many, 1 = none); the result is the same whatever the count.
 // progress(done, total) now and then.
 Outcome Triangulate(const std::vector<Cp_dbl2>& points, bool convex_hull, Tin* out,
-                    const std::function<void(size_t done, size_t total)>& progress);
+                    const std::function<void(size_t done, size_t total)>& progress,
+                    PocketFill fill = PocketFill::AsStaged);
 
 // Calls star(ring, k) for every point in processing order: ring[0] the point, ring[1 .. k]
 // its neighbours clockwise, taken from the finished triangulation.

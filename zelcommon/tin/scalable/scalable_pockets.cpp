@@ -82,20 +82,28 @@ bool FillPocketsStaged(const Stars& stars, const std::vector<int32_t>& hull, siz
     MeshStars mesh_stars(stars, n);
     std::vector<int32_t> chain;
     std::vector<uint8_t> taken(n);
-    auto emit = [&](int32_t a, int32_t b, int32_t c, bool) { out->emplace_back((*next_id)++, a, b, c); };
+    // A pocket of a simple boundary gives counter-clockwise ears, or one clockwise triangle (its
+    // walk order); any other turn means the walk went astray (nearly collinear data), and the
+    // caller fills the pockets by flips instead.
+    bool turned = true;
+    auto emit = [&](int32_t a, int32_t b, int32_t c, bool) {
+        turned &= geo.Side(a, b, c) > 0;
+        out->emplace_back((*next_id)++, a, b, c);
+    };
     for (size_t e = 0; e < hull.size(); ++e) {
         const int32_t a = hull[e], b = hull[(e + 1) % hull.size()];
         if (mesh_stars.Adjacent(a, b)) continue;
         if (!zel_tin_kernel::WalkPocket(mesh_stars, geo, a, b, &chain, &taken)) return false;
         if (chain.size() == 3) {
-            emit(chain[0], chain[1], chain[2], false);
+            if (geo.Side(chain[0], chain[1], chain[2]) >= 0) return false;
+            out->emplace_back((*next_id)++, chain[0], chain[1], chain[2]);
             continue;
         }
         // Walk order is clockwise about the pocket; the ear clipper wants it reversed with the
         // first vertex kept.
         std::reverse(chain.begin() + 1, chain.end());
         const size_t want = chain.size() - 2;
-        if (zel_tin_kernel::ClipEars(geo, &chain, emit) != want) return false;
+        if (zel_tin_kernel::ClipEars(geo, &chain, emit) != want || !turned) return false;
     }
     return true;
 }

@@ -33,7 +33,10 @@ struct TableStars {
     bool Adjacent(int a, int b) const
     {
         bool found = false;
-        Neighbours(a, [&](int c) { return !(found = c == b); });
+        Neighbours(a, [&](int c) {
+            found = c == b;
+            return !found;
+        });
         return found;
     }
 };

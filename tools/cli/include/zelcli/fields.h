@@ -9,6 +9,9 @@ namespace zelcli {
 
 // The fields of a line; a run of separators counts as one, and separators at the ends are dropped.
 std::vector<std::string_view> split_fields(std::string_view line);
+// The same into out[0 ... max-1], without allocating; returns how many fields there are, all
+// counted (those beyond max are not stored).
+size_t split_fields(std::string_view line, std::string_view* out, size_t max);
 
 // True for a line that is empty, blank, or whose first non-blank character is '#'.
 bool is_blank_or_comment(std::string_view line);

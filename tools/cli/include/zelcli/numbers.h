@@ -6,7 +6,8 @@
 
 namespace zelcli {
 
-// A finite double; false for anything else (inf, nan and values beyond the double range too).
+// A finite double, read by the support library's number text; false for anything else (inf, nan
+// and values beyond the double range too; below it, 0).
 bool parse_number(std::string_view text, double* value);
 
 // A decimal integer in lo ... hi; false for anything else.
