@@ -280,3 +280,121 @@ ZELCOMMON_API int zel_trace_contours(const Cp_lattice_head* head, const ZelLatti
 // Cp_lattice_head::read, then those above.
 ZELCOMMON_API int zel_trace_contours(const char* lattice_path, const double* levels, int level_count,
                                      const ZelContourSink& sink, const ZelContourOptions& options = {});
+
+// ---- TIN container --------------------------------------------------------------------------------
+
+struct ZelTriangleGrid;  // the point locator of a list (internal)
+
+inline constexpr int ZEL_DTM_TIN = 210;
+inline constexpr int ZEL_DTM_LATTICE = 211;
+
+// A loaded TIN: points, triangles with their orientation (0 clockwise, 1 counter-clockwise,
+// 2 undetermined), the convex hull, the edge table with the triangles on either side, the neighbours of
+// each triangle, and a grid of the triangles for point location. The arrays are the list's own: the
+// destructor releases them, so a list is not copied.
+class ZELCOMMON_API Cp_tri_list {
+public:
+    int32_t kind = 0;
+    char name[32] = {};
+    char path[256] = {};
+    int32_t point_count = 0;
+    Cp_dbl3* points = nullptr;
+    Cp_dbl3 min_corner, max_corner;
+    int32_t triangle_count = 0;
+    Cp_dtri* triangles = nullptr;
+    char* tri_orientation = nullptr;
+    int32_t hull_count = 0;
+    Cp_dbl2* hull = nullptr;
+    int32_t edge_count = 0;
+    int32_t* edge_nodes[2] = {};           // smaller, larger node of each edge
+    int32_t* edge_triangles[2] = {};       // first and second triangle of each edge (-1: none)
+    int32_t* triangle_edges[3] = {};       // the edges of each triangle, in the edge table's order
+    int32_t* triangle_neighbours[3] = {};  // across those edges; -1 on the boundary
+    ZelTriangleGrid* locator = nullptr;
+
+    Cp_tri_list() = default;
+    ~Cp_tri_list();
+    Cp_tri_list(const Cp_tri_list&) = delete;
+    Cp_tri_list& operator=(const Cp_tri_list&) = delete;
+
+    // Appends copies of the three points and a triangle of them (id = the previous triangle count): 1,
+    // or 51.
+    int add(const Cp_dbl3* a, const Cp_dbl3* b, const Cp_dbl3* c);
+    // The edge arrays for edge_count edges and the triangle arrays for triangle_count triangles: 1, or 51.
+    int alloc();
+    // The edge, edge-triangle, triangle-edge and neighbour tables from the triangles (linear time; the
+    // tables of a search of the edges in order): 1, or 51. An edge met a third time keeps the last
+    // triangle as its second; a triangle left without an edge in a slot has neighbour -1 there.
+    int set_extended();
+    // The box of all points; with none both corners are the unset point.
+    void extent();
+    // The first triangle in list order that contains p in plan (edges included): p.z from its plane
+    // (unchanged for a vertical plane, -99999999.0 when a vertex height is undefined); 1, or 0.
+    int including_tri(Cp_dbl3* p);
+    // The derived tables (file id 2052): 1; 0 for a negative count; 43; 41.
+    int write(const char* path);
+    // 1; 42; 44 and 40 for the header; 40; 47; 51; 48 for a triangle count other than the list's or
+    // entries outside their tables (nothing is changed then).
+    int read(const char* path);
+    // Frees every array and the locator; counts and pointers become zero.
+    void release();
+};
+
+// A single triangle with its bounds, differences and plane, for point tests.
+class ZELCOMMON_API CDT_Triangle3D {
+public:
+    Cp_dbl3 vertex[3];
+    double x_min = ZEL_UNSET, y_min = ZEL_UNSET, x_max = ZEL_UNSET, y_max = ZEL_UNSET;
+    double dx1 = ZEL_UNSET, dx2 = ZEL_UNSET, dy1 = ZEL_UNSET, dy2 = ZEL_UNSET;
+    double area2 = ZEL_UNSET;
+    double plane_a = 0, plane_b = 0, plane_c = 0, plane_d = 0;
+    int32_t valid = 0;
+    int32_t side_first = -2, side_second = -2;
+    int32_t orientation = 2;
+
+    int Set(const Cp_dbl3* a, const Cp_dbl3* b, const Cp_dbl3* c);
+    int Set(const Cp_dbl3 v[3]);
+    // From triangle t of the list: bounds, differences, orientation and the facet sides of the two
+    // reference points (1 when the point lies below the facet; -1 without references). 1.
+    int get(const Cp_tri_list* list, int t, const Cp_dbl3* refs = nullptr);
+    // 1 when p lies in the triangle in plan, edges included.
+    int PointInTri(const Cp_dbl3* p) const;
+    // p.z on the plane: 1, or 0 for a vertical plane.
+    int ValueInTri(Cp_dbl3* p) const;
+};
+
+// ---- TIN queries -----------------------------------------------------------------------------------
+
+struct _ortho_triangle_properties_ {
+    int32_t valid = 0;
+    double x_min = ZEL_UNSET, y_min = ZEL_UNSET, unused = ZEL_UNSET, x_max = ZEL_UNSET, y_max = ZEL_UNSET;
+    int32_t facing_first = -2, facing_second = -2;  // 1 facing, 0 edge-on, -1 away
+    int32_t rotation = 2;
+    double dx1 = ZEL_UNSET, dy1 = ZEL_UNSET, dx2 = ZEL_UNSET, dy2 = ZEL_UNSET, determinant = ZEL_UNSET;
+};
+
+// p in the triangle by its stored box and edge vectors; 1 or 0 (as point_in_tri3).
+ZELCOMMON_API int point_in_tri3p(const Cp_dbl3* a, const Cp_dbl3* b, const Cp_dbl3* c, const Cp_dbl3* p,
+                                 const _ortho_triangle_properties_* properties);
+// The properties of every triangle (viewpoints: two points, or null); 1.
+ZELCOMMON_API int dtm_get_tri_properties(const Cp_tri_list* list, _ortho_triangle_properties_* out,
+                                         const Cp_dbl3* viewpoints = nullptr);
+// The first triangle in list order whose properties are valid and that contains p: its index, with p.z
+// on its plane (-99999999.0 when a vertex height is undefined); -1 when none. The properties must be
+// the list's own (dtm_get_tri_properties).
+ZELCOMMON_API int dtm_find_including_tri(const Cp_tri_list* list, const _ortho_triangle_properties_* properties,
+                                         Cp_dbl3* p);
+// The nearest node within the tolerance in every coordinate and in distance (of equally near ones the
+// later); the distance into *distance; -1 when none.
+ZELCOMMON_API int dtm_find_closest_node3(const Cp_tri_list* list, const Cp_dbl3* p, double tolerance, double* distance);
+ZELCOMMON_API int dtm_find_closest_node2(const Cp_tri_list* list, const Cp_dbl2* p, double tolerance, double* distance);
+// The list's hull becomes the convex hull of its nodes: 1, or 51.
+ZELCOMMON_API int pp_dtm_convex_hull(Cp_tri_list* list);
+
+// table[i] = low + (high - low) / n * (i + 1): 1, or 0 for n <= 0.
+ZELCOMMON_API int dtm_index_set_value_table(double low, double high, int n, double* table);
+// Quantiles of the defined z values (n = 1: the largest): 1; 0 for n <= 0; 51. With no defined z
+// the table is left as it was.
+ZELCOMMON_API int dtm_index_set_value_table2(int count, const Cp_dbl3* points, int n, double* table);
+// The first i in 0 ... n - 2 with value <= table[i], else n - 1.
+ZELCOMMON_API int dtm_index_get_value_class(double value, int n, const double* table);
