@@ -4,6 +4,8 @@
 #include <cmath>
 #include <new>
 
+#include "zelcommon/language.h"
+
 namespace {
 
 constexpr uint32_t kSplit = 32;       // a cell with more triangles than this gets a grid of its own
@@ -169,7 +171,8 @@ namespace internal {
 bool build_locator(Cp_tri_list* list)
 {
     release_locator(list);
-    if (list->triangle_count <= 0 || !list->triangles || !list->points) return false;
+    if (list->triangle_count <= 0) return true;  // nothing to find: the scan is instant
+    if (!list->triangles || !list->points) return false;
     ZelTriangleGrid* g = new (std::nothrow) ZelTriangleGrid;
     if (!g) return false;
     try {
@@ -198,3 +201,5 @@ void release_locator(Cp_tri_list* list)
 }
 
 }  // namespace internal
+
+int dtm_create_triangle_grid(Cp_tri_list* list) { return internal::build_locator(list) ? 1 : ZEL_NO_MEMORY; }

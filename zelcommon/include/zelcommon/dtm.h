@@ -384,6 +384,9 @@ ZELCOMMON_API int dtm_get_tri_properties(const Cp_tri_list* list, _ortho_triangl
 // the list's own (dtm_get_tri_properties).
 ZELCOMMON_API int dtm_find_including_tri(const Cp_tri_list* list, const _ortho_triangle_properties_* properties,
                                          Cp_dbl3* p);
+// Builds the list's triangle grid, which point location (including_tri, dtm_find_including_tri) answers
+// from while the list's arrays and counts are those it was built for: 1, or 51 (the scan answers).
+ZELCOMMON_API int dtm_create_triangle_grid(Cp_tri_list* list);
 // The nearest node within the tolerance in every coordinate and in distance (of equally near ones the
 // later); the distance into *distance; -1 when none.
 ZELCOMMON_API int dtm_find_closest_node3(const Cp_tri_list* list, const Cp_dbl3* p, double tolerance, double* distance);

@@ -1,0 +1,57 @@
+// zel dtm: TINs, lattices, contours and queries of terrain models.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "dtm_common.h"
+
+namespace {
+
+const char kUsage[] =
+    "usage: zel dtm OPERATION ARGS... [OPTIONS]\n"
+    "\n"
+    "A SOURCE is a lattice file (.plt), a node file (\"x,y,z\" text lines, triangulated\n"
+    "in convex-hull mode) or a data set (DIR/NAME, whose NAME.nod is a tagged point file).\n"
+    "Positions come one \"x y\" per line from FILE or standard input.\n"
+    "\n"
+    "operations:\n"
+    "  grid SOURCE OUT.plt --spacing D[,DY] [--origin X,Y] [--size CxR] [--angle DEG]\n"
+    "                        a lattice of the TIN's heights: node (0, 0) at the origin\n"
+    "                        (default the data's north-west corner), columns along the\n"
+    "                        angle (default east), rows at angle - 90; -99999999 outside\n"
+    "  sample LATTICE [FILE] [--nearest]\n"
+    "                        \"x y\" -> \"x y z\": the bilinear height (--nearest: the\n"
+    "                        nearest node's), -99999999 outside or next to a hole\n"
+    "  contour SOURCE --interval S [--base B] [--geojson OUT] [--dxf OUT] [grid options]\n"
+    "                        contour lines at B + k S: GeoJSON LineStrings with \"elev\"\n"
+    "                        (standard output when no file is named) and an R12 drawing\n"
+    "                        of 3-D polylines on layer CONTOUR; a TIN source is gridded\n"
+    "                        first with the grid options\n"
+    "\n"
+    "Errors stop the run with a one-line reason on standard error and exit status 1\n"
+    "(2 for a wrong command line).\n";
+
+int run_dtm(int argc, char** argv)
+{
+    const std::vector<std::string> all = zelcli::args_of(argc, argv);
+    if (all.empty() || all[0] == "--help" || all[0] == "-h") {
+        std::fputs(kUsage, all.empty() ? stderr : stdout);
+        return all.empty() ? zelcli::kExitUsage : zelcli::kExitOk;
+    }
+    const std::string op = all[0];
+    const std::vector<std::string> args(all.begin() + 1, all.end());
+    if (zelcli::asks_for_help(args)) {
+        std::fputs(kUsage, stdout);
+        return zelcli::kExitOk;
+    }
+    if (op == "grid") return zeldtm::run_grid(args);
+    if (op == "sample") return zeldtm::run_sample(args);
+    if (op == "contour") return zeldtm::run_contour(args);
+    return zelcli::fail(zeldtm::kProgram, "unknown operation " + zelcli::quoted(op) + " (see 'zel dtm --help')",
+                        zelcli::kExitUsage);
+}
+
+}  // namespace
+
+ZEL_SUBCOMMAND(dtm, "dtm", "TINs, lattices, contours and queries of terrain models", run_dtm);

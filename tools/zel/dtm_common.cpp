@@ -1,0 +1,130 @@
+// zel dtm: numbers, sources, the TIN of a node file, lattice files.
+#include "dtm_common.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+
+#include "zelcommon/language.h"
+#include "zelcommon/node_files.h"
+#include "zelcommon/point_set.h"
+#include "zelcommon/tagged_file.h"
+#include "zelcommon/tin_driver.h"
+#include "zelsupport/number_text.h"
+
+namespace zeldtm {
+
+std::string num(double v)
+{
+    char buf[32];
+    const auto res = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, res.ptr);
+}
+
+std::string fixed6(double v) { return zelsupport::fixed6(v); }
+
+std::string code_text(int code)
+{
+    char text[ZEL_ERROR_MSG_SIZE] = "";
+    zel_error_msg(code, text);
+    return text[0] ? std::string(text) : "code " + std::to_string(code);
+}
+
+namespace {
+
+bool is_file(const std::string& path)
+{
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+}  // namespace
+
+SourceKind source_kind(const std::string& path)
+{
+    if (is_file(path)) {
+        const int id = pp_get_fileid(path.c_str());
+        if (id == ZEL_FILEID_LATTICE_DTM) return SourceKind::lattice;
+        if (id == ZEL_FILEID_GROUND_POINTS || id == ZEL_FILEID_IMAGE_POINTS) return SourceKind::data_set;
+        return SourceKind::node_file;
+    }
+    if (is_file(path + ".nod")) return SourceKind::data_set;
+    throw Failure{"no file " + zelcli::quoted(path)};
+}
+
+void tin_of_node_file(const std::string& path, Cp_tri_list* list, std::vector<Cp_dbl3>* nodes_out)
+{
+    std::vector<Cp_dbl3> nodes;
+    errno = 0;
+    if (!bLoadNodeFile_TRI(path.c_str(), &nodes))
+        throw Failure{"cannot read " + zelcli::quoted(path) + ": " + std::strerror(errno ? errno : EIO)};
+    if (nodes.size() > static_cast<size_t>(INT32_MAX / 2)) throw Failure{"too many nodes in " + zelcli::quoted(path)};
+    std::vector<Cp_dbl2> xy;
+    xy.reserve(nodes.size());
+    for (size_t i = 0; i < nodes.size(); ++i) xy.emplace_back(static_cast<int32_t>(i), nodes[i].x, nodes[i].y);
+    std::vector<Cp_dtri> tris;
+    ZelTinOptions options;
+    options.convex_hull = true;
+    ZelTinReport report;
+    if (!bConstructTin_TRI(&xy, &tris, options, nullptr, &report))
+        throw Failure{"no TIN of " + zelcli::quoted(path) + ": " + report.note};
+    xy = std::vector<Cp_dbl2>();
+
+    list->release();
+    list->points = static_cast<Cp_dbl3*>(std::malloc(nodes.size() * sizeof(Cp_dbl3)));
+    list->triangles = static_cast<Cp_dtri*>(std::malloc(tris.size() * sizeof(Cp_dtri)));
+    list->tri_orientation = static_cast<char*>(std::malloc(tris.size()));
+    if (!list->points || !list->triangles || !list->tri_orientation) throw std::bad_alloc();
+    for (size_t i = 0; i < nodes.size(); ++i)
+        list->points[i] = Cp_dbl3(static_cast<int32_t>(i), nodes[i].x, nodes[i].y, nodes[i].z);
+    list->point_count = static_cast<int32_t>(nodes.size());
+    for (size_t t = 0; t < tris.size(); ++t) {
+        list->triangles[t] = tris[t];
+        const Cp_dbl3 v[3] = {list->points[tris[t].node1], list->points[tris[t].node2], list->points[tris[t].node3]};
+        list->tri_orientation[t] = static_cast<char>(iPolygonRotDirection(3, v));
+    }
+    list->triangle_count = static_cast<int32_t>(tris.size());
+    list->kind = ZEL_DTM_TIN;
+    list->extent();
+    if (dtm_create_triangle_grid(list) != 1) throw std::bad_alloc();
+    if (nodes_out) *nodes_out = std::move(nodes);
+}
+
+void tin_of_source(const std::string& path, Cp_tri_list* list)
+{
+    switch (source_kind(path)) {
+        case SourceKind::node_file:
+            tin_of_node_file(path, list);
+            return;
+        case SourceKind::lattice:
+            throw Failure{zelcli::quoted(path) + " is a lattice, not a TIN"};
+        case SourceKind::data_set:
+            throw Failure{"data sets cannot be read yet: " + zelcli::quoted(path)};
+    }
+}
+
+Output::Output(const std::string& path) : path_(path), out_(path.c_str())
+{
+    if (!out_.stream())
+        throw Failure{"cannot create " + zelcli::quoted(path) + ": " + std::strerror(errno ? errno : EIO)};
+    std::setvbuf(out_.stream(), nullptr, _IOFBF, 1 << 20);
+}
+
+void Output::commit()
+{
+    if (!out_.commit()) throw Failure{"cannot write " + zelcli::quoted(path_)};
+}
+
+void write_lattice(const std::string& path, Cp_lattice_head* head)
+{
+    Output out(path);
+    if (head->write(out.stream()) != 1) throw Failure{"cannot write " + zelcli::quoted(path)};
+    for (int r = 0; r < head->rows; ++r)
+        if (head->write_row(out.stream(), r) != 1) throw Failure{"cannot write " + zelcli::quoted(path)};
+    out.commit();
+}
+
+}  // namespace zeldtm
