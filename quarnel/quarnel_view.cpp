@@ -241,7 +241,10 @@ std::string CQuarnelView::ConstructFile(const std::string& node_path, bool conve
                   out.report.engine.empty() ? "" : " (", out.report.engine.c_str(),
                   out.report.engine.empty() ? "" : ")");
     status_->SetPaneText(1, points);
-    status_->SetPaneText(2, triangles);
+    status_->SetPaneText(2, QString::fromStdString(out.failure.empty() ? std::string(triangles) : out.failure));
+    // The old triangle file is kept; the cause goes where the engine notes go.
+    if (!out.failure.empty() && out.tri_file_written == false && out.tri_write_error == 0)
+        std::fprintf(stderr, "quarnel: %s\n", out.failure.c_str());
     const std::string summary = std::string(points) + ", " + triangles;
     if (!out.report.engine.empty())
         std::fprintf(stderr, "quarnel: %s: %s engine%s%s\n", node_path.c_str(), out.report.engine.c_str(),

@@ -11,4 +11,5 @@
 #include "zelcommon/runtime.h"
 #include "zelcommon/strings_matrix.h"
 #include "zelcommon/tagged_file.h"
+#include "zelcommon/tiled_image.h"
 #include "zelcommon/tin.h"
