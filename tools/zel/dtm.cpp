@@ -28,6 +28,14 @@ const char kUsage[] =
     "                        (standard output when no file is named) and an R12 drawing\n"
     "                        of 3-D polylines on layer CONTOUR; a TIN source is gridded\n"
     "                        first with the grid options\n"
+    "  info SOURCE           what the source holds, one \"name value\" per line\n"
+    "  export LATTICE OUT.tif|OUT.raw\n"
+    "                        the heights as a float64 GeoTIFF (.tif, .tiff) or ENVI raster,\n"
+    "                        pixels centred on the nodes, no data -99999999; columns must\n"
+    "                        run east or west\n"
+    "  import IN.raw OUT.plt an ENVI raster of one band (8- or 16-bit, float32 or float64)\n"
+    "                        as a lattice: nodes at the pixels' centres, the data ignore\n"
+    "                        value undefined\n"
     "\n"
     "Errors stop the run with a one-line reason on standard error and exit status 1\n"
     "(2 for a wrong command line).\n";
@@ -48,6 +56,9 @@ int run_dtm(int argc, char** argv)
     if (op == "grid") return zeldtm::run_grid(args);
     if (op == "sample") return zeldtm::run_sample(args);
     if (op == "contour") return zeldtm::run_contour(args);
+    if (op == "export") return zeldtm::run_export(args);
+    if (op == "import") return zeldtm::run_import(args);
+    if (op == "info") return zeldtm::run_info(args);
     return zelcli::fail(zeldtm::kProgram, "unknown operation " + zelcli::quoted(op) + " (see 'zel dtm --help')",
                         zelcli::kExitUsage);
 }

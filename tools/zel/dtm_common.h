@@ -101,5 +101,8 @@ int guarded(Fn&& fn)
 int run_grid(const std::vector<std::string>& args);
 int run_sample(const std::vector<std::string>& args);
 int run_contour(const std::vector<std::string>& args);
+int run_export(const std::vector<std::string>& args);
+int run_import(const std::vector<std::string>& args);
+int run_info(const std::vector<std::string>& args);
 
 }  // namespace zeldtm

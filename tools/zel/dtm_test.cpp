@@ -444,3 +444,72 @@ TEST(ZelDtm, RefusalsAndFailures)
 }
 
 }  // namespace
+
+namespace {
+
+// GDAL reads an exported lattice with the nodes at its pixels' centres and -99999999 as no data; an
+// ENVI raster GDAL writes imports with the nodes where the pixels are.
+TEST(ZelDtm, ExportAndImportThroughGdal)
+{
+    const TempDir dir("zeldtm");
+    auto z = [](int r, int c) { return r == 3 && c == 4 ? ZEL_UNSET : 100 + r * 1.5 - c * 0.25; };
+    for (const bool north : {false, true}) {
+        SCOPED_TRACE(north ? "rows north" : "rows south");
+        // 300 x 270 nodes: more than one tile each way.
+        const Cp_lattice_head h(1000, 5000, 1001, 5000, 1000, north ? 5001 : 4999, 2, 3, 300, 270);
+        const std::string plt = dir.file("e.plt");
+        write_plt(plt, h, z);
+        for (const char* ext : {".tif", ".raw"}) {
+            const std::string out = dir.file(std::string("e") + ext);
+            const ProgramRun r = zel("export " + q(plt) + " " + q(out));
+            ASSERT_EQ(r.status, 0) << r.err;
+            std::string positions;
+            std::vector<double> want;
+            for (const auto& [row, col] :
+                 std::vector<std::pair<int, int>>{{0, 0}, {269, 299}, {3, 4}, {100, 257}, {261, 7}}) {
+                positions += g17(1000 + col * 2.0) + " " + g17(5000 + (north ? 3.0 : -3.0) * row) + "\n";
+                want.push_back(z(row, col));
+            }
+            const ProgramRun g =
+                sh("gdallocationinfo -valonly -geoloc " + q(out) + " < " + q(dir.write("p.txt", positions)));
+            ASSERT_EQ(g.status, 0) << g.err;
+            std::istringstream got(g.out);
+            for (const double w : want) {
+                double v;
+                ASSERT_TRUE(got >> v);
+                EXPECT_EQ(v, w);
+            }
+            const ProgramRun info = sh("gdalinfo " + q(out));
+            EXPECT_NE(info.out.find("NoData Value=-99999999"), std::string::npos) << info.out;
+            EXPECT_NE(info.out.find("Type=Float64"), std::string::npos);
+        }
+    }
+    // An ENVI raster of 32-bit floats and one of bytes, written by GDAL, as lattices.
+    for (const char* type : {"Float32", "Byte"}) {
+        SCOPED_TRACE(type);
+        const std::string raw = dir.file(std::string("g") + type + ".raw");
+        ASSERT_EQ(sh("gdal_translate -q -ot " + std::string(type) + " -of ENVI " + q(dir.file("e.tif")) + " " + q(raw))
+                      .status,
+                  0);
+        const std::string plt = dir.file("i.plt");
+        const ProgramRun r = zel("import " + q(raw) + " " + q(plt));
+        ASSERT_EQ(r.status, 0) << r.err;
+        Cp_lattice_head h = read_head(plt);
+        EXPECT_EQ(h.columns, 300);
+        EXPECT_EQ(h.rows, 270);
+        EXPECT_EQ(h.origin_x, 1000);
+        EXPECT_EQ(h.origin_y, 5000 + 269 * 3);  // the last export was north-up from rows running north
+        const double v = h.read_pixel(plt.c_str(), 269 - 100, 257);
+        EXPECT_EQ(v, std::string(type) == "Byte" ? std::round(z(100, 257))  // GDAL rounds to bytes
+                                                 : static_cast<double>(static_cast<float>(z(100, 257))));
+    }
+    const ProgramRun turned = zel("export " + q(dir.file("t.plt")) + " " + q(dir.file("t.tif")));
+    EXPECT_EQ(turned.status, 1);
+    Cp_lattice_head t(0, 0, 1, 1, -1, 1, 1, 1, 3, 3);
+    write_plt(dir.file("t.plt"), t, [](int, int) { return 1.0; });
+    const ProgramRun turned2 = zel("export " + q(dir.file("t.plt")) + " " + q(dir.file("t.tif")));
+    EXPECT_EQ(turned2.status, 1);
+    EXPECT_NE(turned2.err.find("north-up"), std::string::npos) << turned2.err;
+}
+
+}  // namespace
