@@ -12,6 +12,7 @@
 
 #include "dtm_common.h"
 #include "envi_header.h"
+#include "file_names.h"
 #include "tiff_writer.h"
 #include "zelsupport/byte_order.h"
 #include "zelsupport/number_text.h"
@@ -111,15 +112,6 @@ void export_envi(const Cp_lattice_head& h, FILE* fp, const Orientation& o, const
     if (!zelsupport::write_file_atomically(hdr, header)) throw Failure{"cannot write " + zelcli::quoted(hdr)};
 }
 
-bool ends_with(const std::string& s, const char* tail)
-{
-    const size_t n = std::strlen(tail);
-    if (s.size() < n) return false;
-    for (size_t i = 0; i < n; ++i)
-        if (std::tolower(static_cast<unsigned char>(s[s.size() - n + i])) != tail[i]) return false;
-    return true;
-}
-
 double sample_of(const unsigned char* p, int data_type, zelsupport::ByteOrder order)
 {
     switch (data_type) {
@@ -141,6 +133,8 @@ int run_export(const std::vector<std::string>& args)
     zelcli::Arguments a;
     std::string why = zelcli::parse_arguments(args, {}, "export", &a);
     if (why.empty() && a.positional.size() != 2) why = "export needs LATTICE and OUT.tif or OUT.raw";
+    if (why.empty() && !zelgeo::names_tiff(a.positional[1]) && !zelgeo::names_envi_raster(a.positional[1]))
+        why = "export writes .tif, .tiff, .raw or .img files, not " + zelcli::quoted(a.positional[1]);
     if (!why.empty()) return zelcli::fail(kProgram, why, zelcli::kExitUsage);
     return guarded([&] {
         const std::string& in = a.positional[0];
@@ -151,7 +145,7 @@ int run_export(const std::vector<std::string>& args)
         const Orientation o = orientation_of(h);
         const File fp(std::fopen(in.c_str(), "rb"));
         if (!fp) throw Failure{"cannot open " + zelcli::quoted(in)};
-        if (ends_with(out, ".tif") || ends_with(out, ".tiff"))
+        if (zelgeo::names_tiff(out))
             export_tiff(h, fp.get(), o, out);
         else
             export_envi(h, fp.get(), o, out);
