@@ -3,6 +3,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
@@ -10,7 +11,6 @@
 
 #include "zelcommon/language.h"
 #include "zelcommon/node_files.h"
-#include "zelcommon/point_set.h"
 #include "zelcommon/tagged_file.h"
 #include "zelcommon/tin_driver.h"
 #include "zelsupport/number_text.h"
@@ -76,20 +76,15 @@ void tin_of_node_file(const std::string& path, Cp_tri_list* list, std::vector<Cp
     list->release();
     list->points = static_cast<Cp_dbl3*>(std::malloc(nodes.size() * sizeof(Cp_dbl3)));
     list->triangles = static_cast<Cp_dtri*>(std::malloc(tris.size() * sizeof(Cp_dtri)));
-    list->tri_orientation = static_cast<char*>(std::malloc(tris.size()));
-    if (!list->points || !list->triangles || !list->tri_orientation) throw std::bad_alloc();
+    if (!list->points || !list->triangles) throw std::bad_alloc();
     for (size_t i = 0; i < nodes.size(); ++i)
         list->points[i] = Cp_dbl3(static_cast<int32_t>(i), nodes[i].x, nodes[i].y, nodes[i].z);
     list->point_count = static_cast<int32_t>(nodes.size());
-    for (size_t t = 0; t < tris.size(); ++t) {
-        list->triangles[t] = tris[t];
-        const Cp_dbl3 v[3] = {list->points[tris[t].node1], list->points[tris[t].node2], list->points[tris[t].node3]};
-        list->tri_orientation[t] = static_cast<char>(iPolygonRotDirection(3, v));
-    }
+    std::copy(tris.begin(), tris.end(), list->triangles);
     list->triangle_count = static_cast<int32_t>(tris.size());
+    if (dtm_set_tri_orientations(list) != 1) throw std::bad_alloc();
     list->kind = ZEL_DTM_TIN;
     list->extent();
-    if (dtm_create_triangle_grid(list) != 1) throw std::bad_alloc();
     if (nodes_out) *nodes_out = std::move(nodes);
 }
 

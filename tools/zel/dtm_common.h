@@ -49,8 +49,7 @@ struct Lattice : Cp_lattice_head {
     ~Lattice() { release(); }
 };
 
-// The TIN of a node file (convex-hull mode) into the list, with its triangle grid; a Failure when none
-// can be built. nodes, when given, receives every node of the file in input order.
+// The TIN of a node file (convex-hull mode) into the list; a Failure when none can be built. nodes, when given, receives every node of the file in input order.
 void tin_of_node_file(const std::string& path, Cp_tri_list* list, std::vector<Cp_dbl3>* nodes = nullptr);
 // The TIN of a source that is a node file or a data set.
 void tin_of_source(const std::string& path, Cp_tri_list* list);

@@ -142,6 +142,7 @@ int run_export(const std::vector<std::string>& args)
         Lattice h;
         const int rc = h.read(in.c_str());
         if (rc != 1) throw Failure{"cannot read the lattice " + zelcli::quoted(in) + ": " + code_text(rc)};
+        if (zel_lattice_in_file(&h, in.c_str()) != 1) throw Failure{zelcli::quoted(in) + " is shorter than its grid"};
         const Orientation o = orientation_of(h);
         const File fp(std::fopen(in.c_str(), "rb"));
         if (!fp) throw Failure{"cannot open " + zelcli::quoted(in)};

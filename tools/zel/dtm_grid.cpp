@@ -1,11 +1,10 @@
 // zel dtm grid: a lattice sampled from a TIN, and the grid options it shares with contour.
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <thread>
 #include <vector>
 
 #include "dtm_common.h"
+#include "zelcommon/language.h"
 
 namespace zeldtm {
 namespace {
@@ -22,7 +21,6 @@ bool parse_pair(const std::string& text, char separator, double* a, double* b)
            zelcli::parse_number(std::string_view(text).substr(at + 1), b);
 }
 
-unsigned threads() { return std::max(1u, std::min(16u, std::thread::hardware_concurrency())); }
 
 }  // namespace
 
@@ -86,26 +84,9 @@ void grid_of_tin(const Cp_tri_list& tin, const GridSpec& spec, Lattice* out)
     h.columns = static_cast<int32_t>(columns);
     h.rows = static_cast<int32_t>(rows);
     static_cast<Cp_lattice_head&>(*out) = h;
-    if (!out->alloc()) throw std::bad_alloc();
-
-    std::vector<_ortho_triangle_properties_> props(static_cast<size_t>(tin.triangle_count));
-    dtm_get_tri_properties(&tin, props.data());
-    std::atomic<int> next{0};
-    auto work = [&] {
-        std::vector<Cp_dbl2> at(static_cast<size_t>(out->columns));
-        for (int r; (r = next++) < out->rows;) {
-            out->row_coo(r, at.data());
-            double* z = out->values[r];
-            for (int c = 0; c < out->columns; ++c) {
-                Cp_dbl3 p(at[static_cast<size_t>(c)].x, at[static_cast<size_t>(c)].y, ZEL_UNSET);
-                z[c] = dtm_find_including_tri(&tin, props.data(), &p) >= 0 ? p.z : ZEL_UNSET;
-            }
-        }
-    };
-    std::vector<std::thread> pool;
-    for (unsigned t = 1; t < threads(); ++t) pool.emplace_back(work);
-    work();
-    for (std::thread& t : pool) t.join();
+    const int rc = dtm_lattice_from_tin(&tin, out);
+    if (rc == ZEL_NO_MEMORY) throw std::bad_alloc();
+    if (rc != 1) throw Failure{"no lattice: " + code_text(rc)};
 }
 
 int run_grid(const std::vector<std::string>& args)

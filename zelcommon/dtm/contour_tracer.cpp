@@ -239,6 +239,8 @@ int zel_trace_contours(const char* lattice_path, const double* levels, int level
     Cp_lattice_head head;
     const int rc = head.read(lattice_path);
     if (rc != ZEL_OK) return rc;
+    const int whole = zel_lattice_in_file(&head, lattice_path);  // before rows are sized by the header
+    if (whole != ZEL_OK) return whole;
     const int fd = ::open(lattice_path, O_RDONLY | O_CLOEXEC);
     if (fd < 0) return ZEL_CANNOT_OPEN;
     zelsupport::ByteOrder order;

@@ -188,12 +188,28 @@ int Cp_lattice_head::read_row(const char* path, int row)
     return read_row(file.get(), row);
 }
 
+namespace internal {
+
+bool block_in_file(const Cp_lattice_head& h, FILE* fp)
+{
+    if (!fp || !valid_grid(h) || h.data_offset < 0) return false;
+    const int64_t size = file_size(fp);
+    return size < 0 || value_offset(h, h.rows, 0) <= size;
+}
+
+}  // namespace internal
+
+int zel_lattice_in_file(const Cp_lattice_head* head, const char* path)
+{
+    OpenFile file(path, "rb");
+    if (!file.get()) return ZEL_CANNOT_OPEN;
+    return internal::block_in_file(*head, file.get()) ? ZEL_OK : ZEL_READ_FAILED;
+}
+
 int Cp_lattice_head::read_all(FILE* fp)
 {
-    if (!fp || !internal::valid_grid(*this) || data_offset < 0) return ZEL_READ_FAILED;
     // The whole block must be in the file before anything is allocated for it.
-    const int64_t size = file_size(fp);
-    if (size >= 0 && internal::value_offset(*this, rows, 0) > size) return ZEL_READ_FAILED;
+    if (!internal::block_in_file(*this, fp)) return ZEL_READ_FAILED;
     if (!values && !alloc()) return ZEL_NO_MEMORY;
     for (int r = 0; r < rows; ++r) {
         const int rc = read_row(fp, r, values[r]);

@@ -136,7 +136,7 @@ int Cp_lattice_head::data_range(const char* path, double* min, double* max) cons
     OpenFile file(path, "rb");
     if (!file.get()) return -1;
     Cp_lattice_head h;
-    if (h.read(file.get()) != ZEL_OK) return -1;
+    if (h.read(file.get()) != ZEL_OK || !internal::block_in_file(h, file.get())) return -1;
     std::vector<double> row;
     try {
         row.resize(static_cast<size_t>(h.columns));

@@ -71,6 +71,9 @@ inline int write_values(FILE* fp, const Cp_lattice_head& h, int row, int first, 
     return ZEL_OK;
 }
 
+// Whether the file holds the head's whole value block (a stream of unknown size is given the benefit).
+bool block_in_file(const Cp_lattice_head& h, FILE* fp);
+
 // An open file for a path overload, closed on every path out.
 class OpenFile {
 public:

@@ -1,9 +1,13 @@
 // The TIN container: its arrays, the box of its points, and the triangle containing a point.
 #include <malloc.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "dtm/tin_arrays.h"
 #include "dtm/triangle_grid.h"
@@ -37,6 +41,14 @@ bool alloc_ints(int32_t** array, int64_t count)
 
 int32_t orientation_code(const Cp_dbl3& a, const Cp_dbl3& b, const Cp_dbl3& c)
 {
+    // The polygon rule sums the angles at the vertices. Where the smallest angle's sine exceeds 1e-6
+    // (the cross product over the two longer sides: far above the rounding of either computation) the
+    // sum cannot miss, and the cross product's sign is its answer; thinner triangles take the rule.
+    const double ux = b.x - a.x, uy = b.y - a.y, vx = c.x - a.x, vy = c.y - a.y, wx = c.x - b.x, wy = c.y - b.y;
+    const double cross = ux * vy - uy * vx;
+    double l[3] = {ux * ux + uy * uy, vx * vx + vy * vy, wx * wx + wy * wy};
+    std::sort(l, l + 3);
+    if (std::isfinite(cross) && std::fabs(cross) > 1e-6 * std::sqrt(l[1] * l[2])) return cross > 0 ? 1 : 0;
     const Cp_dbl3 v[3] = {a, b, c};
     return iPolygonRotDirection(3, v);
 }
@@ -50,6 +62,26 @@ void height_on_triangle(const Cp_dbl3& a, const Cp_dbl3& b, const Cp_dbl3& c, Cp
         return;
     }
     value_in_triangle(&a, &b, &c, p);
+}
+
+void parallel_ranges(int32_t n, const std::function<void(int32_t lo, int32_t hi)>& fn)
+{
+    constexpr int32_t kSerial = 1 << 16;
+    const unsigned hw = std::max(1u, std::min(16u, std::thread::hardware_concurrency()));
+    const int32_t parts = n < kSerial ? 1 : static_cast<int32_t>(std::min<int64_t>(hw, n / kSerial + 1));
+    auto lo = [&](int32_t p) { return static_cast<int32_t>(int64_t{n} * p / parts); };
+    std::vector<std::thread> pool;
+    int32_t started = 1;  // range 0 runs here
+    for (; started < parts; ++started) {
+        try {
+            pool.emplace_back(fn, lo(started), lo(started + 1));
+        } catch (const std::system_error&) {
+            break;  // no more threads: the rest runs here
+        }
+    }
+    for (int32_t p = started; p < parts; ++p) fn(lo(p), lo(p + 1));
+    if (n > 0) fn(0, lo(1));
+    for (std::thread& t : pool) t.join();
 }
 
 }  // namespace internal
@@ -145,4 +177,23 @@ void Cp_tri_list::release()
         for (int i = 0; i < 3; ++i) std::free(group[i]), group[i] = nullptr;
     internal::release_locator(this);
     point_count = triangle_count = hull_count = edge_count = 0;
+}
+
+int dtm_set_tri_orientations(Cp_tri_list* list)
+{
+    if (list->triangle_count <= 0) return ZEL_OK;
+    if (!list->tri_orientation) {
+        list->tri_orientation = static_cast<char*>(std::malloc(static_cast<size_t>(list->triangle_count)));
+        if (!list->tri_orientation) return ZEL_NO_MEMORY;
+    }
+    for (int32_t t = 0; t < list->triangle_count; ++t) {
+        if (!internal::triangle_nodes_valid(*list, t)) {
+            list->tri_orientation[t] = 2;
+            continue;
+        }
+        const Cp_dtri& d = list->triangles[t];
+        list->tri_orientation[t] = static_cast<char>(
+            internal::orientation_code(list->points[d.node1], list->points[d.node2], list->points[d.node3]));
+    }
+    return ZEL_OK;
 }

@@ -25,41 +25,51 @@ int point_in_tri3p(const Cp_dbl3* a, const Cp_dbl3*, const Cp_dbl3*, const Cp_db
     return positive && negative ? 0 : 1;
 }
 
+namespace internal {
+
+void triangle_properties(const Cp_tri_list& list, int32_t t, const Cp_dbl3* viewpoints,
+                         _ortho_triangle_properties_* out)
+{
+    _ortho_triangle_properties_& o = *out;
+    if (!triangle_nodes_valid(list, t)) {
+        o.valid = 0;
+        o.x_min = o.y_min = o.x_max = o.y_max = ZEL_UNSET;
+        o.dx1 = o.dy1 = o.dx2 = o.dy2 = o.determinant = ZEL_UNSET;
+        o.facing_first = o.facing_second = -2;
+        o.rotation = 2;
+        return;
+    }
+    const Cp_dtri& d = list.triangles[t];
+    const Cp_dbl3 &a = list.points[d.node1], &b = list.points[d.node2], &c = list.points[d.node3];
+    o.valid = 1;
+    pp_tri_minimax3(&a, &b, &c, &o.x_min, &o.y_min, &o.unused, &o.x_max, &o.y_max, &o.unused);
+    o.unused = ZEL_UNSET;
+    o.rotation = orientation_code(a, b, c);
+    if (o.rotation == 2) {
+        o.valid = 0;
+        return;
+    }
+    if (!viewpoints) {
+        o.facing_first = o.facing_second = -1;
+    } else if (o.rotation == 1) {
+        o.facing_first = ZelFacetDirection(&viewpoints[0], &a, &b, &c);
+        o.facing_second = ZelFacetDirection(&viewpoints[1], &a, &b, &c);
+    } else {
+        o.facing_first = ZelFacetDirection(&viewpoints[0], &c, &b, &a);
+        o.facing_second = ZelFacetDirection(&viewpoints[1], &c, &b, &a);
+    }
+    o.dx1 = b.x - a.x, o.dy1 = b.y - a.y;
+    o.dx2 = c.x - a.x, o.dy2 = c.y - a.y;
+    o.determinant = o.dx1 * o.dy2 - o.dx2 * o.dy1;
+}
+
+}  // namespace internal
+
 int dtm_get_tri_properties(const Cp_tri_list* list, _ortho_triangle_properties_* out, const Cp_dbl3* viewpoints)
 {
-    for (int32_t t = 0; t < list->triangle_count; ++t) {
-        _ortho_triangle_properties_& o = out[t];
-        if (!internal::triangle_nodes_valid(*list, t)) {
-            o.valid = 0;
-            o.x_min = o.y_min = o.x_max = o.y_max = ZEL_UNSET;
-            o.dx1 = o.dy1 = o.dx2 = o.dy2 = o.determinant = ZEL_UNSET;
-            o.facing_first = o.facing_second = -2;
-            o.rotation = 2;
-            continue;
-        }
-        const Cp_dtri& d = list->triangles[t];
-        const Cp_dbl3 &a = list->points[d.node1], &b = list->points[d.node2], &c = list->points[d.node3];
-        o.valid = 1;
-        pp_tri_minimax3(&a, &b, &c, &o.x_min, &o.y_min, &o.unused, &o.x_max, &o.y_max, &o.unused);
-        o.unused = ZEL_UNSET;
-        o.rotation = internal::orientation_code(a, b, c);
-        if (o.rotation == 2) {
-            o.valid = 0;
-            continue;
-        }
-        if (!viewpoints) {
-            o.facing_first = o.facing_second = -1;
-        } else if (o.rotation == 1) {
-            o.facing_first = ZelFacetDirection(&viewpoints[0], &a, &b, &c);
-            o.facing_second = ZelFacetDirection(&viewpoints[1], &a, &b, &c);
-        } else {
-            o.facing_first = ZelFacetDirection(&viewpoints[0], &c, &b, &a);
-            o.facing_second = ZelFacetDirection(&viewpoints[1], &c, &b, &a);
-        }
-        o.dx1 = b.x - a.x, o.dy1 = b.y - a.y;
-        o.dx2 = c.x - a.x, o.dy2 = c.y - a.y;
-        o.determinant = o.dx1 * o.dy2 - o.dx2 * o.dy1;
-    }
+    internal::parallel_ranges(list->triangle_count, [&](int32_t lo, int32_t hi) {
+        for (int32_t t = lo; t < hi; ++t) internal::triangle_properties(*list, t, viewpoints, &out[t]);
+    });
     return 1;
 }
 

@@ -186,6 +186,9 @@ public:
 // 1; 51 when memory runs out; 48 when a size is not positive.
 ZELCOMMON_API int zel_alloc_lattice_dtm(Cp_lattice_head* head);
 ZELCOMMON_API int zel_release_lattice_dtm(Cp_lattice_head* head);
+// Whether the file holds the head's whole value block (check before sizing anything by the header):
+// 1; 40 when it is shorter or the head is no grid; 42 when it cannot be opened.
+ZELCOMMON_API int zel_lattice_in_file(const Cp_lattice_head* head, const char* path);
 
 // ---- contours on a lattice --------------------------------------------------------------------------
 
@@ -384,6 +387,13 @@ ZELCOMMON_API int dtm_get_tri_properties(const Cp_tri_list* list, _ortho_triangl
 // the list's own (dtm_get_tri_properties).
 ZELCOMMON_API int dtm_find_including_tri(const Cp_tri_list* list, const _ortho_triangle_properties_* properties,
                                          Cp_dbl3* p);
+// The orientation code of every triangle (tri_orientation, allocated when missing; 2 for a triangle with
+// a node outside the list): 1, or 51.
+ZELCOMMON_API int dtm_set_tri_orientations(Cp_tri_list* list);
+// Heights of the lattice's nodes (at their row_coo positions) as dtm_find_including_tri gives them with
+// the list's own properties, -99999999.0 where no triangle holds a node; the values are allocated
+// afresh. 1; 51; 48 for a lattice that is no grid.
+ZELCOMMON_API int dtm_lattice_from_tin(const Cp_tri_list* tin, Cp_lattice_head* lattice);
 // Builds the list's triangle grid, which point location (including_tri, dtm_find_including_tri) answers
 // from while the list's arrays and counts are those it was built for: 1, or 51 (the scan answers).
 ZELCOMMON_API int dtm_create_triangle_grid(Cp_tri_list* list);
