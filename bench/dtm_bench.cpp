@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "dtm/tin_testing.h"
 #include "test_files.h"
 #include "zelcommon/dtm.h"
 #include "zelcommon/point_set.h"
@@ -57,29 +58,11 @@ std::vector<Cp_dbl3> points(int n, bool clustered, unsigned seed)
     return p;
 }
 
-void fill(const std::vector<Cp_dbl3>& nodes, Cp_tri_list* list)
-{
-    std::vector<Cp_dbl2> xy;
-    for (const Cp_dbl3& p : nodes) xy.emplace_back(p.id, p.x, p.y);
-    std::vector<Cp_dtri> tris;
-    ZelTinOptions o;
-    o.convex_hull = true;
-    ZelTinReport report;
-    if (!bConstructTin_TRI(&xy, &tris, o, nullptr, &report)) std::abort();
-    list->point_count = static_cast<int>(nodes.size());
-    list->points = static_cast<Cp_dbl3*>(std::malloc(nodes.size() * sizeof(Cp_dbl3)));
-    std::copy(nodes.begin(), nodes.end(), list->points);
-    list->triangle_count = static_cast<int>(tris.size());
-    list->triangles = static_cast<Cp_dtri*>(std::malloc(tris.size() * sizeof(Cp_dtri)));
-    std::copy(tris.begin(), tris.end(), list->triangles);
-    list->extent();
-}
-
 void locate_case(benchmark::State& state, bool clustered)
 {
     const std::vector<Cp_dbl3> nodes = points(500'000, clustered, clustered ? 2 : 1);
     Cp_tri_list list;
-    fill(nodes, &list);
+    dtm_test::fill_list(nodes, &list);
     std::vector<_ortho_triangle_properties_> props(static_cast<size_t>(list.triangle_count));
     dtm_get_tri_properties(&list, props.data());
     // The queries follow the points' own distribution.

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "zelcommon/dtm.h"
-#include "zelcommon/point_set.h"
 #include "zelcommon/tin_driver.h"
 
 namespace dtm_test {
@@ -41,13 +40,8 @@ inline int fill_list(const std::vector<Cp_dbl3>& nodes, Cp_tri_list* list, bool 
     for (size_t i = 0; i < nodes.size(); ++i) list->points[i] = nodes[i];
     list->triangle_count = static_cast<int32_t>(tris.size());
     list->triangles = static_cast<Cp_dtri*>(std::malloc((tris.size() + 1) * sizeof(Cp_dtri)));
-    list->tri_orientation = static_cast<char*>(std::malloc(tris.size() + 1));
-    for (size_t t = 0; t < tris.size(); ++t) {
-        list->triangles[t] = tris[t];
-        const Cp_dbl3 v[3] = {nodes[static_cast<size_t>(tris[t].node1)], nodes[static_cast<size_t>(tris[t].node2)],
-                              nodes[static_cast<size_t>(tris[t].node3)]};
-        list->tri_orientation[t] = static_cast<char>(iPolygonRotDirection(3, v));
-    }
+    for (size_t t = 0; t < tris.size(); ++t) list->triangles[t] = tris[t];
+    dtm_set_tri_orientations(list);
     list->extent();
     return report.pocket_start;
 }
