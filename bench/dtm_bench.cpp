@@ -1,7 +1,8 @@
 // DTMs against their peers, in one run:
 //  - point location on a TIN of 1,000,000 triangles, 1,000,000 queries, uniform and clustered (half
 //    the points in 1% of the area): the triangle grid against the linear scan of the list (timed on a
-//    sample of the queries) and against CGAL's Delaunay_triangulation_2::locate without a hint;
+//    sample of the queries) and against CGAL's Delaunay_triangulation_2::locate without a hint (timed on
+//    20,000 of them);
 //  - contours of a 4000 x 4000 lattice at 40 levels: zel dtm contour to GeoJSON against gdal_contour
 //    to GeoJSON and to a Shapefile (the lattice exported as a GeoTIFF for GDAL), time and peak memory;
 //  - the lattice of 1,000,000 points at 2000 x 2000 nodes: zel dtm grid against gdal_grid -a linear;
@@ -58,6 +59,8 @@ std::vector<Cp_dbl3> points(int n, bool clustered, unsigned seed)
     return p;
 }
 
+constexpr size_t kCgalSample = 20000;
+
 void locate_case(benchmark::State& state, bool clustered)
 {
     const std::vector<Cp_dbl3> nodes = points(500'000, clustered, clustered ? 2 : 1);
@@ -96,10 +99,14 @@ void locate_case(benchmark::State& state, bool clustered)
             }
             ours = std::min(ours, seconds_since(t));
             benchmark::DoNotOptimize(hits);
+            // CGAL's walk from no hint takes about 0.2 ms a query here: a sample of them.
             t = Clock::now();
             long long faces = 0;
-            for (const Cp_dbl3& q : queries) faces += !dt.is_infinite(dt.locate(K::Point_2(q.x, q.y)));
-            cgal = std::min(cgal, seconds_since(t));
+            for (size_t i = 0; i < kCgalSample; ++i) {
+                const Cp_dbl3& q = queries[i * (queries.size() / kCgalSample)];
+                faces += !dt.is_infinite(dt.locate(K::Point_2(q.x, q.y)));
+            }
+            cgal = std::min(cgal, seconds_since(t) / kCgalSample);
             benchmark::DoNotOptimize(faces);
         }
         state.SetIterationTime(ours);
@@ -109,9 +116,9 @@ void locate_case(benchmark::State& state, bool clustered)
     state.counters["grid_build_s"] = build;
     state.counters["ours_ns_per_query"] = per * 1e9;
     state.counters["scan_us_per_query"] = scan * 1e6;
-    state.counters["cgal_ns_per_query"] = cgal / static_cast<double>(queries.size()) * 1e9;
+    state.counters["cgal_ns_per_query"] = cgal * 1e9;
     state.counters["scan_over_ours"] = scan / per;
-    state.counters["ours_over_cgal"] = ours / cgal;
+    state.counters["ours_over_cgal"] = per / cgal;
     benchmark::DoNotOptimize(found);
 }
 

@@ -16,6 +16,18 @@ const char kUsage[] =
     "Positions come one \"x y\" per line from FILE or standard input.\n"
     "\n"
     "operations:\n"
+    "  tin IN.nod DIR/NAME [--convex-hull]\n"
+    "                        the TIN of a node file as the data set DIR/NAME: NAME.nod\n"
+    "                        (every input point, in input order), NAME.tri, the edge\n"
+    "                        tables NAME.tex and the DTM index NAME.dtx\n"
+    "  tin-index DATA [--classes]\n"
+    "                        builds and writes the data set's DTM index (DATA.dtx) and\n"
+    "                        prints it: its geometry, then its 250 rows from the north\n"
+    "                        (heights, or value classes)\n"
+    "  query DATA [FILE] [--nearest TOL]\n"
+    "                        \"x y\" -> \"x y z triangle\": the first triangle holding the\n"
+    "                        position and its height there (-99999999.000000 -1 outside);\n"
+    "                        --nearest: the nearest node within TOL and its height\n"
     "  grid SOURCE OUT.plt --spacing D[,DY] [--origin X,Y] [--size CxR] [--angle DEG]\n"
     "                        a lattice of the TIN's heights: node (0, 0) at the origin\n"
     "                        (default the data's north-west corner), columns along the\n"
@@ -59,6 +71,9 @@ int run_dtm(int argc, char** argv)
     if (op == "export") return zeldtm::run_export(args);
     if (op == "import") return zeldtm::run_import(args);
     if (op == "info") return zeldtm::run_info(args);
+    if (op == "tin") return zeldtm::run_tin(args);
+    if (op == "tin-index") return zeldtm::run_tin_index(args);
+    if (op == "query") return zeldtm::run_query(args);
     return zelcli::fail(zeldtm::kProgram, "unknown operation " + zelcli::quoted(op) + " (see 'zel dtm --help')",
                         zelcli::kExitUsage);
 }

@@ -2,6 +2,7 @@
 #include "dtm_common.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -55,7 +56,7 @@ SourceKind source_kind(const std::string& path)
     throw Failure{"no file " + zelcli::quoted(path)};
 }
 
-void tin_of_node_file(const std::string& path, Cp_tri_list* list, std::vector<Cp_dbl3>* nodes_out)
+void tin_of_node_file(const std::string& path, Cp_tri_list* list, bool convex_hull)
 {
     std::vector<Cp_dbl3> nodes;
     errno = 0;
@@ -67,7 +68,7 @@ void tin_of_node_file(const std::string& path, Cp_tri_list* list, std::vector<Cp
     for (size_t i = 0; i < nodes.size(); ++i) xy.emplace_back(static_cast<int32_t>(i), nodes[i].x, nodes[i].y);
     std::vector<Cp_dtri> tris;
     ZelTinOptions options;
-    options.convex_hull = true;
+    options.convex_hull = convex_hull;
     ZelTinReport report;
     if (!bConstructTin_TRI(&xy, &tris, options, nullptr, &report))
         throw Failure{"no TIN of " + zelcli::quoted(path) + ": " + report.note};
@@ -85,7 +86,44 @@ void tin_of_node_file(const std::string& path, Cp_tri_list* list, std::vector<Cp
     if (dtm_set_tri_orientations(list) != 1) throw std::bad_alloc();
     list->kind = ZEL_DTM_TIN;
     list->extent();
-    if (nodes_out) *nodes_out = std::move(nodes);
+}
+
+StdoutToStderr::StdoutToStderr()
+{
+    std::fflush(stdout);
+    saved_ = ::dup(STDOUT_FILENO);
+    if (saved_ >= 0) ::dup2(STDERR_FILENO, STDOUT_FILENO);
+}
+
+StdoutToStderr::~StdoutToStderr()
+{
+    std::fflush(stdout);
+    if (saved_ < 0) return;
+    ::dup2(saved_, STDOUT_FILENO);
+    ::close(saved_);
+}
+
+void load_data_set(const std::string& path, Cp_tri_list* list)
+{
+    int rc;
+    {
+        const StdoutToStderr progress;
+        // Only the node file's extension is dropped: a set's name may have dots of its own.
+        const bool has_ext = path.size() > 4 && path.compare(path.size() - 4, 4, ".nod") == 0;
+        rc = ReadAllocDtmData((has_ext ? path : path + ".nod").c_str(), list);
+    }
+    if (rc == ZEL_NO_MEMORY) throw std::bad_alloc();
+    if (rc != 1) throw Failure{"cannot load the data set " + zelcli::quoted(path) + ": " + code_text(rc)};
+}
+
+PositionInput open_positions(const std::vector<std::string>& positional, size_t at)
+{
+    PositionInput in;
+    if (positional.size() <= at) return in;
+    in.name = positional[at] + ": ";
+    in.file.reset(std::fopen(positional[at].c_str(), "rb"));
+    if (!in.file) throw Failure{"cannot open " + zelcli::quoted(positional[at])};
+    return in;
 }
 
 void tin_of_source(const std::string& path, Cp_tri_list* list)
@@ -97,7 +135,8 @@ void tin_of_source(const std::string& path, Cp_tri_list* list)
         case SourceKind::lattice:
             throw Failure{zelcli::quoted(path) + " is a lattice, not a TIN"};
         case SourceKind::data_set:
-            throw Failure{"data sets cannot be read yet: " + zelcli::quoted(path)};
+            load_data_set(path, list);
+            return;
     }
 }
 

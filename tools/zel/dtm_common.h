@@ -49,10 +49,54 @@ struct Lattice : Cp_lattice_head {
     ~Lattice() { release(); }
 };
 
-// The TIN of a node file (convex-hull mode) into the list; a Failure when none can be built. nodes, when given, receives every node of the file in input order.
-void tin_of_node_file(const std::string& path, Cp_tri_list* list, std::vector<Cp_dbl3>* nodes = nullptr);
+// The TIN of a node file (convex-hull mode unless asked otherwise) into the list, every node of the
+// file in input order (ids 0, 1, ...); a Failure when none can be built.
+void tin_of_node_file(const std::string& path, Cp_tri_list* list, bool convex_hull = true);
+// The data set DIR/NAME (or DIR/NAME.nod) loaded with its tables, index and triangle grid; the
+// loader's progress goes to standard error.
+void load_data_set(const std::string& path, Cp_tri_list* list);
 // The TIN of a source that is a node file or a data set.
 void tin_of_source(const std::string& path, Cp_tri_list* list);
+
+// While it lives, what the library prints on standard output goes to standard error (standard
+// output carries the command's own results).
+class StdoutToStderr {
+public:
+    StdoutToStderr();
+    ~StdoutToStderr();
+    StdoutToStderr(const StdoutToStderr&) = delete;
+    StdoutToStderr& operator=(const StdoutToStderr&) = delete;
+
+private:
+    int saved_;
+};
+
+// Each record line of in (blank lines and comments passed over) as the fields x and y; a Failure
+// names the line. name is "FILE: " or empty for standard input.
+template <typename Each>
+void for_each_position(FILE* in, const std::string& name, Each each)
+{
+    zelcli::LineReader lines(in);
+    std::string_view line;
+    while (lines.next(&line)) {
+        if (zelcli::is_blank_or_comment(line)) continue;
+        const std::vector<std::string_view> f = zelcli::split_fields(line);
+        double x, y;
+        const std::string where = name + "line " + std::to_string(lines.number()) + ": ";
+        if (f.size() != 2) throw Failure{where + "expected \"x y\", found " + std::to_string(f.size()) + " fields"};
+        if (!zelcli::parse_number(f[0], &x)) throw Failure{where + "bad number " + zelcli::quoted(f[0])};
+        if (!zelcli::parse_number(f[1], &y)) throw Failure{where + "bad number " + zelcli::quoted(f[1])};
+        each(f[0], f[1], x, y);
+    }
+    if (lines.failed()) throw Failure{"read error on " + (name.empty() ? std::string("standard input") : name)};
+}
+// The positions file of a command (standard input when none is named) and its name for messages.
+struct PositionInput {
+    File file;
+    std::string name;
+    FILE* stream() const { return file ? file.get() : stdin; }
+};
+PositionInput open_positions(const std::vector<std::string>& positional, size_t at);
 
 // The grid options: --spacing D[,DY], --origin X,Y, --size CxR, --angle DEG.
 struct GridSpec {
@@ -103,5 +147,8 @@ int run_contour(const std::vector<std::string>& args);
 int run_export(const std::vector<std::string>& args);
 int run_import(const std::vector<std::string>& args);
 int run_info(const std::vector<std::string>& args);
+int run_tin(const std::vector<std::string>& args);
+int run_tin_index(const std::vector<std::string>& args);
+int run_query(const std::vector<std::string>& args);
 
 }  // namespace zeldtm

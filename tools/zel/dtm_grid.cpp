@@ -21,7 +21,6 @@ bool parse_pair(const std::string& text, char separator, double* a, double* b)
            zelcli::parse_number(std::string_view(text).substr(at + 1), b);
 }
 
-
 }  // namespace
 
 void add_grid_options(std::vector<zelcli::Option>* table, GridSpec* s)

@@ -6,29 +6,6 @@
 
 namespace zeldtm {
 
-namespace {
-
-// Each record line of in, as the fields x and y; a Failure names the line.
-template <typename Each>
-void for_each_position(FILE* in, const std::string& name, Each each)
-{
-    zelcli::LineReader lines(in);
-    std::string_view line;
-    while (lines.next(&line)) {
-        if (zelcli::is_blank_or_comment(line)) continue;
-        const std::vector<std::string_view> f = zelcli::split_fields(line);
-        double x, y;
-        const std::string where = name + "line " + std::to_string(lines.number()) + ": ";
-        if (f.size() != 2) throw Failure{where + "expected \"x y\", found " + std::to_string(f.size()) + " fields"};
-        if (!zelcli::parse_number(f[0], &x)) throw Failure{where + "bad number " + zelcli::quoted(f[0])};
-        if (!zelcli::parse_number(f[1], &y)) throw Failure{where + "bad number " + zelcli::quoted(f[1])};
-        each(f[0], f[1], x, y);
-    }
-    if (lines.failed()) throw Failure{"read error on " + (name.empty() ? std::string("standard input") : name)};
-}
-
-}  // namespace
-
 int run_sample(const std::vector<std::string>& args)
 {
     bool nearest = false;
@@ -46,21 +23,14 @@ int run_sample(const std::vector<std::string>& args)
         const File fp(std::fopen(path.c_str(), "rb"));
         if (!fp) throw Failure{"cannot open " + zelcli::quoted(path)};
         std::setvbuf(fp.get(), nullptr, _IOFBF, 4096);
-        File file;
-        std::string name;
-        if (a.positional.size() == 2) {
-            name = a.positional[1] + ": ";
-            file.reset(std::fopen(a.positional[1].c_str(), "rb"));
-            if (!file) throw Failure{"cannot open " + zelcli::quoted(a.positional[1])};
-        }
+        const PositionInput in = open_positions(a.positional, 1);
         const int method = nearest ? 0 : ZEL_LATTICE_BILINEAR;
         std::string out;
-        for_each_position(
-            file ? file.get() : stdin, name, [&](std::string_view xs, std::string_view ys, double x, double y) {
-                out.assign(xs).append(" ").append(ys).append(" ").append(num(lattice.read_coo(fp.get(), x, y, method)));
-                out.push_back('\n');
-                std::fwrite(out.data(), 1, out.size(), stdout);
-            });
+        for_each_position(in.stream(), in.name, [&](std::string_view xs, std::string_view ys, double x, double y) {
+            out.assign(xs).append(" ").append(ys).append(" ").append(num(lattice.read_coo(fp.get(), x, y, method)));
+            out.push_back('\n');
+            std::fwrite(out.data(), 1, out.size(), stdout);
+        });
         if (std::fflush(stdout) != 0) throw Failure{"cannot write the output"};
         return zelcli::kExitOk;
     });

@@ -513,3 +513,150 @@ TEST(ZelDtm, ExportAndImportThroughGdal)
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::vector<std::string>> lines_of_fields(const std::string& text)
+{
+    std::vector<std::vector<std::string>> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream f(line);
+        std::vector<std::string> fields;
+        for (std::string w; f >> w;) fields.push_back(w);
+        out.push_back(fields);
+    }
+    return out;
+}
+
+// A node file as a data set: every node kept in order, the triangles zel's construction gives;
+// queries on the set are the library's answers on that TIN (the loader's progress on standard
+// error), "%.6f" heights, -1 outside; the nearest node within a tolerance.
+TEST(ZelDtm, TinDataSetAndQueries)
+{
+    const TempDir dir("zeldtm");
+    const std::vector<Cp_dbl3> nodes = random_nodes(500, 9);
+    const std::string nod = node_file(dir, nodes, "in.nod");
+    const std::string set = dir.file("hill");
+    const ProgramRun made = zel("tin " + q(nod) + " " + q(set) + " --convex-hull");
+    ASSERT_EQ(made.status, 0) << made.err;
+    Tin t;
+    build(nodes, &t);
+    EXPECT_EQ(made.out, "nodes 500\ntriangles " + std::to_string(t.list.triangle_count) + "\nedges " +
+                            std::to_string(t.list.triangle_count + 500 - 1) + "\n");  // Euler
+    for (const char* ext : {".nod", ".tri", ".tex", ".dtx"})
+        EXPECT_TRUE(zel_test::names_in(dir.path()).count(std::string("hill") + ext)) << ext;
+    std::vector<Cp_dbl3> stored(500);
+    ASSERT_EQ(pp_read_ground_coo_count((set + ".nod").c_str()), 500);
+    ASSERT_EQ(ReadGroundCoordinate((set + ".nod").c_str(), stored.data(), 500), 1);
+    for (int i = 0; i < 500; ++i) {
+        EXPECT_EQ(stored[i].x, nodes[i].x);
+        EXPECT_EQ(stored[i].z, nodes[i].z);
+    }
+
+    std::mt19937_64 rng(4);
+    std::uniform_real_distribution<double> u(-30, 1030);
+    std::string input;
+    std::vector<Cp_dbl3> at;
+    for (int i = 0; i < 400; ++i) {
+        at.emplace_back(u(rng), u(rng), 0);
+        input += g17(at.back().x) + " " + g17(at.back().y) + "\n";
+    }
+    const ProgramRun r = zel("query " + q(set), input);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("Loading Nodes........Number of Points: 500."), std::string::npos) << r.err;
+    const auto got = lines_of_fields(r.out);
+    ASSERT_EQ(got.size(), at.size());
+    int outside = 0;
+    for (size_t i = 0; i < at.size(); ++i) {
+        Cp_dbl3 p = at[i];
+        const int tri = dtm_find_including_tri(&t.list, t.props.data(), &p);
+        char z[64];
+        std::snprintf(z, sizeof z, "%.6f", tri >= 0 ? p.z : -99999999.0);
+        ASSERT_EQ(got[i].size(), 4u);
+        EXPECT_EQ(got[i][2], z) << i;
+        EXPECT_EQ(got[i][3], std::to_string(tri)) << i;
+        outside += tri < 0;
+    }
+    EXPECT_GT(outside, 0);
+
+    const Cp_dbl3& n7 = nodes[7];
+    const ProgramRun near =
+        zel("query " + q(set + ".nod") + " --nearest 0.5", g17(n7.x + 0.1) + " " + g17(n7.y) + "\n-500 -500\n");
+    ASSERT_EQ(near.status, 0) << near.err;
+    char z7[64];
+    std::snprintf(z7, sizeof z7, "%.6f", n7.z);
+    const auto nl = lines_of_fields(near.out);
+    ASSERT_EQ(nl.size(), 2u);
+    EXPECT_EQ(nl[0][2], z7);
+    EXPECT_EQ(nl[0][3], "7");
+    EXPECT_EQ(nl[1][2], "-99999999.000000");
+    EXPECT_EQ(nl[1][3], "-1");
+
+    // A grid of the data set is the grid of its node file.
+    const std::string spec = " --spacing 20 --origin 0,1000 --size 50x50";
+    ASSERT_EQ(zel("grid " + q(set) + " " + q(dir.file("s.plt")) + spec).status, 0);
+    ASSERT_EQ(zel("grid " + q(nod) + " " + q(dir.file("n.plt")) + spec).status, 0);
+    EXPECT_EQ(zel_test::slurp(dir.file("s.plt")), zel_test::slurp(dir.file("n.plt")));
+
+    // Its input is never written over.
+    const std::string before = zel_test::slurp(nod);
+    const ProgramRun over = zel("tin " + q(nod) + " " + q(dir.file("in")));
+    EXPECT_EQ(over.status, 1);
+    EXPECT_NE(over.err.find("would write over its input"), std::string::npos) << over.err;
+    EXPECT_EQ(zel_test::slurp(nod), before);
+}
+
+// The printed index: its geometry, then rows from the north whose cells are the heights that a
+// query gives at their centres; the classes alike.
+TEST(ZelDtm, TinIndexPrintsTheCellsQueriesAgreeWith)
+{
+    const TempDir dir("zeldtm");
+    const std::string nod = node_file(dir, random_nodes(300, 12), "in.nod");
+    const std::string set = dir.file("hill");
+    ASSERT_EQ(zel("tin " + q(nod) + " " + q(set)).status, 0);
+    std::remove((set + ".dtx").c_str());
+    const ProgramRun r = zel("tin-index " + q(set));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(zel_test::names_in(dir.path()).count("hill.dtx"));
+    const auto lines = lines_of_fields(r.out);
+    ASSERT_GE(lines.size(), 255u);
+    ASSERT_EQ(lines[0], (std::vector<std::string>{"columns", "250"}));
+    ASSERT_EQ(lines[1], (std::vector<std::string>{"rows", "250"}));
+    ASSERT_EQ(lines[2][0], "cell");
+    ASSERT_EQ(lines[3][0], "origin");
+    const double cell = std::stod(lines[2][1]), x0 = std::stod(lines[3][1]), y0 = std::stod(lines[3][2]);
+    const size_t first_row = lines.size() - 250;
+    std::string input;
+    std::vector<float> want;
+    for (int r = 0; r < 250; r += 7)
+        for (int c = 0; c < 250; c += 5) {
+            const auto& row = lines[first_row + static_cast<size_t>(249 - r)];
+            ASSERT_EQ(row.size(), 250u);
+            want.push_back(std::stof(row[static_cast<size_t>(c)]));
+            input += g17(x0 + (c + 0.5) * cell) + " " + g17(y0 + (r + 0.5) * cell) + "\n";
+        }
+    const ProgramRun qr = zel("query " + q(set), input);
+    ASSERT_EQ(qr.status, 0) << qr.err;
+    const auto got = lines_of_fields(qr.out);
+    ASSERT_EQ(got.size(), want.size());
+    int defined = 0;
+    for (size_t i = 0; i < want.size(); ++i) {
+        if (got[i][3] == "-1") {
+            EXPECT_EQ(want[i], -1e8f) << i;
+            continue;
+        }
+        ++defined;
+        EXPECT_NEAR(want[i], std::stod(got[i][2]), 1e-4) << i;
+    }
+    EXPECT_GT(defined, 500);
+    const ProgramRun k = zel("tin-index " + q(set + ".nod") + " --classes");
+    ASSERT_EQ(k.status, 0) << k.err;
+    const auto kl = lines_of_fields(k.out);
+    std::set<std::string> classes(kl.back().begin(), kl.back().end());
+    for (size_t i = kl.size() - 250; i < kl.size(); ++i) classes.insert(kl[i].begin(), kl[i].end());
+    EXPECT_EQ(classes.size(), 13u);  // -1 and 0 ... 11
+    EXPECT_EQ(zel("tin-index " + q(dir.file("none"))).status, 1);
+}
+
+}  // namespace

@@ -6,6 +6,7 @@
 #include "dtm/lattice_frame.h"
 #include "dtm/rice_planting.h"
 #include "zelcommon/dtm.h"
+#include "zelcommon/matching_files.h"
 
 using internal::row_sign;
 
@@ -52,6 +53,12 @@ void Cp_lattice_head::set()
     if (len == 0.0 || !std::isfinite(len)) return;
     cos_theta = ux / len;
     sin_theta = uy / len;
+}
+
+void Cp_lattice_head::from_zel_pmatch(const _zel_pmatch_params_* p)
+{
+    const Cp_dbl2* g = p->ground_rect;
+    set(g[0].x, g[0].y, g[1].x, g[1].y, g[3].x, g[3].y, p->lattice_size, p->lattice_size, p->ncols, p->nrows);
 }
 
 Cp_dbl2 Cp_lattice_head::xy_coo(double x, double y) const

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "zelcommon/dtm.h"
+#include "zelcommon/matching_files.h"
 
 namespace {
 
@@ -106,6 +107,33 @@ TEST(LatticeFrame, CornersAndExtent)
     EXPECT_NEAR(hi.y, 2000 + 70 * s, 1e-9);
     Cp_lattice_head flat(0, 0, 0, 0, 0, 5, 1, 1, 3, 3);
     EXPECT_EQ(flat.data_extent(&lo, &hi), 0);
+}
+
+// A matching area's grid: its ground rectangle's far corner is the last node, rows running south.
+TEST(LatticeFrame, FromPointMatchingParameters)
+{
+    _zel_pmatch_params_ p;
+    set_default_ppp(&p);
+    p.ground_rect[0] = Cp_dbl2(0, 100, 200);
+    p.ground_rect[1] = Cp_dbl2(1, 300, 200);
+    p.ground_rect[2] = Cp_dbl2(2, 300, 40);
+    p.ground_rect[3] = Cp_dbl2(3, 100, 40);
+    p.lattice_size = 20;
+    p.ncols = 11;
+    p.nrows = 9;
+    Cp_lattice_head h;
+    h.from_zel_pmatch(&p);
+    EXPECT_EQ(h.columns, 11);
+    EXPECT_EQ(h.rows, 9);
+    EXPECT_EQ(h.dx, 20);
+    EXPECT_EQ(h.dy, 20);
+    const Cp_dbl2 last = h.loc_xy(8, 10);
+    EXPECT_NEAR(last.x, 300, 1e-9);
+    EXPECT_NEAR(last.y, 40, 1e-9);
+    const Cp_int2 at = h.xy_loc(120, 180);
+    EXPECT_EQ(at.id, 1);
+    EXPECT_EQ(at.x, 1);
+    EXPECT_EQ(at.y, 1);
 }
 
 TEST(LatticeValues, AllocValidDataRelease)

@@ -175,6 +175,7 @@ void Cp_tri_list::release()
         for (int i = 0; i < 2; ++i) std::free(group[i]), group[i] = nullptr;
     for (int32_t** group : {triangle_edges, triangle_neighbours})
         for (int i = 0; i < 3; ++i) std::free(group[i]), group[i] = nullptr;
+    dtm_index_release_param(&dtm_index);
     internal::release_locator(this);
     point_count = triangle_count = hull_count = edge_count = 0;
 }

@@ -233,9 +233,17 @@ int scan(const Cp_tri_list& l, const Cp_dbl3& p)
 // triangles and with nodes out of range, with and without the grid.
 TEST(TinContainer, IncludingTriangleIsTheScansAnswer)
 {
-    for (const bool clustered : {false, true}) {
+    // Uniform, clustered, and tangled: triangles of random nodes, overlapping everywhere (no TIN, but
+    // a triangle file can hold it), which must not multiply the grid's cells.
+    for (const int mode : {0, 1, 2}) {
+        const bool clustered = mode == 1;
         Cp_tri_list l;
         dtm_test::fill_list(dtm_test::random_points(3000, 7, clustered), &l);
+        if (mode == 2) {
+            std::mt19937_64 pick(3);
+            std::uniform_int_distribution<int> node(0, l.point_count - 1);
+            for (int t = 0; t < l.triangle_count; ++t) l.triangles[t] = Cp_dtri(t, node(pick), node(pick), node(pick));
+        }
         // Overlaps and bad nodes: a copy of an early triangle at the end, and a wild one.
         const int n = l.triangle_count;
         l.triangles = static_cast<Cp_dtri*>(std::realloc(l.triangles, (n + 3) * sizeof(Cp_dtri)));

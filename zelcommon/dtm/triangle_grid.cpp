@@ -1,6 +1,7 @@
 #include "dtm/triangle_grid.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <new>
 
@@ -25,6 +26,22 @@ struct Box {
     double x0, y0, x1, y1;
 };
 
+// A float not above (down) or not below (up) v; beyond the float range, the largest float or infinity.
+float down(double v)
+{
+    if (v > FLT_MAX) return FLT_MAX;
+    if (!(v >= -FLT_MAX)) return -INFINITY;
+    const float f = static_cast<float>(v);
+    return static_cast<double>(f) > v ? std::nextafter(f, -INFINITY) : f;
+}
+float up(double v)
+{
+    if (v < -FLT_MAX) return -FLT_MAX;
+    if (!(v <= FLT_MAX)) return INFINITY;
+    const float f = static_cast<float>(v);
+    return static_cast<double>(f) < v ? std::nextafter(f, INFINITY) : f;
+}
+
 class Builder {
 public:
     Builder(const Cp_tri_list& list, ZelTriangleGrid* g) : list_(list), g_(g) {}
@@ -33,6 +50,10 @@ public:
     {
         std::vector<int32_t> top;
         boxes_.resize(static_cast<size_t>(list_.triangle_count));
+        // Triangles left out (nodes outside the list) never pass: their box holds nothing.
+        g_->boxes.assign(static_cast<size_t>(list_.triangle_count) * 4, 0.0f);
+        for (size_t t = 0; t < static_cast<size_t>(list_.triangle_count); ++t)
+            g_->boxes[4 * t] = g_->boxes[4 * t + 1] = INFINITY, g_->boxes[4 * t + 2] = g_->boxes[4 * t + 3] = -INFINITY;
         Box extent{INFINITY, INFINITY, -INFINITY, -INFINITY};
         for (int32_t t = 0; t < list_.triangle_count; ++t) {
             if (!internal::triangle_nodes_valid(list_, t)) continue;
@@ -41,9 +62,14 @@ public:
             const Box box{std::min({a.x, b.x, c.x}), std::min({a.y, b.y, c.y}), std::max({a.x, b.x, c.x}),
                           std::max({a.y, b.y, c.y})};
             if (std::isnan(a.x + b.x + c.x + a.y + b.y + c.y)) {
-                g_->everywhere.push_back(t);  // unordered: no cell can be said to hold it
+                // Unordered: no cell can be said to hold it, and no box rejects a point for it.
+                float* nb = &g_->boxes[static_cast<size_t>(t) * 4];
+                nb[0] = nb[1] = -INFINITY, nb[2] = nb[3] = INFINITY;
+                g_->everywhere.push_back(t);
                 continue;
             }
+            float* fb = &g_->boxes[static_cast<size_t>(t) * 4];
+            fb[0] = down(box.x0), fb[1] = down(box.y0), fb[2] = up(box.x1), fb[3] = up(box.y1);
             boxes_[static_cast<size_t>(t)] = box;
             top.push_back(t);
             for (const double x : {box.x0, box.x1})
@@ -124,18 +150,33 @@ private:
         // A crowded cell gets a grid of its own over the cell.
         for (size_t i = 0; i < ncells; ++i) {
             const ZelTriangleGrid::Cell c = g_->cells[node.first_cell + i];
-            if (c.count <= kSplit) continue;
+            if (c.count <= kSplit || g_->entries.size() > entry_budget()) continue;
             const std::vector<int32_t> inside(g_->entries.begin() + c.start, g_->entries.begin() + c.start + c.count);
             const int32_t cx = static_cast<int32_t>(i % static_cast<size_t>(node.nx));
             const int32_t cy = static_cast<int32_t>(i / static_cast<size_t>(node.nx));
             Box sub = extent;
             if (node.sx > 0) sub.x0 = extent.x0 + cx / node.sx, sub.x1 = extent.x0 + (cx + 1) / node.sx;
             if (node.sy > 0) sub.y0 = extent.y0 + cy / node.sy, sub.y1 = extent.y0 + (cy + 1) / node.sy;
+            if (!separable(inside, sub)) continue;
             const int32_t child = build(inside, sub, depth + 1);
             g_->cells[node.first_cell + i].child = child;
         }
         return id;
     }
+
+    // Triangles whose boxes span the whole cell would sit in every cell of its grid: a grid pays only
+    // when most of them do not (overlapping triangles, which no TIN has, would multiply otherwise).
+    bool separable(const std::vector<int32_t>& tris, const Box& cell) const
+    {
+        size_t spanning = 0;
+        for (const int32_t t : tris) {
+            const Box& b = boxes_[static_cast<size_t>(t)];
+            spanning += b.x0 <= cell.x0 && b.x1 >= cell.x1 && b.y0 <= cell.y0 && b.y1 >= cell.y1;
+        }
+        return spanning * 2 < tris.size();
+    }
+    // Beyond this many entries no cell gets a grid of its own (the cells stay exact, only longer).
+    size_t entry_budget() const { return 32 * static_cast<size_t>(list_.triangle_count) + 65536; }
 
     void range(const ZelTriangleGrid::Node& node, int32_t t, int32_t* x0, int32_t* x1, int32_t* y0, int32_t* y1) const
     {

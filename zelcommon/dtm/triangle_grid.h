@@ -32,6 +32,9 @@ struct ZelTriangleGrid {
     std::vector<Cell> cells;
     std::vector<int32_t> entries;
     std::vector<int32_t> everywhere;  // triangles with a coordinate that is not a number, or too wide
+    // Each triangle's box in floats rounded outwards (x0, y0, x1, y1): a point outside it lies outside
+    // the triangle's own box, which every test of a triangle rejects first. Read before the triangle.
+    std::vector<float> boxes;
 
     bool built_for(const Cp_tri_list& list) const
     {
@@ -55,6 +58,8 @@ struct ZelTriangleGrid {
                 t = *a++;
             else
                 t = *b++;
+            const float* box = &boxes[static_cast<size_t>(t) * 4];
+            if (x < box[0] || x > box[2] || y < box[1] || y > box[3]) continue;
             if (accept(t)) return t;
         }
         return -1;

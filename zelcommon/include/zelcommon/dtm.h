@@ -9,7 +9,10 @@
 #include <functional>
 
 #include "zelcommon/export.h"
+#include "zelcommon/terrain_files.h"
 #include "zelcommon/value_types.h"
+
+struct _zel_pmatch_params_;
 
 // ---- inclined rectangle ---------------------------------------------------------------------------
 
@@ -105,6 +108,9 @@ public:
              int columns, int rows);
     // theta = the direction of origin -> column-direction point (kept when they coincide).
     void set();
+    // The grid of a point matching area: origin, column- and row-direction points from the ground
+    // rectangle's corners 0, 1 and 3, the matching interval as both spacings, its columns and rows.
+    void from_zel_pmatch(const _zel_pmatch_params_* params);
     double get_x_origin() const { return origin_x; }
     double get_y_origin() const { return origin_y; }
 
@@ -313,6 +319,7 @@ public:
     int32_t* edge_triangles[2] = {};       // first and second triangle of each edge (-1: none)
     int32_t* triangle_edges[3] = {};       // the edges of each triangle, in the edge table's order
     int32_t* triangle_neighbours[3] = {};  // across those edges; -1 on the boundary
+    pp_dtm_index dtm_index;                // the heights at the cells of a raster over the TIN
     ZelTriangleGrid* locator = nullptr;
 
     Cp_tri_list() = default;
@@ -339,7 +346,7 @@ public:
     // 1; 42; 44 and 40 for the header; 40; 47; 51; 48 for a triangle count other than the list's or
     // entries outside their tables (nothing is changed then).
     int read(const char* path);
-    // Frees every array and the locator; counts and pointers become zero.
+    // Frees every array, the DTM index and the locator; counts and pointers become zero.
     void release();
 };
 
@@ -404,6 +411,30 @@ ZELCOMMON_API int dtm_find_closest_node2(const Cp_tri_list* list, const Cp_dbl2*
 // The list's hull becomes the convex hull of its nodes: 1, or 51.
 ZELCOMMON_API int pp_dtm_convex_hull(Cp_tri_list* list);
 
+// ---- DTM index (the cells of a 250 x 250 raster over a TIN) ---------------------------------------
+
+// Releases what the index holds, then the geometry of the extent: a square of 1.05 times its larger
+// side about its centre, cells of 0.004 of that; cells -1e8 (undefined), classes -1. 1; 51; 48 for an
+// extent without size (no index then).
+ZELCOMMON_API int dtm_index_set_alloc_param(const Cp_dbl3* min, const Cp_dbl3* max, pp_dtm_index* index);
+// The cell of p (x = column, y = row), not clamped; id 0.
+ZELCOMMON_API Cp_int2 dtm_index_coo_to_loc(const pp_dtm_index* index, const Cp_dbl2* p);
+// The centre of the cell (x = column, y = row); id 0.
+ZELCOMMON_API Cp_dbl2 dtm_index_loc_to_coo(const pp_dtm_index* index, const Cp_int2* location);
+// The cells of the triangle's box, clamped to the raster: 1.
+ZELCOMMON_API int dtm_index_tri_range(const Cp_dbl3* a, const Cp_dbl3* b, const Cp_dbl3* c, const pp_dtm_index* index,
+                                      int* first_row, int* last_row, int* first_column, int* last_column);
+// The list's own index over its extent: each cell takes the height, at its centre, of the first
+// triangle in list order that holds the centre and whose vertex heights are defined; then the value
+// classes and the triangle grid. 1; 51; 48 for an extent without size.
+ZELCOMMON_API int dtm_create_index_from_tin_data(Cp_tri_list* list);
+// Kind 210: dtm_create_index_from_tin_data; 211: 0; any other kind is returned.
+ZELCOMMON_API int dtm_create_index_from_data(Cp_tri_list* list, int kind);
+// The range of the defined cells (from 2e8 and -2e8): 1.
+ZELCOMMON_API int dtm_index_set_value_range(const pp_dtm_index* index, float* min, float* max);
+// (x0, y0, lowest) and (x0 + columns * cell, y0 + rows * cell, highest): 1.
+ZELCOMMON_API int dtm_index_extent(const pp_dtm_index* index, Cp_dbl3* min, Cp_dbl3* max);
+
 // table[i] = low + (high - low) / n * (i + 1): 1, or 0 for n <= 0.
 ZELCOMMON_API int dtm_index_set_value_table(double low, double high, int n, double* table);
 // Quantiles of the defined z values (n = 1: the largest): 1; 0 for n <= 0; 51. With no defined z
@@ -411,3 +442,58 @@ ZELCOMMON_API int dtm_index_set_value_table(double low, double high, int n, doub
 ZELCOMMON_API int dtm_index_set_value_table2(int count, const Cp_dbl3* points, int n, double* table);
 // The first i in 0 ... n - 2 with value <= table[i], else n - 1.
 ZELCOMMON_API int dtm_index_get_value_class(double value, int n, const double* table);
+
+// ---- DTM data sets --------------------------------------------------------------------------------
+
+// The files of a data set: one directory, one base name, an extension each.
+struct pp_dtm_filnam {
+    char name[32] = {};
+    char drive[256] = {};  // always empty here: there are no drives
+    char directory[256] = {};
+    char node_path[256] = {};        // name.nod: the nodes (file 2003 ground points or 2007 image points)
+    char triangle_path[256] = {};    // name.tri: the triangles (file 2010)
+    char point_path[256] = {};       // name.pnt
+    char lattice_path[256] = {};     // name.plt: the lattice (file 2042)
+    char correction_path[256] = {};  // name_corr.plt
+    char pmatch_path[256] = {};      // name.pmp: the matching parameters (file 2014)
+    char index_path[256] = {};       // name.dtx: the DTM index (file 2051)
+    char extended_path[256] = {};    // name.tex: the container's derived tables (file 2052)
+};
+
+// Clears the eight paths and composes each from the directory (a separator added where it has none,
+// '\' read as '/'), the name and its extension: 1, or 49 (those paths left empty) when one does not fit
+// its 256 bytes or the name does not fit its 32.
+ZELCOMMON_API int ppf_dtm_data_names(pp_dtm_filnam* names);
+// 211 for a text beginning "LAT", 210 for "TIN", else -1, ASCII case ignored. The char* form turns the
+// text into upper case in place first.
+ZELCOMMON_API int ppu_dtm_data_type(char* text);
+ZELCOMMON_API int ppu_dtm_data_type(const char* text);
+
+// Loads the TIN data set DIR/NAME (drives are not part of paths here) into the list, which is
+// released first: the nodes of NAME.nod (ground points, or image points with z 0), the triangles of
+// NAME.tri with their orientations and the box; the derived tables from NAME.tex and the DTM index
+// from NAME.dtx where those are at least as new as both and agree with them, else built and stored
+// (a file that cannot be stored is ignored); then the triangle grid. Progress on standard output.
+// 1; 49 for a name that does not fit; 42 when the node file cannot be opened; 44 for a node file of
+// another kind; 40 when a count or a read fails; 48 for a triangle of a node the file lacks; 51; or
+// set_extended's code. What was loaded stays in the list on failure.
+ZELCOMMON_API int ReadAllocDtmData(const char* name, const char* drive, const char* directory, Cp_tri_list* list);
+ZELCOMMON_API int ReadAllocDtmData(const pp_dtm_definition* dtm, Cp_tri_list* list);
+// DIR/NAME.EXT: the data set DIR/NAME.
+ZELCOMMON_API int ReadAllocDtmData(const char* path, Cp_tri_list* list);
+// The lattice NAME.plt as a TIN: every node a point (id row * columns + column, undefined heights
+// too), and for each cell in row-major order the triangle (P, R, Q) when those are defined, then
+// (Q, R, S) when those are (P the cell's first node, Q the next column, R the next row, S both);
+// the box of the defined nodes; a summary of the orientations on standard output. 1; 0 when the
+// lattice cannot be opened or its header read; 40 when its values cannot be read; 49; 51.
+ZELCOMMON_API int ReadAllocDtmDataToLattice(const char* name, const char* drive, const char* directory,
+                                            Cp_tri_list* list);
+ZELCOMMON_API int ReadAllocDtmDataToLattice(const pp_dtm_definition* dtm, Cp_tri_list* list);
+// Builds the DTM index of the TIN data set and writes NAME.dtx: through the loaded set, or when it
+// cannot be loaded from the node file's ground points and the triangles that have their nodes
+// (a triangle file cut short gives those before the cut). The writer's code; 40 when the nodes or
+// the triangle count cannot be read; 48 for nodes without an extent; 49; 51.
+ZELCOMMON_API int dtm_create_index_from_tin_file(const char* name, const char* drive, const char* directory);
+// Kind 210: dtm_create_index_from_tin_file; 211: 0 (a lattice has no index); any other kind is
+// returned.
+ZELCOMMON_API int dtm_create_index(const char* name, const char* drive, const char* directory, int kind);
