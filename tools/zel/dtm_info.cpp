@@ -55,6 +55,24 @@ void node_file_info(const std::string& path)
     say("heights", num(lo.z) + " " + num(hi.z));
 }
 
+void data_set_info(const std::string& path)
+{
+    Cp_tri_list tin;
+    load_data_set(path, &tin);
+    say("kind", "TIN data set");
+    say("nodes", std::to_string(tin.point_count));
+    say("triangles", std::to_string(tin.triangle_count));
+    say("edges", std::to_string(tin.edge_count));
+    if (tin.point_count <= 0) return;
+    const Cp_dbl3 &lo = tin.min_corner, &hi = tin.max_corner;
+    say("extent", num(lo.x) + " " + num(lo.y) + " " + num(hi.x) + " " + num(hi.y));
+    say("heights", num(lo.z) + " " + num(hi.z));
+    const pp_dtm_index& ix = tin.dtm_index;
+    if (ix.cells)
+        say("index", std::to_string(ix.ncols) + "x" + std::to_string(ix.nrows) + " cell " + num(ix.value1) +
+                         " origin " + num(ix.value2) + " " + num(ix.value3));
+}
+
 }  // namespace
 
 int run_info(const std::vector<std::string>& args)
@@ -72,7 +90,8 @@ int run_info(const std::vector<std::string>& args)
                 node_file_info(a.positional[0]);
                 break;
             case SourceKind::data_set:
-                throw Failure{"data sets cannot be read yet: " + zelcli::quoted(a.positional[0])};
+                data_set_info(a.positional[0]);
+                break;
         }
         return zelcli::kExitOk;
     });

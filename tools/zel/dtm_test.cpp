@@ -593,6 +593,12 @@ TEST(ZelDtm, TinDataSetAndQueries)
     EXPECT_EQ(nl[1][2], "-99999999.000000");
     EXPECT_EQ(nl[1][3], "-1");
 
+    const ProgramRun info = zel("info " + q(set));
+    ASSERT_EQ(info.status, 0) << info.err;
+    EXPECT_NE(info.out.find("kind TIN data set\nnodes 500\ntriangles " + std::to_string(t.list.triangle_count)),
+              std::string::npos)
+        << info.out;
+
     // A grid of the data set is the grid of its node file.
     const std::string spec = " --spacing 20 --origin 0,1000 --size 50x50";
     ASSERT_EQ(zel("grid " + q(set) + " " + q(dir.file("s.plt")) + spec).status, 0);

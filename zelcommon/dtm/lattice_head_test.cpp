@@ -1,4 +1,5 @@
 // The lattice frame, node positions, corners and values in memory.
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -134,6 +135,32 @@ TEST(LatticeFrame, FromPointMatchingParameters)
     EXPECT_EQ(at.id, 1);
     EXPECT_EQ(at.x, 1);
     EXPECT_EQ(at.y, 1);
+}
+
+// Rows run south from the north-west node; the extent spans the south-west and north-east nodes.
+TEST(PlainGrid, NodePositionsAndExtent)
+{
+    _grid_dtm_head_ h;
+    h.origin_x = 500, h.origin_y = 900, h.pitch_x = 2, h.pitch_y = 3, h.ncols = 4, h.nrows = 3;
+    const Cp_int2 at(7, 3, 2);
+    const Cp_dbl2 p = grid_loc_ground_coo(&at, &h);
+    EXPECT_EQ(p.id, 7);
+    EXPECT_EQ(p.x, 506);
+    EXPECT_EQ(p.y, 894);
+    double rows[3][4] = {{1, 2, 3, 4}, {5, ZEL_UNSET, -7, 8}, {9, 10, 11, 12}};
+    double* values[3] = {rows[0], rows[1], rows[2]};
+    Cp_dbl3 lo, hi;
+    EXPECT_EQ(grid_get_extent(&h, values, &lo, &hi), 11);
+    EXPECT_EQ(lo.x, 500);
+    EXPECT_EQ(lo.y, 894);
+    EXPECT_EQ(hi.x, 506);
+    EXPECT_EQ(hi.y, 900);
+    EXPECT_EQ(lo.z, -7);
+    EXPECT_EQ(hi.z, 12);
+    for (double* r : values) std::fill(r, r + 4, ZEL_UNSET);
+    EXPECT_EQ(grid_get_extent(&h, values, &lo, &hi), 0);
+    EXPECT_EQ(lo.z, 99999999.0);
+    EXPECT_EQ(hi.z, -99999999.0);
 }
 
 TEST(LatticeValues, AllocValidDataRelease)

@@ -196,6 +196,14 @@ ZELCOMMON_API int zel_release_lattice_dtm(Cp_lattice_head* head);
 // 1; 40 when it is shorter or the head is no grid; 42 when it cannot be opened.
 ZELCOMMON_API int zel_lattice_in_file(const Cp_lattice_head* head, const char* path);
 
+// ---- plain grid DTM (_grid_dtm_head_: node (column c, row r) at x0 + c dx, y0 - r dy) ------------
+
+// The node's position (x = column, y = row), id copied from the location.
+ZELCOMMON_API Cp_dbl2 grid_loc_ground_coo(const Cp_int2* location, const _grid_dtm_head_* head);
+// x and y of the south-west node (min) and the north-east node (max), the range of the defined
+// values[row][column] (from 99999999.0 and -99999999.0): their number.
+ZELCOMMON_API int grid_get_extent(const _grid_dtm_head_* head, double** values, Cp_dbl3* min, Cp_dbl3* max);
+
 // ---- contours on a lattice --------------------------------------------------------------------------
 
 // Edge crossings of contour levels on a lattice of 3-D points. Row crossings [level][row][column] lie
