@@ -101,21 +101,6 @@ int64_t blocks_held(const Image& image)
     return std::clamp<int64_t>(whole, 0, blocks);
 }
 
-bool write_block_row(FILE* stream, const Cp_blk_access& a, int block_row, const unsigned char* blocks)
-{
-    if (std::fflush(stream) != 0) return false;
-    const int fd = fileno(stream);
-    const size_t n = size_t(a.block_cols) * a.stored_block_bytes;
-    const int64_t at = a.block_offset[block_row][0];
-    for (size_t done = 0; done < n;) {
-        ssize_t w = ::pwrite(fd, blocks + done, n - done, at + static_cast<int64_t>(done));
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return false;
-        done += static_cast<size_t>(w);
-    }
-    return true;
-}
-
 namespace {
 
 template <typename T>

@@ -65,10 +65,6 @@ bool parse_numbers(std::string_view text, size_t n, double* out);
 // Blocks of the image that its file holds whole.
 int64_t blocks_held(const Image& image);
 
-// A whole row of blocks of a new image (they lie one after another in the file), stored as the file
-// holds them, written at once. The stream is flushed first.
-bool write_block_row(FILE* stream, const Cp_blk_access& access, int block_row, const unsigned char* blocks);
-
 // The rows row0 ... row0 + count - 1 and columns col0 ... col0 + width - 1 of the image into out,
 // pixel-interleaved, samples of the image's width in the host's byte order. Returns the blocks that
 // could not be read (their pixels left at the fill value), or -1 when memory ran out.
