@@ -484,3 +484,6 @@ private:
 
 // As Cp_ppt_head::chk_disk_space with an allowance of 4 bytes in place of 368.
 ZELCOMMON_API int64_t ppt_chk_disk_space(const PPT_IMAGE_Head* head, const char* path);
+
+// Zoomed reads, the compressed pyramid, patch images and statistics.
+#include "zelcommon/tiled_zoom.h"
