@@ -486,5 +486,6 @@ private:
 ZELCOMMON_API int64_t ppt_chk_disk_space(const PPT_IMAGE_Head* head, const char* path);
 
 // Zoomed reads, the compressed pyramid, patch images and statistics.
+#include "zelcommon/tiled_patch.h"
 #include "zelcommon/tiled_pyramid.h"
 #include "zelcommon/tiled_zoom.h"
