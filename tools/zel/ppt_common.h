@@ -62,6 +62,14 @@ private:
 // n numbers separated by commas ("X,Y"); false unless there are exactly n.
 bool parse_numbers(std::string_view text, size_t n, double* out);
 
+// Takes "NAME W1 ... Wn" out of args (options of several values): "" (found false when NAME is
+// absent) or the reason.
+std::string take_words(std::vector<std::string>* args, const std::string& name, size_t n, const std::string& shape,
+                       std::vector<std::string>* words, bool* found);
+
+// Whether a path ends in a PGM, PPM or PNM extension.
+bool is_pnm_path(const std::string& path);
+
 // Blocks of the image that its file holds whole.
 int64_t blocks_held(const Image& image);
 
@@ -77,6 +85,8 @@ namespace zelppt {
 // The actions that live in files of their own; args are the words after the action's name.
 int run_import(const std::vector<std::string>& args);
 int run_export(const std::vector<std::string>& args);
+// zoom, resample, pyramid, patch, stats, histogram; *known false for another action.
+int run_view_action(const std::string& action, const std::vector<std::string>& args, bool* known);
 
 // The usage text of zel ppt.
 extern const char kUsage[];

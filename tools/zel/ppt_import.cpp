@@ -9,6 +9,7 @@
 
 #include "envi_raster.h"
 #include "ppt_common.h"
+#include "ppt_pnm.h"
 #include "ppt_row_writer.h"
 #include "zelcommon/language.h"
 #include "zelsupport/replacing_file.h"
@@ -39,9 +40,20 @@ double float_error_pixels(const zelgeo::Georef& g, int64_t cols, int64_t rows)
 
 int run_import(const std::vector<std::string>& args)
 {
+    std::vector<std::string> rest = args, ul_words, dim_words;
+    bool has_ul = false, has_dim = false;
+    std::string why = take_words(&rest, "--ulmap", 2, "X Y", &ul_words, &has_ul);
+    if (why.empty()) why = take_words(&rest, "--dim", 2, "DX DY", &dim_words, &has_dim);
     zelcli::Arguments a;
-    std::string why = zelcli::parse_arguments(args, {}, "import", &a);
+    if (why.empty()) why = zelcli::parse_arguments(rest, {}, "import", &a);
     if (why.empty() && a.positional.size() != 2) why = "import needs IN and OUT.pp2";
+    double ul[2] = {0, 0}, dim[2] = {1, 1};
+    for (int i = 0; why.empty() && has_ul && i < 2; ++i)
+        if (!zelcli::parse_number(ul_words[size_t(i)], &ul[i]))
+            why = zelcli::bad_value("--ulmap", ul_words[size_t(i)], "X Y: numbers");
+    for (int i = 0; why.empty() && has_dim && i < 2; ++i)
+        if (!zelcli::parse_number(dim_words[size_t(i)], &dim[i]) || !(dim[i] > 0))
+            why = zelcli::bad_value("--dim", dim_words[size_t(i)], "DX DY: positive numbers");
     if (!why.empty()) return usage_error(why);
     const std::string& in = a.positional[0];
     const std::string& out = a.positional[1];
@@ -49,8 +61,32 @@ int run_import(const std::vector<std::string>& args)
         return usage_error(zelcli::quoted(out) + " does not end in .pp2");
 
     zelgeo::EnviHeader envi;
-    why = zelgeo::read_envi_header(zelgeo::envi_header_path(in), &envi);
+    if (is_pnm_path(in)) {
+        // A PNM is a pixel-interleaved raster after its text header, 16-bit samples big-endian.
+        PnmHeader pnm;
+        why = read_pnm_header(in, &pnm);
+        envi.samples = pnm.width;
+        envi.lines = pnm.height;
+        envi.bands = pnm.channels;
+        envi.header_offset = pnm.offset;
+        envi.data_type = pnm.sample_bytes() == 2 ? 12 : 1;
+        envi.interleave = zelgeo::Interleave::bip;
+        envi.byte_order = 1;
+    } else {
+        why = zelgeo::read_envi_header(zelgeo::envi_header_path(in), &envi);
+    }
     if (!why.empty()) return job_error(why);
+    if (has_ul || has_dim) {
+        // Given on the command line: ulmap is the centre of the upper-left pixel.
+        envi.has_map_info = true;
+        envi.map_info = zelgeo::EnviMapInfo{};
+        envi.map_info.pixel_x = dim[0];
+        envi.map_info.pixel_y = dim[1];
+        envi.map_info.ref_x = 1;
+        envi.map_info.ref_y = 1;
+        envi.map_info.map_x = ul[0] - dim[0] / 2;
+        envi.map_info.map_y = ul[1] + dim[1] / 2;
+    }
     if (envi.bands != 1 && envi.bands != 3)
         return job_error(in + " has " + std::to_string(envi.bands) + " bands; a tiled image holds 1 or 3");
     if (envi.samples > PPT_MAX_SIDE || envi.lines > PPT_MAX_SIDE)

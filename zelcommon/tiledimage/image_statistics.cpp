@@ -1,4 +1,5 @@
 // Statistics of pixel buffers and the luminance of colour pixels.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -6,76 +7,75 @@
 #include "zelcommon/language.h"
 #include "zelcommon/tiled_image.h"
 
-namespace {
-
-// Exact sums of one band.
-struct BandSums {
-    int lowest = 255, highest = 0;
-    uint64_t count = 0, sum = 0, squares = 0;
-    void add(unsigned v)
-    {
-        if (static_cast<int>(v) < lowest) lowest = static_cast<int>(v);
-        if (static_cast<int>(v) > highest) highest = static_cast<int>(v);
-        ++count;
-        sum += v;
-        squares += uint64_t{v} * v;
+void Cp_img_stat::add(const unsigned char* pixels, int64_t count)
+{
+    for (int b = 0; b < nbands_; ++b) {
+        Band& s = bands_[b];
+        uint64_t sum = 0, squares = 0;
+        int lowest = s.lowest, highest = s.highest;
+        for (int64_t i = 0; i < count; ++i) {
+            const unsigned v = pixels[i * nbands_ + b];
+            lowest = std::min(lowest, static_cast<int>(v));
+            highest = std::max(highest, static_cast<int>(v));
+            sum += v;
+            squares += v * v;
+        }
+        s.lowest = lowest;
+        s.highest = highest;
+        s.sum += sum;
+        s.squares += squares;
+        s.count += static_cast<uint64_t>(count);
     }
-    int mean() const { return count ? static_cast<int>(sum / count) : 0; }
-    // sqrt(mean of squares - squared mean), from (n squares - sum^2) / n^2 in integers.
-    double deviation() const
-    {
-        if (count == 0) return 0;
-        const unsigned __int128 n = count;
-        const unsigned __int128 spread = n * squares - static_cast<unsigned __int128>(sum) * sum;
-        return std::sqrt(static_cast<double>(spread)) / static_cast<double>(count);
-    }
-};
+}
 
-void print_head(const char* title, const char* kind, int nbands, int nrows, int ncols)
+int Cp_img_stat::mean(int band) const
+{
+    const Band& s = bands_[band];
+    return s.count ? static_cast<int>(s.sum / s.count) : 0;
+}
+
+double Cp_img_stat::deviation(int band) const
+{
+    // (n squares - sum^2) / n^2 in integers, then its square root.
+    const Band& s = bands_[band];
+    if (s.count == 0) return 0;
+    const unsigned __int128 n = s.count;
+    const unsigned __int128 spread = n * s.squares - static_cast<unsigned __int128>(s.sum) * s.sum;
+    return std::sqrt(static_cast<double>(spread)) / static_cast<double>(s.count);
+}
+
+void Cp_img_stat::print(const char* title, int nrows, int ncols, bool plane) const
 {
     std::printf("--------------------------------------------\n");
-    std::printf("%s %s\n", title, kind);
-    if (nbands > 0) std::printf("NBANDS:    %4d\n", nbands);
+    std::printf("%s %s\n", title, plane ? "2D" : "1D");
+    if (!plane) std::printf("NBANDS:    %4d\n", nbands_);
     std::printf("NROWS:     %4d\n", nrows);
     std::printf("NCOLS:     %4d\n", ncols);
+    if (nbands_ == 1) {
+        std::printf("MIN VALUE: %4d\n", lowest(0));
+        std::printf("MAX VALUE: %4d\n", highest(0));
+        std::printf("MEAN:      %4d\n", mean(0));
+        std::printf("ST.DEV:    %f\n", deviation(0));
+        return;
+    }
+    std::printf("MIN:  %4d, %4d, %4d\n", lowest(0), lowest(1), lowest(2));
+    std::printf("MAX:  %4d, %4d, %4d\n", highest(0), highest(1), highest(2));
+    std::printf("MEAN: %4d, %4d, %4d\n", mean(0), mean(1), mean(2));
 }
-
-void print_single(const BandSums& s)
-{
-    std::printf("MIN VALUE: %4d\n", s.count ? s.lowest : 0);
-    std::printf("MAX VALUE: %4d\n", s.highest);
-    std::printf("MEAN:      %4d\n", s.mean());
-    std::printf("ST.DEV:    %f\n", s.deviation());
-}
-
-}  // namespace
 
 int ppt_block_img_stat(const char* title, const unsigned char* buffer, int nbands, int nrows, int ncols)
 {
-    print_head(title, "1D", nbands, nrows, ncols);
-    const int bands = nbands == 3 ? 3 : 1;
-    BandSums s[3];
-    const int64_t pixels = nrows > 0 && ncols > 0 ? int64_t{nrows} * ncols : 0;
-    for (int64_t i = 0; i < pixels; ++i)
-        for (int b = 0; b < bands; ++b) s[b].add(buffer[i * bands + b]);
-    if (bands == 1) {
-        print_single(s[0]);
-        return ZEL_OK;
-    }
-    auto low = [](const BandSums& x) { return x.count ? x.lowest : 0; };
-    std::printf("MIN:  %4d, %4d, %4d\n", low(s[0]), low(s[1]), low(s[2]));
-    std::printf("MAX:  %4d, %4d, %4d\n", s[0].highest, s[1].highest, s[2].highest);
-    std::printf("MEAN: %4d, %4d, %4d\n", s[0].mean(), s[1].mean(), s[2].mean());
+    Cp_img_stat s(nbands);
+    if (nrows > 0 && ncols > 0) s.add(buffer, int64_t{nrows} * ncols);
+    s.print(title, nrows, ncols);
     return ZEL_OK;
 }
 
 int ppt_block_img_stat2(const char* title, unsigned char** rows, int nrows, int ncols)
 {
-    print_head(title, "2D", 0, nrows, ncols);
-    BandSums s;
-    for (int r = 0; r < nrows; ++r)
-        for (int c = 0; c < ncols; ++c) s.add(rows[r][c]);
-    print_single(s);
+    Cp_img_stat s(1);
+    for (int r = 0; r < nrows && ncols > 0; ++r) s.add(rows[r], ncols);
+    s.print(title, nrows, ncols, true);
     return ZEL_OK;
 }
 

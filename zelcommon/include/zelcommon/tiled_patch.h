@@ -72,6 +72,30 @@ ZELCOMMON_API int ppt_clip_make_patch(const char* patch_path, const char* image_
 
 // ---- statistics ----
 
+// Minimum, maximum, mean and spread of the pixels of 1 or 3 bands added in pieces, from exact
+// integer sums.
+class ZELCOMMON_API Cp_img_stat {
+public:
+    explicit Cp_img_stat(int nbands) : nbands_(nbands == 3 ? 3 : 1) {}
+    // pixels interleaved pixels (nbands bytes each).
+    void add(const unsigned char* pixels, int64_t count);
+    int lowest(int band) const { return bands_[band].count ? bands_[band].lowest : 0; }
+    int highest(int band) const { return bands_[band].highest; }
+    int mean(int band) const;  // truncated
+    // The square root of the mean of the squares minus the squared mean.
+    double deviation(int band) const;
+    // The print-out of ppt_block_img_stat ("1D") or ppt_block_img_stat2 ("2D", no band line).
+    void print(const char* title, int nrows, int ncols, bool plane = false) const;
+
+private:
+    struct Band {
+        int lowest = 255, highest = 0;
+        uint64_t count = 0, sum = 0, squares = 0;
+    };
+    int nbands_;
+    Band bands_[3];
+};
+
 // Minimum, maximum, truncated mean (and for one band the standard deviation) of an interleaved
 // buffer, printed on standard output under the title. 1.
 ZELCOMMON_API int ppt_block_img_stat(const char* title, const unsigned char* buffer, int nbands, int nrows, int ncols);
