@@ -1,11 +1,13 @@
 #pragma once
 // Everything the display library exports.
+#include "zelwincommon/bitmap_geometry.h"
 #include "zelwincommon/color_map.h"
 #include "zelwincommon/export.h"
 #include "zelwincommon/gdi.h"
 #include "zelwincommon/message_box.h"
 #include "zelwincommon/printer_dc.h"
 #include "zelwincommon/profile.h"
+#include "zelwincommon/raster_plot.h"
 #include "zelwincommon/progress.h"
 #include "zelwincommon/registry.h"
 #include "zelwincommon/symbols.h"
