@@ -10,6 +10,7 @@
 #include "zelwincommon/raster_plot.h"
 #include "zelwincommon/progress.h"
 #include "zelwincommon/registry.h"
+#include "zelwincommon/scroll_ctrl.h"
 #include "zelwincommon/symbols.h"
 #include "zelwincommon/window.h"
 #include "zelwincommon/winutil.h"
