@@ -5,15 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "raster/raster_test_image.h"
 #include "run_command.h"
 #include "test_files.h"
+#include "tiled_image_writer.h"
 #include "zelwincommon/raster_plot.h"
 
 namespace {
 
-using raster_test::ImageSpec;
-using raster_test::pattern;
+using tiled_writer::ImageSpec;
+using tiled_writer::pattern;
 
 struct OpenImage {
     FILE* stream = nullptr;
@@ -68,8 +68,8 @@ TEST(PlotZoomedCooImage, MapWindowsEqualGdalwarpNearest)
         ImageSpec s;
         s.nbands = bands;
         const std::string stem = dir.file("img" + std::to_string(bands));
-        ASSERT_EQ(raster_test::write_image(stem + ".pp2", s), 1);
-        const std::string vrt = raster_test::write_gdal_twin(stem, s);
+        ASSERT_EQ(tiled_writer::write_image(stem + ".pp2", s), 1);
+        const std::string vrt = tiled_writer::write_gdal_twin(stem, s);
         OpenImage img(stem + ".pp2");
         ASSERT_NE(img.stream, nullptr);
         for (const Window& win : windows) {
@@ -105,7 +105,7 @@ TEST(PlotZoomedCooImage, ColourTableAndReadFailures)
     ImageSpec s;
     s.colours = true;
     const std::string path = dir.file("pal.pp2");
-    ASSERT_EQ(raster_test::write_image(path, s), 1);
+    ASSERT_EQ(tiled_writer::write_image(path, s), 1);
     {
         OpenImage img(path);
         CBitmap bm;
@@ -146,7 +146,7 @@ TEST(PlotZoomedLocImage, RectangleStretchedOverTheBitmapCornersInEitherOrder)
     ImageSpec s;
     s.nbands = 3;
     const std::string path = dir.file("rgb.pp2");
-    ASSERT_EQ(raster_test::write_image(path, s), 1);
+    ASSERT_EQ(tiled_writer::write_image(path, s), 1);
     OpenImage img(path);
     struct Case {
         Cp_int2 a, b;
@@ -178,7 +178,7 @@ TEST(IndexBitmap, ImageOrIndexPath)
     zel_test::TempDir dir;
     ImageSpec s;
     const std::string image = dir.file("idx.pp2");
-    ASSERT_EQ(raster_test::write_image(image, s), 1);
+    ASSERT_EQ(tiled_writer::write_image(image, s), 1);
     ASSERT_EQ(ppt_create_index(image.c_str(), nullptr), 1);
     const std::string index = dir.file("idx.in2");
     FILE* f = std::fopen(index.c_str(), "rb");

@@ -1,7 +1,7 @@
 #pragma once
-// Tests only: small 1995 tiled images written through the library's header and block writers,
-// with pixels that differ between neighbours, bands and blocks, and the same pixels as a raw
-// raster with a GDAL description, so that GDAL can judge map windows.
+// Tests only (header only; link zelcommon): small 1995 tiled images written through the library's header and block
+// writers, with pixels that differ between neighbours, bands and blocks, and the same pixels as a raw raster with a
+// GDAL description, so that GDAL can judge map windows.
 
 #include <cstdio>
 #include <fstream>
@@ -11,7 +11,7 @@
 
 #include "zelcommon/tiled_image.h"
 
-namespace raster_test {
+namespace tiled_writer {
 
 struct ImageSpec {
     int ncols = 700;
@@ -57,10 +57,13 @@ inline int write_image(const std::string& path, const ImageSpec& s)
     for (int br = 0; ok && br < a.block_rows; ++br)
         for (int bc = 0; ok && bc < a.block_cols; ++bc) {
             for (int y = 0; y < 320; ++y)
-                for (int x = 0; x < 320; ++x)
+                for (int x = 0; x < 320; ++x) {
+                    // The blocks' padding beyond the picture holds 128, as imports write it.
+                    const int row = br * 320 + y, col = bc * 320 + x;
+                    const bool inside = row < s.nrows && col < s.ncols;
                     for (int b = 0; b < s.nbands; ++b)
-                        block[(static_cast<size_t>(y) * 320 + x) * s.nbands + b] =
-                            pattern(b, br * 320 + y, bc * 320 + x);
+                        block[(static_cast<size_t>(y) * 320 + x) * s.nbands + b] = inside ? pattern(b, row, col) : 128;
+                }
             ok = ppt_write_block95(out, &a, br, bc, block.data()) == 1;
         }
     if (out) std::fclose(out);
@@ -97,4 +100,4 @@ inline std::string write_gdal_twin(const std::string& stem, const ImageSpec& s)
     return stem + ".vrt";
 }
 
-}  // namespace raster_test
+}  // namespace tiled_writer
