@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Writes the man page of a program from its own --help (help2man) and gzips it (PAGE.gz).
-# For zel, every command's `zel COMMAND --help` becomes a subsection of COMMANDS, so commands
-# added later appear without an edit here.
+# The help is shown as written; for zel every command's `zel COMMAND --help` becomes a subsection
+# of COMMANDS, so commands added later appear without an edit here.
 # Usage: man_page.sh HELP2MAN PROGRAM NAME VERSION SUMMARY PAGE
 set -euo pipefail
 help2man=$1 program=$2 name=$3 version=$4 summary=$5 page=$6
@@ -11,10 +11,15 @@ roff_text() { sed -e 's/\\/\\e/g' -e 's/^\([.'"'"']\)/\\\&\1/'; }
 
 include=$(mktemp)
 trap 'rm -f "$include" "$page.tmp"' EXIT
-if [ "$name" = zel ]; then
-  commands=$("$program" --help | awk '/^commands:/ { on = 1; next } on && /^  [a-z]/ { print $1 } on && /^$/ { on = 0 }')
-  [ -n "$commands" ] || { echo "man_page.sh: no commands in '$program --help'" >&2; exit 1; }
-  {
+{
+  # The help as it is written: its own layout, not reflowed into paragraphs.
+  echo "[=DESCRIPTION]"
+  echo ".nf"
+  "$program" --help | roff_text
+  echo ".fi"
+  if [ "$name" = zel ]; then
+    commands=$("$program" --help | awk '/^commands:/ { on = 1; next } on && /^  [a-z]/ { print $1 } on && /^$/ { on = 0 }')
+    [ -n "$commands" ] || { echo "man_page.sh: no commands in '$program --help'" >&2; exit 1; }
     echo "[COMMANDS]"
     for c in $commands; do
       echo ".SS $c"
@@ -22,10 +27,8 @@ if [ "$name" = zel ]; then
       "$program" "$c" --help | roff_text
       echo ".fi"
     done
-    printf '[EXIT STATUS]\n0 success, 1 a failed job (with a one-line reason on standard error), 2 bad usage.\n'
-  } >"$include"
-fi
-# The help text is shown as it is written (its own layout), not reflowed.
+  fi
+} >"$include"
 "$help2man" --no-info --no-discard-stderr --version-string="$version" --name="$summary" \
   --include="$include" --output="$page.tmp" "$program"
 grep -q '^\.TH' "$page.tmp" || { echo "man_page.sh: help2man wrote no page for $program" >&2; exit 1; }

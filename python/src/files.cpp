@@ -1,6 +1,8 @@
 // Node and triangle files through the library's readers and writers: the same text, the same
 // replacement of an existing file, the same failures. The kernels return (ok, errno, reason, ...)
 // and leave the exception (OSError with the path) to the Python side.
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -15,8 +17,14 @@ namespace {
 
 std::string path_of(const py::bytes& path) { return std::string(path); }
 
-// errno as the failed call left it; EIO when it left none.
-int failure_errno(int e) { return e != 0 ? e : EIO; }
+// errno as the failed call left it; when it left none, EISDIR for a folder (the readers refuse
+// one without an errno) and EIO otherwise.
+int failure_errno(const std::string& path, int e)
+{
+    if (e != 0) return e;
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? EISDIR : EIO;
+}
 
 py::tuple read_nodes(const py::bytes& path)
 {
@@ -32,7 +40,7 @@ py::tuple read_nodes(const py::bytes& path)
         err = errno;
     }
     if (!ok) {
-        const int e = failure_errno(err);
+        const int e = failure_errno(p, err);
         return py::make_tuple(false, e, report.error.empty() ? std::strerror(e) : report.error, py::none(), py::dict());
     }
     F64 out({static_cast<py::ssize_t>(nodes.size()), py::ssize_t{3}});
@@ -84,7 +92,7 @@ py::tuple write_nodes(const py::bytes& path, const F64& xyz)
         }
         err = errno;
     }
-    const int e = ok ? 0 : failure_errno(err);
+    const int e = ok ? 0 : failure_errno(p, err);
     return py::make_tuple(ok, e, ok ? "" : std::strerror(e));
 }
 
@@ -101,7 +109,7 @@ py::tuple read_triangles(const py::bytes& path)
         err = errno;
     }
     if (!ok) {
-        const int e = failure_errno(err);
+        const int e = failure_errno(p, err);
         return py::make_tuple(false, e, std::strerror(e), py::none());
     }
     I32 out({static_cast<py::ssize_t>(tris.size()), py::ssize_t{3}});
@@ -131,7 +139,7 @@ py::tuple write_triangles(const py::bytes& path, const I32& tri)
         ok = bSaveTriFile_TRI(p.c_str(), &tris);
         err = errno;
     }
-    const int e = ok ? 0 : failure_errno(err);
+    const int e = ok ? 0 : failure_errno(p, err);
     return py::make_tuple(ok, e, ok ? "" : std::strerror(e));
 }
 

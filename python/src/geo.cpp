@@ -240,11 +240,16 @@ int datum_row(const std::string& name)
     return zel_datum_usable(row) ? row : -2;
 }
 
-py::list datum_names()
+// The usable rows of the datum table: (name, ellipsoid, a, f, dx, dy, dz), shifts to WGS 84 in metres.
+py::list datum_table()
 {
     py::list out;
-    for (int row = 0; row < zel_datum_count(); ++row)
-        if (zel_datum_usable(row)) out.append(zel_datum(row)->name);
+    for (int row = 0; row < zel_datum_count(); ++row) {
+        if (!zel_datum_usable(row)) continue;
+        const ZelDatum* d = zel_datum(row);
+        const ZelEllipsoid* e = zel_ellipsoid(d->ellipsoid);
+        out.append(py::make_tuple(d->name, e->name, e->a, zel_ellipsoid_flattening(d->ellipsoid), d->dx, d->dy, d->dz));
+    }
     return out;
 }
 
@@ -386,7 +391,7 @@ void bind_geo(py::module_& m)
     m.def("geo_to_utm", &to_utm, py::arg("lat"), py::arg("lon"), py::arg("zone"), py::arg("hemisphere"));
     m.def("geo_from_utm", &from_utm, py::arg("easting"), py::arg("northing"), py::arg("zone"), py::arg("south"));
     m.def("geo_datum_row", &datum_row, py::arg("name"));
-    m.def("geo_datum_names", &datum_names);
+    m.def("geo_datum_table", &datum_table);
     m.def("geo_datum_shift", &datum_shift, py::arg("lat"), py::arg("lon"), py::arg("h"), py::arg("from_row"),
           py::arg("to_row"));
     m.def("geo_mesh_code", &mesh_code, py::arg("lat"), py::arg("lon"), py::arg("level"));

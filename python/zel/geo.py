@@ -19,6 +19,7 @@ with the GIL released (on several threads for long arrays; ``ZEL_GEO_THREADS=n``
 """
 
 import operator
+from typing import NamedTuple
 
 import numpy as np
 
@@ -32,6 +33,7 @@ __all__ = [
     "from_utm",
     "datum_shift",
     "datums",
+    "Datum",
     "mesh_code",
     "mesh_corners",
     "PlanePoints",
@@ -228,9 +230,22 @@ def from_utm(easting, northing, zone, south=False, errors="raise"):
     return GeoPoints((lat, lon), ok)
 
 
+class Datum(NamedTuple):
+    """A row of the datum table: its ellipsoid (name, semi-major axis a in metres, flattening f)
+    and the shifts dx, dy, dz (metres) from the datum to WGS 84."""
+
+    ellipsoid: str
+    a: float
+    f: float
+    dx: float
+    dy: float
+    dz: float
+
+
 def datums():
-    """The names of the datums datum_shift knows (the rows of the table that carry shifts)."""
-    return list(_zel.geo_datum_names())
+    """The datums datum_shift knows, by name: a dict of Datum (the rows of the table that carry
+    shift values, in the table's order)."""
+    return {row[0]: Datum(*row[1:]) for row in _zel.geo_datum_table()}
 
 
 def _datum(name, what):
