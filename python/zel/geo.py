@@ -148,9 +148,12 @@ def _finish(func, shape, names, inputs, outputs, status, errors, reasons):
 
 
 def to_plane(lat, lon, zone, errors="raise"):
-    """Latitude and longitude (degrees, Tokyo datum) to plane rectangular coordinates.
+    """Latitude and longitude to the plane rectangular coordinates of Japan.
 
-    zone: 1 .. 18. Returns PlanePoints (x northing, y easting in metres; ok).
+    lat, lon: degrees on the Tokyo datum (Bessel 1841), scalars or arrays.
+    zone: 1 .. 18 (the system's zones I to XVIII).
+
+    Returns PlanePoints (x northing, y easting in metres; ok), as ``zel geo to-plane``.
     """
     _check_errors(errors)
     z = _zone(zone, 18, "plane zone")
@@ -161,9 +164,11 @@ def to_plane(lat, lon, zone, errors="raise"):
 
 
 def from_plane(x, y, zone, errors="raise"):
-    """Plane rectangular coordinates (x northing, y easting in metres) to latitude and longitude.
+    """Plane rectangular coordinates of Japan to latitude and longitude.
 
-    zone: 1 .. 18. Returns GeoPoints (degrees, Tokyo datum; ok). The angles are rounded to
+    x, y: northing and easting in metres, scalars or arrays. zone: 1 .. 18.
+
+    Returns GeoPoints (lat, lon in degrees on the Tokyo datum; ok). The angles are rounded to
     1e-7 arc-seconds (about 3 micrometres) as the library rounds them.
     """
     _check_errors(errors)
@@ -175,13 +180,13 @@ def from_plane(x, y, zone, errors="raise"):
 
 
 def to_utm(lat, lon, zone=None, south=None, errors="raise"):
-    """Latitude and longitude (degrees, WGS 84) to UTM on GRS80.
+    """Latitude and longitude to UTM on GRS80.
 
+    lat, lon: degrees on WGS 84, scalars or arrays; latitudes -80 up to 84 (84 excluded).
     zone: None takes each point's own zone from its longitude (180 belongs to zone 60);
         1 .. 60 projects every point in that zone (within 35 degrees of its meridian).
     south: None gives each point the false northing of its own hemisphere (10,000 km south
         of the equator); True or False keeps that hemisphere's false northing for every point.
-    Latitudes -80 up to 84 (84 itself excluded).
 
     Returns UtmPoints (easting, northing in metres, zone, south; ok).
     """
@@ -199,9 +204,9 @@ def to_utm(lat, lon, zone=None, south=None, errors="raise"):
 
 
 def from_utm(easting, northing, zone, south=False, errors="raise"):
-    """UTM (GRS80; easting, northing in metres) to latitude and longitude (degrees, WGS 84).
+    """UTM on GRS80 to latitude and longitude.
 
-    zone: 1 .. 60, and south (the false northing of 10,000 km): scalars, or arrays
+    easting, northing: metres, scalars or arrays. zone: 1 .. 60, and south (the false northing of 10,000 km): scalars, or arrays
     broadcast against the coordinates (as to_utm returns them).
 
     Returns GeoPoints (lat, lon; ok).
@@ -262,9 +267,10 @@ def _datum(name, what):
 def datum_shift(lat, lon, h, from_name, to_name, errors="raise"):
     """Molodensky (three-parameter) shift of points from one datum to another.
 
-    lat, lon in degrees, h ellipsoidal height in metres. The datums are names of the table
-    (see datums(); case is ignored), e.g. "Tokyo mean" and "WGS 84"; the shift runs through
-    WGS 84, and a datum to itself changes nothing. Longitudes stay within -180 .. 180.
+    lat, lon: degrees; h: ellipsoidal height in metres (scalars or arrays).
+    from_name, to_name: names of the datum table (see datums(); case is ignored), e.g.
+    "Tokyo mean" and "WGS 84". The shift runs through WGS 84; a datum to itself changes
+    nothing. Longitudes stay within -180 .. 180.
 
     Returns DatumPoints (lat, lon, h; ok); not defined within a fraction of a degree of a pole.
     """
@@ -285,8 +291,9 @@ def _level(level):
 
 
 def mesh_code(lat, lon, level=2, errors="raise"):
-    """Map mesh codes of points (degrees).
+    """Map mesh codes of points.
 
+    lat, lon: degrees, scalars or arrays.
     level: 1 primary (4 digits: 40 minutes by 1 degree), 2 secondary (6 digits: 5 minutes by
     7 minutes 30 seconds), 50 (6 digits: 10 by 15 minutes). The grid covers latitudes 0 up to
     66:40 and longitudes 100 up to 180 (the ends excluded).

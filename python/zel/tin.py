@@ -60,9 +60,10 @@ def construct(xyz, convex_hull=False, engine="auto"):
     Returns
     -------
     triangles : ndarray of int32, shape (M, 3)
-        Node indices into ``xyz``, each triangle clockwise, in the order of the triangle file
-        that ``quarnel construct`` writes for the same points. Where several points share x
-        and y, the first of them stands for all.
+        Node indices into ``xyz``, in the order of the triangle file that ``quarnel construct``
+        writes for the same points; the Delaunay triangles clockwise, the pockets closed by
+        ``convex_hull=True`` (from ``report.pocket_start`` on) as ear clipping leaves them.
+        Where several points share x and y, the first of them stands for all.
     report : TinReport
 
     Raises
@@ -113,7 +114,7 @@ def _raise_os_error(result, path):
 
 
 def read_nodes(path, strict=False):
-    """Read a node file into an (N, 3) float64 array of x, y, z.
+    """Read a node file (path: str, bytes or os.PathLike) into an (N, 3) float64 array of x, y, z.
 
     Lines with two fields get z = 0; lines with fewer are skipped and take no index; fields
     beyond the third are ignored; a field without a leading number reads as 0 (the file
@@ -146,7 +147,10 @@ def read_nodes(path, strict=False):
 
 
 def write_nodes(path, xyz):
-    """Write an (N, 2) or (N, 3) array as a node file (``%f,%f,%f`` per line, z = 0 for N x 2).
+    """Write nodes as a node file.
+
+    path: str, bytes or os.PathLike. xyz: an (N, 2) or (N, 3) array, written ``%f,%f,%f`` per
+    line (z = 0 for N x 2).
 
     The file is replaced whole: the new contents go to a temporary file beside it and are
     renamed over the old one only once complete, so a failure leaves the old file as it was.
@@ -166,7 +170,7 @@ def write_nodes(path, xyz):
 
 
 def read_triangles(path):
-    """Read a triangle file into an (M, 3) int32 array of node indices.
+    """Read a triangle file (path: str, bytes or os.PathLike) into an (M, 3) int32 array.
 
     Only lines with exactly three fields are triangles (the file format's rule); the indices
     are not checked against any node file.
@@ -180,7 +184,10 @@ def read_triangles(path):
 
 
 def write_triangles(path, triangles):
-    """Write an (M, 3) array of node indices as a triangle file (``%d,%d,%d`` per line).
+    """Write triangles as a triangle file.
+
+    path: str, bytes or os.PathLike. triangles: an (M, 3) array of node indices (integers, or
+    floats holding whole numbers), written ``%d,%d,%d`` per line.
 
     The file is replaced whole, as with write_nodes.
 
