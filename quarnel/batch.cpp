@@ -21,9 +21,9 @@
 #include "dev_commands.h"
 #include "library_deps.h"
 #include "monitor.h"
-#include "offscreen_gl.h"
 #include "quarnel_settings.h"
 #include "scene.h"
+#include "scene_picture.h"
 #include "zelcli/toolkit.h"
 #include "zelsupport/file_access.h"
 #include "zelsupport/replacing_file.h"
@@ -206,20 +206,16 @@ int DoDraw(const BatchCommand& cmd)
         if (!bLoadTriFile_TRI(tri.c_str(), &triangles))
             return Fail(kExitFailure, "cannot read triangle file '" + tri + "'");
     }
-    OffscreenGL gl;
-    if (!gl.Create(cmd.width, cmd.height, &reason)) return Fail(kExitFailure, "no off-screen OpenGL: " + reason);
     QuarnelScene scene;
     const size_t npoints = points.size();
-    scene.Build(std::move(points), triangles, cmd.style);
+    scene.Build(std::move(points), triangles, cmd.style, cmd.width, cmd.height);
     if (cmd.azimuth_given) scene.camera.azimuth = cmd.azimuth;
     if (cmd.elevation_given) scene.camera.elevation = cmd.elevation;
     if (cmd.field_given) scene.camera.field_angle = cmd.field_angle;
-    scene.Render(cmd.width, cmd.height);
-    const std::vector<uint8_t> rgba = gl.ReadRgba();
-    QImage image(rgba.data(), cmd.width, cmd.height, cmd.width * 4, QImage::Format_RGBA8888);
-    scene.Release();
-    if (!SavePicture(image.convertToFormat(QImage::Format_RGB32), cmd.picture, &reason))
-        return Fail(kExitFailure, reason);
+    QImage image;
+    if (!RenderScenePicture(scene, cmd.width, cmd.height, &image, &reason))
+        return Fail(kExitFailure, "no off-screen OpenGL: " + reason);
+    if (!SavePicture(image, cmd.picture, &reason)) return Fail(kExitFailure, reason);
     std::printf("nodes: %zu\n", npoints);
     std::printf("triangles: %zu\n", triangles.size() - static_cast<size_t>(scene.skipped_triangles));
     if (scene.style != cmd.style) std::printf("style: %d (flat heights drawn as 3-D nodes)\n", scene.style);
@@ -290,6 +286,11 @@ int DoPolygonTest()
 }
 
 }  // namespace
+
+bool SaveBatchPicture(const QImage& image, const std::string& path, std::string* reason)
+{
+    return SavePicture(image, path, reason);
+}
 
 int RunBatch(int argc, char** argv)
 {

@@ -202,7 +202,7 @@ ReplacingFile::ReplacingFile(const char* target, Temporaries temporaries)
     if (exists && !S_ISREG(st.st_mode)) {
         // A device or a pipe is written to, never replaced by a regular file.
         const int fd = ::open(target_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-        if (fd < 0 || !(stream_ = ::fdopen(fd, "wb"))) {
+        if (fd < 0 || !open_stream(fd)) {
             fail(errno);
             if (fd >= 0) ::close(fd);
             return;
@@ -228,7 +228,7 @@ bool ReplacingFile::begin_temporary(bool exists, const struct stat& old, Tempora
     }
     way_ = Way::temporary;
     if (exists) keep_attributes(fd, old);
-    if (!(stream_ = ::fdopen(fd, "wb"))) {
+    if (!open_stream(fd)) {
         fail(errno);
         ::close(fd);
         return false;
@@ -261,7 +261,7 @@ bool ReplacingFile::begin_in_place()
         way_ = Way::none;
         return false;
     }
-    if (!(stream_ = ::fdopen(fd, "wb"))) {
+    if (!open_stream(fd)) {
         fail(errno);
         ::close(fd);
         return false;  // abandon() puts the old contents back
@@ -270,6 +270,18 @@ bool ReplacingFile::begin_in_place()
 }
 
 ReplacingFile::~ReplacingFile() { abandon(); }
+
+// A buffer of our own: glibc ignores the size setvbuf is given without one, and its default of a
+// block a write makes a large file cost tens of thousands of system calls. Untouched pages of it
+// cost nothing, so small files pay no more.
+bool ReplacingFile::open_stream(int fd)
+{
+    stream_ = ::fdopen(fd, "wb");
+    if (!stream_) return false;
+    buffer_.reset(new char[kStreamBufferBytes]);
+    std::setvbuf(stream_, buffer_.get(), _IOFBF, kStreamBufferBytes);
+    return true;
+}
 
 void ReplacingFile::fail(int err)
 {

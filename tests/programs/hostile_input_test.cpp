@@ -112,11 +112,9 @@ std::vector<Row> rows()
     for (int i = 0; i < 18; ++i) thin.emplace_back(i * 0.1, i * 0.3);
     r.push_back({"18 points on a thin line, convex hull", lines_of(thin), {"--convex-hull"}, Expect::Tin, ""});
     r.push_back({"18 points on a thin line", lines_of(thin), {}, Expect::Either, ""});
-    // (The kernel's own tests build 10,000 such points; the exact check of so many slivers would
-    // take minutes here.)
     thin.clear();
-    for (int i = 0; i < 1000; ++i) thin.emplace_back(i * 0.1, i * 0.3);
-    r.push_back({"1,000 points on a thin line, convex hull", lines_of(thin), {"--convex-hull"}, Expect::Tin, ""});
+    for (int i = 0; i < 10000; ++i) thin.emplace_back(i * 0.1, i * 0.3);
+    r.push_back({"10,000 points on a thin line, convex hull", lines_of(thin), {"--convex-hull"}, Expect::Tin, ""});
     r.push_back({"a subnormal triangle", lines_of({{0, 0}, {1e-310, 0}, {0, 1e-310}}), {}, Expect::Tin, ""});
     r.push_back({"an outlier at 1e154", lines_of({{0, 0}, {1, 0}, {0, 1}, {1e154, 1e154}}), {}, Expect::Tin, ""});
     r.push_back({"an outlier at 1e155", lines_of({{0, 0}, {1, 0}, {0, 1}, {1e155, 1e155}}), {}, Expect::Tin, ""});

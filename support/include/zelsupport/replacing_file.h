@@ -19,6 +19,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -46,6 +47,9 @@ public:
 private:
     enum class Way { none, temporary, direct, in_place };
 
+    static constexpr size_t kStreamBufferBytes = 1 << 20;
+
+    bool open_stream(int fd);
     bool begin_temporary(bool exists, const struct stat& old, Temporaries temporaries);
     bool begin_in_place();
     bool link_in();
@@ -58,6 +62,7 @@ private:
     std::string temp_;    // a named temporary file, or the copy of the old contents (in place)
     bool unnamed_ = false;
     bool target_existed_ = false;
+    std::unique_ptr<char[]> buffer_;  // the stream's; outlives it
     FILE* stream_ = nullptr;
     int error_ = 0;
 };

@@ -5,6 +5,7 @@
 #include "zelcommon/geometry.h"
 #include "zelcommon/jpeg.h"
 #include "zelcommon/object.h"
+#include "zelcommon/orientation.h"
 #include "zelcommon/platform_types.h"
 #include "zelcommon/project_files.h"
 #include "zelcommon/runtime.h"
