@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <exception>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -26,6 +28,16 @@ using U8 = py::array_t<uint8_t, py::array::c_style>;
 void bind_tin(py::module_& m);
 void bind_files(py::module_& m);
 void bind_geo(py::module_& m);
+void bind_geometry(py::module_& m);
+void bind_orient(py::module_& m);
+void bind_image(py::module_& m);
+void bind_jpeg(py::module_& m);
+void bind_project(py::module_& m);
+
+// A fixed-size text field of a record: up to its first NUL, or all of it when full.
+inline std::string text_of(const char* field, size_t size) { return std::string(field, ::strnlen(field, size)); }
+// The library's text of a result code (zel_error_msg), or "code N" where it has none.
+std::string code_text(int code);
 
 // Runs body(begin, end) over [0, n) on a few threads when n is large (ZEL_GEO_THREADS=n, as for
 // zel geo; default the cores, at most 8). Called with the GIL released; body must not touch Python.

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "bindings.h"
+#include "zelcommon/language.h"
 
 namespace zelpy {
 
@@ -21,13 +22,26 @@ size_t row_threads(size_t n)
     return std::min(threads, n / kRowsPerThread);
 }
 
+std::string code_text(int code)
+{
+    char text[ZEL_ERROR_MSG_SIZE] = "";
+    zel_error_msg(code, text);
+    return text[0] ? std::string(text) : "code " + std::to_string(code);
+}
+
 }  // namespace zelpy
 
 PYBIND11_MODULE(_zel, m)
 {
-    m.doc() = "Compiled kernels of the zel package; use zel.tin and zel.geo.";
+    m.doc() = "Compiled kernels of the zel package; use its modules (zel.tin, zel.geo, ...).";
     m.attr("__version__") = ZEL_VERSION;
     zelpy::bind_tin(m);
     zelpy::bind_files(m);
     zelpy::bind_geo(m);
+    zelpy::bind_geometry(m);
+    zelpy::bind_orient(m);
+    zelpy::bind_image(m);
+    zelpy::bind_jpeg(m);
+    zelpy::bind_project(m);
+    m.def("code_text", &zelpy::code_text, pybind11::arg("code"), "The library's text of a result code.");
 }

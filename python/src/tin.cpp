@@ -32,6 +32,8 @@ const char* status_name(ZelTinStatus s)
             return "invalid";
         case ZelTinStatus::AllTouchFrame:
             return "all_touch_frame";
+        case ZelTinStatus::Cancelled:
+            return "cancelled";
     }
     return "unknown";
 }

@@ -66,3 +66,40 @@ def path_bytes(path):
     if not p:
         raise ValueError("empty path")
     return p
+
+
+def float_rows(name, value, cols):
+    """An (N, cols) C-contiguous float64 array (a single row of cols values is taken as (1, cols))."""
+    a = real_array(name, value)
+    if a.ndim == 1 and a.shape[0] == cols:
+        a = a.reshape(1, cols)
+    if a.ndim != 2 or a.shape[1] != cols:
+        raise ValueError(f"{name} must be an (N, {cols}) array, not of shape {a.shape}")
+    return np.ascontiguousarray(a)
+
+
+def finite_rows(name, value, cols):
+    """float_rows, refusing a value that is not a finite number (the first row is named)."""
+    a = float_rows(name, value, cols)
+    bad = ~np.isfinite(a).all(axis=1)
+    if bad.any():
+        raise ValueError(f"{name} row {first_row(bad, bad.shape)} holds a value that is not a finite number")
+    return a
+
+
+# Library codes that say the file system refused; the others say what the file holds.
+_OPEN_CODES = (42, 43, 63)
+_NO_MEMORY = 51
+
+
+def raise_code(code, path, action, code_text):
+    """Raise for a library result code of a file operation: MemoryError for 51, else OSError
+    with the library's text and the path (errno ENOENT when the file is not there)."""
+    import errno as _errno
+
+    if code == _NO_MEMORY:
+        raise MemoryError(f"cannot {action} {os.fsdecode(path)!r}: out of memory")
+    number = _errno.EIO
+    if code in _OPEN_CODES and action == "read" and not os.path.exists(path):
+        number = _errno.ENOENT
+    raise OSError(number, f"cannot {action}: {code_text(code)} (code {code})", os.fsdecode(path))
