@@ -110,7 +110,7 @@ py::tuple read_rect(OpenImage& im, int row0, int col0, int rows, int cols)
     if (rc != ZEL_OK) return py::make_tuple(rc, py::none(), unreadable);
     // The stored raster runs on to whole blocks; past the picture a window shows the fill value,
     // as it does past the raster.
-    const T fill = sizeof(T) == 2 && im.access.nbits == 16 ? T(PPT_FILL << 8) : T(PPT_FILL);
+    const T fill = sizeof(T) == 2 && im.access.nbits == 16 ? static_cast<T>(PPT_FILL << 8) : static_cast<T>(PPT_FILL);
     for (int b = 0; b < bands; ++b)
         for (int r = 0; r < rows; ++r)
             for (int c = 0; c < cols; ++c)
@@ -262,6 +262,72 @@ py::tuple read_index(const py::bytes& path)
     return py::make_tuple(rc, out);
 }
 
+// Resampled window: (code, (out_rows, out_cols, bands) uint8 or None)
+py::tuple resample(const py::bytes& path, int first_row, int first_col, int rows, int cols, int out_rows, int out_cols)
+{
+    const std::string p(path);
+    const int bands = ppt_image_nbands(p.c_str());
+    if (bands < 1) return py::make_tuple(ZEL_CANNOT_OPEN, py::none());
+    py::array_t<uint8_t> out({py::ssize_t{out_rows}, py::ssize_t{out_cols}, py::ssize_t{bands}});
+    int rc;
+    {
+        py::gil_scoped_release release;
+        rc =
+            ppt95_display_block(p.c_str(), out.mutable_data(), first_col, first_row, cols, rows, out_cols, out_rows, 0);
+    }
+    return py::make_tuple(rc, rc == ZEL_OK || rc == 2 ? py::object(out) : py::none());
+}
+
+// Pixels at map points (N, 2): (code, samples (N, bands) uint8, status per point (1 read; 0 / 2
+// outside; else a read's code))
+py::tuple pixels_at(const py::bytes& path, const F64& points, int method)
+{
+    if (points.ndim() != 2 || points.shape(1) != 2) throw py::value_error("the points must be (N, 2)");
+    OpenImage im;
+    const int rc = im.open(std::string(path));
+    if (rc != ZEL_OK) return py::make_tuple(rc, py::none(), py::none());
+    const py::ssize_t n = points.shape(0);
+    const int bands = im.access.nbands;
+    py::array_t<uint8_t> out({n, py::ssize_t{bands}});
+    py::array_t<int32_t> status(n);
+    const double* d = points.data();
+    uint8_t* o = out.mutable_data();
+    int32_t* st = status.mutable_data();
+    {
+        py::gil_scoped_release release;
+        for (py::ssize_t i = 0; i < n; ++i) {
+            const Cp_dbl2 q(d[2 * i], d[2 * i + 1]);
+            unsigned char b[3] = {PPT_FILL, PPT_FILL, PPT_FILL};
+            st[i] = ppt_get_single_pixel(im.stream, &q, &im.access, &b[0], &b[1], &b[2], method);
+            for (int k = 0; k < bands; ++k) o[i * bands + k] = b[k];
+        }
+    }
+    return py::make_tuple(ZEL_OK, out, status);
+}
+
+// (code, histograms (bands, 256))
+py::tuple histogram(const py::bytes& path, int step)
+{
+    const std::string p(path);
+    const int bands = ppt_image_nbands(p.c_str());
+    if (bands < 1) return py::make_tuple(ZEL_CANNOT_OPEN, py::none());
+    F64 out({py::ssize_t{bands}, py::ssize_t{256}});
+    double* h = out.mutable_data();
+    int rc;
+    {
+        py::gil_scoped_release release;
+        rc = ppt_image_histgram_f(p.c_str(), step, h, bands == 3 ? h + 256 : nullptr, bands == 3 ? h + 512 : nullptr);
+    }
+    return py::make_tuple(rc, rc == ZEL_OK ? py::object(out) : py::none());
+}
+
+int create_pyramid(const py::bytes& path)
+{
+    const std::string p(path);
+    py::gil_scoped_release release;
+    return ppt_create_compressed(p.c_str(), nullptr);
+}
+
 }  // namespace
 
 void bind_image(py::module_& m)
@@ -272,6 +338,11 @@ void bind_image(py::module_& m)
     m.def("image_write", &write_image, py::arg("path"), py::arg("pixels"), py::arg("ulmap_x"), py::arg("ulmap_y"),
           py::arg("dim_x"), py::arg("dim_y"), py::arg("camera"), py::arg("affine"));
     m.def("image_read_index", &read_index, py::arg("path"));
+    m.def("image_resample", &resample, py::arg("path"), py::arg("first_row"), py::arg("first_col"), py::arg("rows"),
+          py::arg("cols"), py::arg("out_rows"), py::arg("out_cols"));
+    m.def("image_pixels_at", &pixels_at, py::arg("path"), py::arg("points"), py::arg("method"));
+    m.def("image_histogram", &histogram, py::arg("path"), py::arg("step"));
+    m.def("image_create_pyramid", &create_pyramid, py::arg("path"));
     m.def("image_index_path", [](const py::bytes& path) -> py::object {
         char out[PPT_NAME_SIZE] = "";
         if (!pp_index_image_name(std::string(path).c_str(), out)) return py::none();

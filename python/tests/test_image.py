@@ -58,6 +58,11 @@ def test_windows_read_what_lies_inside_and_fill_the_rest(tmp_path, rng):
         rs, cs = slice(max(r0, 0), min(r0 + rows, 400)), slice(max(c0, 0), min(c0 + cols, 700))
         want[rs.start - r0 : rs.stop - r0, cs.start - c0 : cs.stop - c0] = pixels[rs, cs]
         np.testing.assert_array_equal(got, want, err_msg=str((r0, c0, rows, cols)))
+    # 16-bit samples fill with 0x8000, past the picture (inside its stored block) and past the blocks.
+    wide = tmp_path / "w16.pp2"
+    zel.image.write(wide, np.full((10, 10), 1000, np.uint16))
+    got = zel.image.read(wide, (5, 5, 10, 700))[:, :, 0]
+    assert (got[:5, :5] == 1000).all() and (got[5:] == 0x8000).all() and (got[:, 5:] == 0x8000).all()
     outside = zel.image.read(path, (1000, 1000, 4, 5))
     assert outside.shape == (4, 5, 3) and (outside == zel.image.FILL).all()
     assert zel.image.read(path, (0, 0, 0, 9)).shape == (0, 9, 3)
@@ -104,6 +109,40 @@ def test_replacing_an_image_and_failures(tmp_path, rng):
         zel.image.write(tmp_path / "x.tif", np.zeros((4, 4), np.uint8))
     with pytest.raises(ValueError, match="16 bytes"):
         zel.image.write(path, np.zeros((4, 4), np.uint8), camera="a camera name too long")
+
+
+def test_resampling_pixels_histograms_and_the_pyramid(tmp_path, rng):
+    pixels = rng.integers(0, 256, size=(700, 900, 3), dtype=np.uint8)
+    path = tmp_path / "z.pp2"
+    zel.image.write(path, pixels, ulmap=(100.5, 899.5), dim=(1.0, 1.0))
+    # Nearest-pixel resampling by its rule, computed here.
+    r0, c0, rows, cols, out_r, out_c = 10, 20, 600, 800, 150, 200
+    got = zel.image.resample(path, (r0, c0, rows, cols), (out_r, out_c))
+    ri = r0 + (rows * (2 * np.arange(out_r) + 1)) // (2 * out_r)
+    ci = c0 + (cols * (2 * np.arange(out_c) + 1)) // (2 * out_c)
+    np.testing.assert_array_equal(got, pixels[np.ix_(ri, ci)])
+    with pytest.raises(ValueError, match="not similar"):
+        zel.image.resample(path, (0, 0, 100, 100), (50, 20))
+    # Map points: pixel (row, col) has its centre at (100.5 + col, 899.5 - row).
+    rc = rng.integers(1, 699, size=(50, 2))
+    pts = np.column_stack([100.5 + rc[:, 1], 899.5 - rc[:, 0]])
+    samples, ok = zel.image.pixels_at(path, np.vstack([pts, [[-1e6, 0]]]))
+    assert ok[:-1].all() and not ok[-1] and (samples[-1] == zel.image.FILL).all()
+    np.testing.assert_array_equal(samples[:-1], pixels[rc[:, 0], rc[:, 1]])
+    smooth = np.broadcast_to((np.arange(900) // 4).astype(np.uint8)[None, :, None], (700, 900, 1)).copy()
+    zel.image.write(tmp_path / "s.pp2", smooth, ulmap=(100.5, 899.5))
+    q, ok = zel.image.pixels_at(tmp_path / "s.pp2", [[100.5 + 401.25, 899.5 - 300]], method="quadratic")
+    assert ok[0] and abs(int(q[0, 0]) - 100) <= 1
+    # Histograms: every pixel's share, spikes above 0.1 aside (random pixels have none).
+    h = zel.image.histogram(path)
+    for b in range(3):
+        np.testing.assert_allclose(h[b], np.bincount(pixels[:, :, b].ravel(), minlength=256) / pixels[:, :, b].size)
+    # The pyramid: level 1/2 holds the rounded means of 2 x 2 cells.
+    zel.image.create_pyramid(path)
+    half = zel.image.read(tmp_path / "z.pps")
+    cells = pixels[: 700 // 2 * 2, : 900 // 2 * 2].reshape(350, 2, 450, 2, 3).astype(int).sum(axis=(1, 3))
+    np.testing.assert_array_equal(half, (cells + 2) // 4)
+    assert zel.image.read_header(tmp_path / "z.ppu")["cols"] == 900 // 8
 
 
 def decode(path):

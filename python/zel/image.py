@@ -11,7 +11,18 @@ import numpy as np
 from . import _zel
 from ._arrays import path_bytes, raise_code, real_array
 
-__all__ = ["read_header", "read", "write", "read_index", "index_path", "FILL"]
+__all__ = [
+    "read_header",
+    "read",
+    "write",
+    "read_index",
+    "index_path",
+    "resample",
+    "pixels_at",
+    "histogram",
+    "create_pyramid",
+    "FILL",
+]
 
 # What a pixel outside the image, or of a block that cannot be read, shows.
 FILL = 128
@@ -141,3 +152,93 @@ def read_index(path):
             raise ValueError(f"{os.fsdecode(p)!r} is an image, not an index file")
         _raise(rc, p)
     return raster
+
+
+def resample(path, window, shape):
+    """A window of a 1995 image resampled to shape (out_rows, out_cols): (out_rows, out_cols,
+    bands) uint8 (16-bit images by their upper byte).
+
+    window : (first_row, first_col, rows, cols). Output pixel (i, j) shows image pixel
+        (first_row + floor(rows (2i + 1) / (2 out_rows)), first_col + floor(cols (2j + 1) /
+        (2 out_cols))), the nearest one; pixels outside the picture are FILL. The two shapes must
+        be similar (the same aspect within a pixel). A window that starts outside the picture
+        gives zeros.
+
+    Raises ValueError for shapes that are not similar or not positive, OSError (with the path)
+    when the image cannot be read.
+    """
+    p = path_bytes(path)
+    try:
+        r0, c0, rows, cols = (int(v) for v in window)
+        out_rows, out_cols = (int(v) for v in shape)
+    except (TypeError, ValueError):
+        raise ValueError("window is (first_row, first_col, rows, cols) and shape (out_rows, out_cols)") from None
+    for v in (r0, c0, rows, cols, out_rows, out_cols):
+        if abs(v) >= 2**31:
+            raise ValueError("window and shape are 32-bit pixel counts")
+    if min(rows, cols, out_rows, out_cols) < 1:
+        raise ValueError(f"sizes must be positive: window {window!r}, shape {shape!r}")
+    if abs(out_rows * cols - rows * out_cols) >= cols:
+        raise ValueError(f"the window {rows} x {cols} and the shape {out_rows} x {out_cols} are not similar")
+    rc, pixels = _zel.image_resample(p, r0, c0, rows, cols, out_rows, out_cols)
+    if rc not in (1, 2):
+        if rc == 0:
+            raise ValueError(f"{os.fsdecode(p)!r} is not a 1995 tiled image")
+        _raise(rc, p)
+    return pixels
+
+
+_METHODS = {"nearest": 11, "quadratic": 22}
+
+
+def pixels_at(path, points, method="nearest"):
+    """The pixels at map points (N, 2) of x, y: (samples (N, bands) uint8, ok (N) bool).
+
+    method : "nearest" (the pixel the point falls in) or "quadratic" (the 3 x 3 pixels around
+        it weighed by quadratic Lagrange polynomials; not on the border pixels). A point outside
+        the image (or on its border, for "quadratic") has ok False and samples FILL.
+    """
+    if method not in _METHODS:
+        raise ValueError(f"method must be 'nearest' or 'quadratic', not {method!r}")
+    p = path_bytes(path)
+    pts = np.ascontiguousarray(real_array("points", points), dtype=np.float64).reshape(-1, 2)
+    if not np.isfinite(pts).all():
+        raise ValueError("points must be finite numbers")
+    rc, samples, status = _zel.image_pixels_at(p, pts, _METHODS[method])
+    if rc != 1:
+        _raise(rc, p)
+    hard = (status != 1) & (status != 0) & (status != 2)
+    if hard.any():
+        raise OSError(5, f"cannot read: a block could not be read (code {int(status[hard][0])})", os.fsdecode(p))
+    ok = status == 1
+    samples[~ok] = FILL
+    return samples, ok
+
+
+def histogram(path, step=1):
+    """Normalised histograms of a tiled image, one a band: (bands, 256) float64 over every
+    step-th pixel of every step-th row (16-bit images by their upper byte), spikes above 0.1
+    removed as the toolkit's contrast tools do."""
+    p = path_bytes(path)
+    s = int(step)
+    if s < 1:
+        raise ValueError(f"step must be 1 or more, not {step!r}")
+    rc, h = _zel.image_histogram(p, s)
+    if rc != 1:
+        _raise(rc, p)
+    return h
+
+
+def create_pyramid(path):
+    """Write the compressed pyramid of a 1995 image beside it: its reductions to 1/2 (".pps"),
+    1/4 (".ppt") and 1/8 (".ppu"), each display pixel the mean of its cell. Read them with
+    :func:`read`. Raises OSError (with the path) when a level cannot be made (a foreign file at
+    a level's path among the reasons), ValueError for an image of another generation."""
+    p = path_bytes(path)
+    rc = _zel.image_create_pyramid(p)
+    if rc == 3:
+        raise ValueError(f"{os.fsdecode(p)!r} is not a 1995 tiled image")
+    if rc != 1:
+        if rc == 0:
+            raise OSError(5, "cannot make the pyramid (a level cannot be written, or a block read)", os.fsdecode(p))
+        raise_code(rc, p, "read", _zel.code_text)
