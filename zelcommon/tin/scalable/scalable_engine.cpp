@@ -44,10 +44,11 @@ Outcome Triangulate(const std::vector<Cp_dbl2>& points, bool convex_hull, Tin* o
     // The mesh's storage, reserved at its full size now, serves the sorts before it as
     // scratch: fresh memory costs a page fault a page, and this way those pages are
     // touched once.
+    const int threads = ThreadsFor(n);
     Mesh mesh;
-    mesh.d.reserve(MeshStorage(n + kPseudoCount));
+    mesh.d.reserve(MeshStorage(n + kPseudoCount, threads));
     out->order.resize(n);
-    zel_tin_kernel::BoxOrder(points, n, box, &mesh.d, out->order.data());
+    ProcessingOrder(points, box, &mesh.d, out->order.data());
     if (zel_tin_kernel::AllCollinear(points, n)) return Outcome::Built;
 
     const auto frame = zel_tin_kernel::FramePoints(box);
@@ -60,7 +61,7 @@ Outcome Triangulate(const std::vector<Cp_dbl2>& points, bool convex_hull, Tin* o
     num.to_caller = HilbertOrder(points, box, &mesh.d);
     num.to_mesh.resize(n);
     XyList pts(n + kPseudoCount);
-    ParallelRanges(n, ThreadsFor(n), [&](size_t b, size_t e, int) {
+    ParallelRanges(n, threads, [&](size_t b, size_t e, int) {
         for (size_t k = b; k < e; ++k) {
             const Cp_dbl2& p = points[num.to_caller[k]];
             pts[k] = {p.x, p.y};
@@ -70,7 +71,7 @@ Outcome Triangulate(const std::vector<Cp_dbl2>& points, bool convex_hull, Tin* o
     for (int k = 0; k < kPseudoCount; ++k) pts[n + static_cast<size_t>(k)] = {frame[k].x, frame[k].y};
 
     const int32_t corners[4] = {N, N + 3, N + 6, N + 9};
-    BuildDelaunay(pts, corners, {N + 1, N + 2, N + 4, N + 5, N + 7, N + 8, N + 10, N + 11}, &mesh);
+    BuildDelaunay(pts, corners, {N + 1, N + 2, N + 4, N + 5, N + 7, N + 8, N + 10, N + 11}, &mesh, threads);
     report(2);
     LargeVector<int32_t> vt;
     const ListingPlan plan = PlanListing(mesh, out->order, num, &vt);
@@ -91,7 +92,7 @@ Outcome Triangulate(const std::vector<Cp_dbl2>& points, bool convex_hull, Tin* o
         if (!ok) {
             pockets.clear();
             id = next_id;
-            FillPocketsByFlips(pts, &mesh, &vt, hull, n, &id, &pockets);
+            FillPocketsByFlips(pts, &mesh, &vt, hull, n, plan.rank.data(), &id, &pockets);
         }
         for (Cp_dtri& t : pockets) t.Set(num.caller(t.node1), num.caller(t.node2), num.caller(t.node3));
     }

@@ -293,7 +293,8 @@ TEST(ScalableEngine, DegenerateInputGivesValidRepeatableTins)
     EXPECT_TRUE(Triangulate({{0, 0}, {1, 1}}, true).triangles.empty());
     // A repeated location is refused (the driver removes duplicates first).
     zel_scalable::Tin tin;
-    EXPECT_EQ(zel_scalable::Triangulate({{0, 0}, {5, 1}, {2, 4}, {5, 1}}, false, &tin, nullptr), Outcome::RepeatedPoints);
+    EXPECT_EQ(zel_scalable::Triangulate({{0, 0}, {5, 1}, {2, 4}, {5, 1}}, false, &tin, nullptr),
+              Outcome::RepeatedPoints);
     // A frame cannot enclose a coordinate that is not a finite number, wherever it sits.
     for (size_t at : {0u, 2u, 4u})
         for (double bad : {std::nan(""), HUGE_VAL}) {
@@ -357,33 +358,40 @@ TEST(ScalableEngine, StarOfAWideFanIsComplete)
 
 TEST(ScalableEngine, ThreadCountDoesNotChangeTheResult)
 {
-    // Large enough for the linear passes to run on several threads.
-    const std::vector<Cp_dbl2> pts = RandomPoints(60000, 41, 2.5e5, 4.0e6, 5000, 3000);
-    auto run = [&](const char* threads) {
-        setenv("ZEL_TIN_THREADS", threads, 1);
-        zel_scalable::Tin tin;
-        EXPECT_EQ(zel_scalable::Triangulate(pts, true, &tin, nullptr), Outcome::Built);
-        unsetenv("ZEL_TIN_THREADS");
-        return tin;
-    };
-    const zel_scalable::Tin one = run("1"), many = run("5");
-    auto stars = [&](const char* threads) {
-        setenv("ZEL_TIN_THREADS", threads, 1);
-        std::vector<int> all;
-        zel_scalable::ListStars(pts, one, [&](const int* ring, int k) {
-            all.push_back(-1);
-            all.insert(all.end(), ring, ring + k + 1);
-        });
-        unsetenv("ZEL_TIN_THREADS");
-        return all;
-    };
-    const std::vector<int> stars_one = stars("1");
-    EXPECT_EQ(stars_one, stars("5"));
-    EXPECT_GT(stars_one.size(), 7 * pts.size());
-    EXPECT_TRUE(SameTriangles(one.triangles, many.triangles));
-    EXPECT_TRUE(SameTriangles(one.frame_triangles, many.frame_triangles));
-    EXPECT_EQ(one.pocket_start, many.pocket_start);
-    EXPECT_EQ(one.triangles.size(), 2 * pts.size() - 2 - Hull(Xy(pts), pts.size()).size());
+    // Large enough for the insertion and the linear passes to run on several threads; the
+    // grid is co-circular everywhere, so only a rule that ignores the insertion order gives
+    // every thread count the same diagonals.
+    const std::vector<std::vector<Cp_dbl2>> sets = {RandomPoints(60000, 41, 2.5e5, 4.0e6, 5000, 3000),
+                                                    GridPoints(250, 240, 0.5, 1000, 2000)};
+    for (const std::vector<Cp_dbl2>& pts : sets) {
+        auto run = [&](const char* threads) {
+            setenv("ZEL_TIN_THREADS", threads, 1);
+            zel_scalable::Tin tin;
+            EXPECT_EQ(zel_scalable::Triangulate(pts, true, &tin, nullptr), Outcome::Built);
+            unsetenv("ZEL_TIN_THREADS");
+            return tin;
+        };
+        const zel_scalable::Tin one = run("1"), many = run("5"), more = run("13");
+        auto stars = [&](const char* threads) {
+            setenv("ZEL_TIN_THREADS", threads, 1);
+            std::vector<int> all;
+            zel_scalable::ListStars(pts, one, [&](const int* ring, int k) {
+                all.push_back(-1);
+                all.insert(all.end(), ring, ring + k + 1);
+            });
+            unsetenv("ZEL_TIN_THREADS");
+            return all;
+        };
+        const std::vector<int> stars_one = stars("1");
+        EXPECT_EQ(stars_one, stars("5"));
+        EXPECT_GT(stars_one.size(), 7 * pts.size());
+        for (const zel_scalable::Tin* other : {&many, &more}) {
+            EXPECT_TRUE(SameTriangles(one.triangles, other->triangles));
+            EXPECT_TRUE(SameTriangles(one.frame_triangles, other->frame_triangles));
+            EXPECT_EQ(one.pocket_start, other->pocket_start);
+        }
+        EXPECT_EQ(one.triangles.size(), 2 * pts.size() - 2 - Hull(Xy(pts), pts.size()).size());
+    }
 }
 
 TEST(ScalableEngine, CheckerRejectsANonDelaunayDiagonal)
@@ -412,8 +420,9 @@ zel_scalable::Mesh FramedMesh(zel_scalable::XyList* xy)
 
 size_t Clip(const zel_scalable::XyList& xy, std::vector<int32_t> poly, int32_t* id, std::vector<Cp_dtri>* out)
 {
-    return zel_tin_kernel::ClipEars(zel_tin_kernel::Exact(xy), &poly,
-                                    [&](int32_t a, int32_t b, int32_t c, bool) { out->emplace_back((*id)++, a, b, c); });
+    return zel_tin_kernel::ClipEars(zel_tin_kernel::Exact(xy), &poly, [&](int32_t a, int32_t b, int32_t c, bool) {
+        out->emplace_back((*id)++, a, b, c);
+    });
 }
 
 TEST(ScalablePockets, EarClippingCutsTheEarliestEar)
@@ -453,9 +462,12 @@ TEST(ScalablePockets, FlipClosureCoversTheHullWhereverTheWalkWouldGo)
             num.to_mesh.push_back(static_cast<int32_t>(i));
             num.to_caller.push_back(static_cast<int32_t>(i));
         }
-        int32_t id = zel_scalable::EmitTriangles(stars, BoxOrder(xy, n), num, &real, &framed);
+        const std::vector<int32_t> order = BoxOrder(xy, n);
+        int32_t id = zel_scalable::EmitTriangles(stars, order, num, &real, &framed);
+        std::vector<int32_t> rank(xy.size(), INT32_MAX);
+        for (size_t r = 0; r < n; ++r) rank[static_cast<size_t>(order[r])] = static_cast<int32_t>(r);
         const std::vector<int32_t> hull = Hull(xy, n);
-        zel_scalable::FillPocketsByFlips(xy, &mesh, &vt, hull, n, &id, &pockets);
+        zel_scalable::FillPocketsByFlips(xy, &mesh, &vt, hull, n, rank.data(), &id, &pockets);
         EXPECT_FALSE(pockets.empty()) << seed;
         real.insert(real.end(), pockets.begin(), pockets.end());
         EXPECT_EQ(CheckTriangulation(pts, real, Cover(hull.size(), false)), "") << seed;

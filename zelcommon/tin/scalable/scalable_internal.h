@@ -20,6 +20,10 @@ using zel_tin_kernel::kPseudoCount;
 // reuse).
 LargeVector<int32_t> HilbertOrder(const std::vector<Cp_dbl2>& pts, const Extent& box, LargeVector<int32_t>* scratch);
 
+// The staged construction's processing order of all of pts (the box order), on several threads
+// for large inputs. scratch: int32 storage, grown as needed.
+void ProcessingOrder(const std::vector<Cp_dbl2>& pts, const Extent& box, LargeVector<int32_t>* scratch, int32_t* order);
+
 // Walks the star of real point a (interior: its star is closed). For the staged
 // construction the star runs clockwise from a's nearest neighbour.
 class Stars {
@@ -64,7 +68,7 @@ struct Numbering {
 // The staged listing in two steps. PlanListing: every point's processing rank (by mesh
 // number; frame points after all), which triangles it lists (none, the one, or several),
 // and its first places among the real and the frame triangles; and in *vt a triangle at
-// each point, as VertexTriangles gives.
+// each point, as VertexTriangles gives (which one may depend on the number of threads).
 struct ListingPlan {
     static constexpr int32_t kNone = -1;
     static constexpr int32_t kSeveral = -2;
@@ -103,9 +107,10 @@ bool FillPocketsStaged(const Stars& stars, const std::vector<int32_t>& hull, siz
                        std::vector<Cp_dtri>* out);
 
 // Makes every hull edge an edge of the mesh by flips; the triangles inside the hull are
-// then exactly those of real points. Appends (clockwise) the real triangles that the
-// flips created.
+// then exactly those of real points. Appends the real triangles that the flips created,
+// clockwise from their first node in processing order (rank: by mesh number), ordered by
+// that node's rank, then the next node's.
 void FillPocketsByFlips(const XyList& pts, Mesh* mesh, LargeVector<int32_t>* vt, const std::vector<int32_t>& hull,
-                        size_t n, int32_t* next_id, std::vector<Cp_dtri>* out);
+                        size_t n, const int32_t* rank, int32_t* next_id, std::vector<Cp_dtri>* out);
 
 }  // namespace zel_scalable

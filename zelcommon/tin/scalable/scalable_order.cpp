@@ -1,7 +1,9 @@
-// The Hilbert order in which the engine numbers and inserts the points.
+// The orders of the points: the Hilbert order in which the engine numbers and inserts them,
+// and the staged processing order.
 #include <algorithm>
 #include <cmath>
 
+#include "tin/kernel/box_order.h"
 #include "tin/scalable/scalable_internal.h"
 #include "tin/scalable/scalable_parallel.h"
 
@@ -64,25 +66,23 @@ uint32_t HilbertKey(uint32_t x, uint32_t y, int bits)
 
 // The indices 0 .. n-1 sorted by key (key_bits bits, at most 32), index order among equal
 // keys, into order: two counting passes over half the key each, so the counters (at most
-// 2^16) stay in the second-level cache. key2 and index2 (n each) hold the pass between.
-void SortByKey(const uint32_t* key, size_t n, int key_bits, uint32_t* key2, uint32_t* index2, int32_t* order)
+// 2^16 a thread) stay in the second-level cache. key2 and index2 (n each) hold the pass
+// between.
+void SortByKey(const uint32_t* key, size_t n, int key_bits, uint32_t* key2, uint32_t* index2, int32_t* order,
+               int threads)
 {
     const int digit = (key_bits + 1) / 2;
     const uint32_t mask = (uint32_t(1) << digit) - 1;
-    std::vector<uint32_t> count((size_t(1) << digit) + 1);
-    auto starts = [&](auto&& digit_of) {
-        std::fill(count.begin(), count.end(), 0u);
-        for (size_t i = 0; i < n; ++i) ++count[digit_of(i) + 1];
-        for (size_t i = 1; i < count.size(); ++i) count[i] += count[i - 1];
-    };
-    starts([&](size_t i) { return key[i] & mask; });
-    for (size_t i = 0; i < n; ++i) {
-        const uint32_t at = count[key[i] & mask]++;
-        key2[at] = key[i];
-        index2[at] = static_cast<uint32_t>(i);
-    }
-    starts([&](size_t i) { return key2[i] >> digit; });
-    for (size_t i = 0; i < n; ++i) order[count[key2[i] >> digit]++] = static_cast<int32_t>(index2[i]);
+    const size_t buckets = size_t(1) << digit;
+    CountingSort(
+        n, buckets, threads, [&](size_t i) { return key[i] & mask; },
+        [&](size_t i, uint32_t at) {
+            key2[at] = key[i];
+            index2[at] = static_cast<uint32_t>(i);
+        });
+    CountingSort(
+        n, buckets, threads, [&](size_t i) { return key2[i] >> digit; },
+        [&](size_t i, uint32_t at) { order[at] = static_cast<int32_t>(index2[i]); });
 }
 
 // Grid bits per side for n points: about four cells per point, an even number from 2 to 16.
@@ -116,8 +116,28 @@ LargeVector<int32_t> HilbertOrder(const std::vector<Cp_dbl2>& pts, const Extent&
         }
     });
     LargeVector<int32_t> order(n);
-    SortByKey(key, n, 2 * bits, key + n, key + 2 * n, order.data());
+    SortByKey(key, n, 2 * bits, key + n, key + 2 * n, order.data(), ThreadsFor(n));
     return order;
+}
+
+void ProcessingOrder(const std::vector<Cp_dbl2>& pts, const Extent& box, LargeVector<int32_t>* scratch, int32_t* order)
+{
+    const size_t n = pts.size();
+    const int threads = ThreadsFor(n);
+    const zel_tin_kernel::BoxCells cells(box, n);
+    // Per-thread counters for every cell: only while there are few cells a point.
+    if (threads <= 1 || cells.single() || !cells.countable() || cells.count() > n / 4) {
+        zel_tin_kernel::BoxOrder(pts, n, box, scratch, order);
+        return;
+    }
+    if (scratch->size() < n) scratch->resize(n);
+    int32_t* cell = scratch->data();
+    ParallelRanges(n, threads, [&](size_t b, size_t e, int) {
+        for (size_t i = b; i < e; ++i) cell[i] = static_cast<int32_t>(cells.Of(pts[i].x, pts[i].y));
+    });
+    CountingSort(
+        n, cells.count(), threads, [&](size_t i) { return static_cast<size_t>(cell[i]); },
+        [&](size_t i, uint32_t at) { order[at] = static_cast<int32_t>(i); });
 }
 
 }  // namespace zel_scalable

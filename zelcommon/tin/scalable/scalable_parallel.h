@@ -3,6 +3,7 @@
 // places, so the result does not depend on the number of threads.
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <thread>
 #include <vector>
@@ -22,7 +23,8 @@ inline int ThreadsFor(size_t n)
     return static_cast<int>(std::clamp(hw, 1u, 8u));
 }
 
-// Calls body(begin, end, part) on `threads` consecutive ranges covering [0, n).
+// Calls body(begin, end, part) on `threads` consecutive ranges covering [0, n), part = 0, 1, ...
+// (the same ranges for the same n and threads).
 template <class Body>
 void ParallelRanges(size_t n, int threads, Body&& body)
 {
@@ -38,6 +40,33 @@ void ParallelRanges(size_t n, int threads, Body&& body)
         pool.emplace_back([&body, b, e, t] { body(b, e, t); });
     }
     for (std::thread& th : pool) th.join();
+}
+
+// A stable counting sort in parallel: key(i) < buckets for i in [0, n); calls
+// place(i, at) with each item's place in the sorted order. Each thread counts its own
+// range of items, and the places follow thread by thread within a bucket, so the order is
+// the sequential one whatever the number of threads.
+template <class Key, class Place>
+void CountingSort(size_t n, size_t buckets, int threads, Key&& key, Place&& place)
+{
+    const auto parts = static_cast<size_t>(std::max(threads, 1));
+    std::vector<uint32_t> count(parts * buckets, 0u);
+    ParallelRanges(n, threads, [&](size_t b, size_t e, int part) {
+        uint32_t* c = count.data() + static_cast<size_t>(part) * buckets;
+        for (size_t i = b; i < e; ++i) ++c[key(i)];
+    });
+    uint32_t at = 0;
+    for (size_t k = 0; k < buckets; ++k)
+        for (size_t part = 0; part < parts; ++part) {
+            uint32_t& c = count[part * buckets + k];
+            const uint32_t here = c;
+            c = at;
+            at += here;
+        }
+    ParallelRanges(n, threads, [&](size_t b, size_t e, int part) {
+        uint32_t* c = count.data() + static_cast<size_t>(part) * buckets;
+        for (size_t i = b; i < e; ++i) place(i, c[key(i)]++);
+    });
 }
 
 }  // namespace zel_scalable

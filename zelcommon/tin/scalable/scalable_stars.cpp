@@ -76,51 +76,107 @@ bool Stars::Adjacent(int32_t a, int32_t b) const
     return false;
 }
 
-ListingPlan PlanListing(const Mesh& m, const std::vector<int32_t>& order, const Numbering& num,
-                        LargeVector<int32_t>* vt)
+namespace {
+
+// A triangle at each point, and how many real and frame triangles each point lists, and which
+// when it is one: a triangle is listed by the first of its real nodes in processing order.
+// With several threads the counts are atomic additions (the threads' triangles share nodes),
+// and the triangle kept at a point may be another one; the counts are the same.
+template <bool kShared>
+void SweepListers(const Mesh& m, size_t begin, size_t end, int32_t nn, const int32_t* rank, int32_t* at,
+                  int32_t* listed, ListingPlan::Places* count)
 {
-    // A triangle is listed by the first of its real nodes in processing order.
-    const size_t n = num.to_mesh.size();
-    const auto nn = static_cast<int32_t>(n);
-    ListingPlan plan;
-    plan.rank.assign(n + kPseudoCount, INT_MAX);
-    for (size_t k = 0; k < order.size(); ++k) plan.rank[num.to_mesh[order[k]]] = static_cast<int32_t>(k);
-    const int32_t* rank = plan.rank.data();
-    // One sweep over the triangles: a triangle at each point, and how many real and frame
-    // triangles each point lists, and which when it is one.
-    plan.first.assign(n, ListingPlan::Places{0u, 0u});
-    plan.listed.assign(n, ListingPlan::kNone);
-    vt->assign(n + kPseudoCount, -1);
-    int32_t* at = vt->data();
-    int32_t* listed = plan.listed.data();
-    ListingPlan::Places* count = plan.first.data();
-    const auto nt = static_cast<int32_t>(m.triangle_count());
-    for (int32_t t = 0; t < nt; ++t) {
-        const int32_t* v = m.vp(t);
-        at[v[0]] = at[v[1]] = at[v[2]] = t;
+    for (size_t t = begin; t < end; ++t) {
+        const int32_t* v = m.vp(static_cast<int32_t>(t));
+        const auto ti = static_cast<int32_t>(t);
         const int32_t r0 = rank[v[0]], r1 = rank[v[1]], r2 = rank[v[2]];
-        if (std::min(r0, std::min(r1, r2)) == INT_MAX) continue;
         // The lowest rank's node by selects: the ranks' order is unpredictable.
         const int k01 = r1 < r0;
         const int32_t r01 = std::min(r0, r1);
         const int32_t lister = v[r2 < r01 ? 2 : k01];
-        int32_t& one = listed[lister];
-        one = one == ListingPlan::kNone ? t : ListingPlan::kSeveral;
+        const bool lists = std::min(r01, r2) != INT_MAX;
         const bool framed = (v[0] >= nn) | (v[1] >= nn) | (v[2] >= nn);
-        ++(framed ? count[lister].frame : count[lister].real);
+        if constexpr (!kShared) {
+            at[v[0]] = at[v[1]] = at[v[2]] = ti;
+            if (!lists) continue;
+            int32_t& one = listed[lister];
+            one = one == ListingPlan::kNone ? ti : ListingPlan::kSeveral;
+            ++(framed ? count[lister].frame : count[lister].real);
+        } else {
+            for (int i = 0; i < 3; ++i) __atomic_store_n(&at[v[i]], ti, __ATOMIC_RELAXED);
+            if (!lists) continue;
+            int32_t none = ListingPlan::kNone;
+            if (!__atomic_compare_exchange_n(&listed[lister], &none, ti, false, __ATOMIC_RELAXED, __ATOMIC_RELAXED) &&
+                none != ListingPlan::kSeveral)
+                __atomic_store_n(&listed[lister], ListingPlan::kSeveral, __ATOMIC_RELAXED);
+            __atomic_fetch_add(framed ? &count[lister].frame : &count[lister].real, 1u, __ATOMIC_RELAXED);
+        }
     }
-    // Each point's first places: the counts summed in processing order. A triangle's id is
-    // its place in the whole list, frame triangles included.
-    uint32_t real_total = 0, frame_total = 0;
-    for (size_t r = 0; r < order.size(); ++r) {
-        ListingPlan::Places& place = count[num.to_mesh[order[r]]];
-        const ListingPlan::Places c = place;
-        place = {real_total, frame_total};
-        real_total += c.real;
-        frame_total += c.frame;
+}
+
+}  // namespace
+
+ListingPlan PlanListing(const Mesh& m, const std::vector<int32_t>& order, const Numbering& num,
+                        LargeVector<int32_t>* vt)
+{
+    const size_t n = num.to_mesh.size();
+    const auto nn = static_cast<int32_t>(n);
+    const int threads = ThreadsFor(n);
+    ListingPlan plan;
+    plan.rank.resize(n + kPseudoCount);
+    std::fill(plan.rank.begin() + static_cast<std::ptrdiff_t>(n), plan.rank.end(), INT_MAX);
+    plan.first.resize(n);
+    plan.listed.resize(n);
+    vt->resize(n + kPseudoCount);
+    // A point in no triangle keeps -1 (a repeated location left out of the mesh).
+    std::fill(vt->begin() + static_cast<std::ptrdiff_t>(n), vt->end(), -1);
+    ParallelRanges(n, threads, [&](size_t b, size_t e, int) {
+        for (size_t k = b; k < e; ++k) plan.rank[num.to_mesh[order[k]]] = static_cast<int32_t>(k);
+        const auto from = static_cast<std::ptrdiff_t>(b), to = static_cast<std::ptrdiff_t>(e);
+        std::fill(plan.first.begin() + from, plan.first.begin() + to, ListingPlan::Places{0u, 0u});
+        std::fill(plan.listed.begin() + from, plan.listed.begin() + to, ListingPlan::kNone);
+        std::fill(vt->begin() + from, vt->begin() + to, -1);
+    });
+    const size_t nt = m.triangle_count();
+    ParallelRanges(nt, threads, [&](size_t b, size_t e, int) {
+        if (threads > 1)
+            SweepListers<true>(m, b, e, nn, plan.rank.data(), vt->data(), plan.listed.data(), plan.first.data());
+        else
+            SweepListers<false>(m, b, e, nn, plan.rank.data(), vt->data(), plan.listed.data(), plan.first.data());
+    });
+    // Each point's first places: the counts summed in processing order, by blocks of ranks
+    // (each block's sum first, then the places within it). A triangle's id is its place in
+    // the whole list, frame triangles included.
+    constexpr size_t kBlock = 8192;
+    const size_t blocks = (n + kBlock - 1) / kBlock;
+    std::vector<ListingPlan::Places> sum(blocks + 1, ListingPlan::Places{0u, 0u});
+    ListingPlan::Places* place = plan.first.data();
+    ParallelRanges(blocks, threads, [&](size_t b, size_t e, int) {
+        for (size_t k = b; k < e; ++k)
+            for (size_t r = k * kBlock, end = std::min(n, r + kBlock); r < end; ++r) {
+                const ListingPlan::Places c = place[num.to_mesh[order[r]]];
+                sum[k + 1].real += c.real;
+                sum[k + 1].frame += c.frame;
+            }
+    });
+    for (size_t k = 0; k < blocks; ++k) {
+        sum[k + 1].real += sum[k].real;
+        sum[k + 1].frame += sum[k].frame;
     }
-    plan.real_total = real_total;
-    plan.frame_total = frame_total;
+    ParallelRanges(blocks, threads, [&](size_t b, size_t e, int) {
+        for (size_t k = b; k < e; ++k) {
+            ListingPlan::Places at = sum[k];
+            for (size_t r = k * kBlock, end = std::min(n, r + kBlock); r < end; ++r) {
+                ListingPlan::Places& p = place[num.to_mesh[order[r]]];
+                const ListingPlan::Places c = p;
+                p = at;
+                at.real += c.real;
+                at.frame += c.frame;
+            }
+        }
+    });
+    plan.real_total = sum[blocks].real;
+    plan.frame_total = sum[blocks].frame;
     return plan;
 }
 
