@@ -35,15 +35,25 @@ public:
     double Row(double y) const { return std::floor((y - ymin_) / s_); }
     double Col(double x) const { return std::floor((x - xmin_) / s_); }
     // The cell of (x, y), row by row (countable boxes).
-    size_t Of(double x, double y) const
+    size_t Of(double x, double y) const { return Cell(Row(y), Col(x)); }
+    // The same, and where in the cell the point lies: *fx, *fy in [0, 1) from its lower left.
+    size_t Of(double x, double y, double* fx, double* fy) const
     {
-        const double r = Row(y), k = Col(x);
+        const double u = (x - xmin_) / s_, v = (y - ymin_) / s_;
+        const double k = std::floor(u), r = std::floor(v);
+        *fx = u - k;
+        *fy = v - r;
+        return Cell(r, k);
+    }
+
+private:
+    size_t Cell(double r, double k) const
+    {
         // A coordinate that is not a number (which the box passes over) goes to the last cell.
         return r >= 0 && k >= 0 ? std::min(static_cast<size_t>(r) * ncols_ + static_cast<size_t>(k), count_ - 1)
                                 : count_ - 1;
     }
 
-private:
     double xmin_, ymin_, s_;
     bool countable_ = false;
     size_t ncols_ = 0, count_ = 0;

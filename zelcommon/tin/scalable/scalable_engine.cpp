@@ -56,33 +56,33 @@ Outcome Triangulate(const std::vector<Cp_dbl2>& points, bool convex_hull, Tin* o
     const auto N = static_cast<int32_t>(n);
     for (int k = 0; k < kPseudoCount; ++k) out->pseudo_points.emplace_back(N + k, frame[k].x, frame[k].y);
 
-    // Mesh numbering: real points along a Hilbert curve, then the frame.
+    // Mesh numbering: real points box cell by box cell, then the frame.
     Numbering num;
-    num.to_caller = HilbertOrder(points, box, &mesh.d);
-    num.to_mesh.resize(n);
+    num.to_caller = MeshOrder(points, box, &mesh.d);
     XyList pts(n + kPseudoCount);
     ParallelRanges(n, threads, [&](size_t b, size_t e, int) {
         for (size_t k = b; k < e; ++k) {
             const Cp_dbl2& p = points[num.to_caller[k]];
             pts[k] = {p.x, p.y};
-            num.to_mesh[num.to_caller[k]] = static_cast<int32_t>(k);
         }
     });
     for (int k = 0; k < kPseudoCount; ++k) pts[n + static_cast<size_t>(k)] = {frame[k].x, frame[k].y};
+    ListingPlan plan;
+    RankPoints(out->order, num, &mesh.d, &plan);
 
     const int32_t corners[4] = {N, N + 3, N + 6, N + 9};
     BuildDelaunay(pts, corners, {N + 1, N + 2, N + 4, N + 5, N + 7, N + 8, N + 10, N + 11}, &mesh, threads);
     report(2);
-    LargeVector<int32_t> vt;
-    const ListingPlan plan = PlanListing(mesh, out->order, num, &vt);
-    for (size_t i = 0; i < n; ++i)
-        if (vt[i] < 0) return Outcome::RepeatedPoints;
-
-    Stars stars(pts, mesh, vt);
-    const int32_t next_id = EmitTriangles(stars, plan, num, &out->triangles, &out->frame_triangles);
+    // Every point a node: a triangulation of n + 12 points with the 12 frame points on its
+    // boundary has 2 (n + 12) - 2 - 12 triangles. A point that coincides with another is not.
+    if (mesh.triangle_count() != 2 * n + 10) return Outcome::RepeatedPoints;
+    PlanListing(mesh, num, &plan);
+    const int32_t next_id = EmitTriangles(mesh, pts, plan, num, &out->triangles, &out->frame_triangles);
     report(3);
     std::vector<Cp_dtri> pockets;
     if (convex_hull) {
+        LargeVector<int32_t> vt = VertexTriangles(mesh, n + kPseudoCount);
+        const Stars stars(pts, mesh, vt);
         const std::vector<int32_t> hull = HullNextToFrame(stars, n);
         int32_t id = next_id;
         bool ok = fill == PocketFill::AsStaged && FillPocketsStaged(stars, hull, n, &id, &pockets);

@@ -361,8 +361,10 @@ TEST(ScalableEngine, ThreadCountDoesNotChangeTheResult)
     // Large enough for the insertion and the linear passes to run on several threads; the
     // grid is co-circular everywhere, so only a rule that ignores the insertion order gives
     // every thread count the same diagonals.
+    // The third set's box cells are too many to count: it is numbered along one Hilbert curve.
     const std::vector<std::vector<Cp_dbl2>> sets = {RandomPoints(60000, 41, 2.5e5, 4.0e6, 5000, 3000),
-                                                    GridPoints(250, 240, 0.5, 1000, 2000)};
+                                                    GridPoints(250, 240, 0.5, 1000, 2000),
+                                                    RandomPoints(60000, 42, 0, 0, 1e6, 50)};
     for (const std::vector<Cp_dbl2>& pts : sets) {
         auto run = [&](const char* threads) {
             setenv("ZEL_TIN_THREADS", threads, 1);
@@ -455,15 +457,11 @@ TEST(ScalablePockets, FlipClosureCoversTheHullWhereverTheWalkWouldGo)
         zel_scalable::XyList xy = Xy(pts);
         zel_scalable::Mesh mesh = FramedMesh(&xy);
         auto vt = zel_scalable::VertexTriangles(mesh, xy.size());
-        zel_scalable::Stars stars(xy, mesh, vt);
         std::vector<Cp_dtri> real, framed, pockets;
         zel_scalable::Numbering num;
-        for (size_t i = 0; i < n; ++i) {
-            num.to_mesh.push_back(static_cast<int32_t>(i));
-            num.to_caller.push_back(static_cast<int32_t>(i));
-        }
+        for (size_t i = 0; i < n; ++i) num.to_caller.push_back(static_cast<int32_t>(i));
         const std::vector<int32_t> order = BoxOrder(xy, n);
-        int32_t id = zel_scalable::EmitTriangles(stars, order, num, &real, &framed);
+        int32_t id = zel_scalable::EmitTriangles(mesh, xy, order, num, &real, &framed);
         std::vector<int32_t> rank(xy.size(), INT32_MAX);
         for (size_t r = 0; r < n; ++r) rank[static_cast<size_t>(order[r])] = static_cast<int32_t>(r);
         const std::vector<int32_t> hull = Hull(xy, n);

@@ -1,5 +1,5 @@
-// The orders of the points: the Hilbert order in which the engine numbers and inserts them,
-// and the staged processing order.
+// The orders of the points: the one in which the engine numbers and inserts them, and the
+// staged processing order.
 #include <algorithm>
 #include <cmath>
 
@@ -43,8 +43,8 @@ constexpr HilbertTable<k> MakeHilbertTable()
 constexpr HilbertTable<1> kHilbert1 = MakeHilbertTable<1>();
 constexpr HilbertTable<4> kHilbert4 = MakeHilbertTable<4>();
 
-// Hilbert index of (x, y) on a 2^bits x 2^bits grid (bits even, at most 16): four bits of
-// each a step, after one bit each while bits is not a multiple of four.
+// Hilbert index of (x, y) on a 2^bits x 2^bits grid (bits at most 16): four bits of each a
+// step, after one bit each while bits is not a multiple of four.
 uint32_t HilbertKey(uint32_t x, uint32_t y, int bits)
 {
     uint32_t state = 0, d = 0;
@@ -95,28 +95,51 @@ int HilbertBits(size_t n)
 
 }  // namespace
 
-LargeVector<int32_t> HilbertOrder(const std::vector<Cp_dbl2>& pts, const Extent& box, LargeVector<int32_t>* scratch)
+LargeVector<int32_t> MeshOrder(const std::vector<Cp_dbl2>& pts, const Extent& box, LargeVector<int32_t>* scratch)
 {
     if (pts.empty()) return {};
     const size_t n = pts.size();
-    const double x0 = box.x0, y0 = box.y0, x1 = box.x1, y1 = box.y1;
-    const int bits = HilbertBits(n);
-    const double top = static_cast<double>((1u << bits) - 1);
-    const double span = std::max(x1 - x0, y1 - y0);
-    const double scale = span > 0 ? top / span : 0.0;
+    const int threads = ThreadsFor(n);
     if (scratch->size() < 3 * n) scratch->resize(3 * n);
     // Keys and the sort's intermediate in the scratch (int32 storage read as uint32).
     auto* key = reinterpret_cast<uint32_t*>(scratch->data());
-    ParallelRanges(n, ThreadsFor(n), [&](size_t b, size_t e, int) {
-        for (size_t i = b; i < e; ++i) {
-            const Cp_dbl2& p = pts[i];
-            const auto qx = static_cast<uint32_t>(std::min(top, std::max(0.0, (p.x - x0) * scale)));
-            const auto qy = static_cast<uint32_t>(std::min(top, std::max(0.0, (p.y - y0) * scale)));
-            key[i] = HilbertKey(qx, qy, bits);
-        }
-    });
+    const zel_tin_kernel::BoxCells cells(box, n);
+    // The cell's number above the curve's index in the cell, 32 bits at most.
+    int cell_bits = 0;
+    while ((size_t(1) << cell_bits) < cells.count()) ++cell_bits;
+    int key_bits;
+    if (cells.countable() && !cells.single() && cell_bits + 2 <= 32) {
+        const size_t per_cell = n / cells.count() + 1;
+        int bits = 1;
+        while (bits < 16 && cell_bits + 2 * (bits + 1) <= 32 && (size_t(1) << (2 * bits)) < 4 * per_cell) ++bits;
+        const double top = static_cast<double>((1u << bits) - 1), scale = static_cast<double>(1u << bits);
+        ParallelRanges(n, threads, [&](size_t b, size_t e, int) {
+            for (size_t i = b; i < e; ++i) {
+                double fx, fy;
+                const auto c = static_cast<uint32_t>(cells.Of(pts[i].x, pts[i].y, &fx, &fy));
+                const auto qx = static_cast<uint32_t>(std::min(top, std::max(0.0, fx * scale)));
+                const auto qy = static_cast<uint32_t>(std::min(top, std::max(0.0, fy * scale)));
+                key[i] = (c << (2 * bits)) | HilbertKey(qx, qy, bits);
+            }
+        });
+        key_bits = cell_bits + 2 * bits;
+    } else {
+        const int bits = HilbertBits(n);
+        const double top = static_cast<double>((1u << bits) - 1);
+        const double span = std::max(box.x1 - box.x0, box.y1 - box.y0);
+        const double scale = span > 0 ? top / span : 0.0;
+        ParallelRanges(n, threads, [&](size_t b, size_t e, int) {
+            for (size_t i = b; i < e; ++i) {
+                const Cp_dbl2& p = pts[i];
+                const auto qx = static_cast<uint32_t>(std::min(top, std::max(0.0, (p.x - box.x0) * scale)));
+                const auto qy = static_cast<uint32_t>(std::min(top, std::max(0.0, (p.y - box.y0) * scale)));
+                key[i] = HilbertKey(qx, qy, bits);
+            }
+        });
+        key_bits = 2 * bits;
+    }
     LargeVector<int32_t> order(n);
-    SortByKey(key, n, 2 * bits, key + n, key + 2 * n, order.data(), ThreadsFor(n));
+    SortByKey(key, n, std::max(key_bits, 2), key + n, key + 2 * n, order.data(), threads);
     return order;
 }
 
