@@ -1,6 +1,9 @@
 #include "batch.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <QBuffer>
 #include <QDir>
 #include <QImage>
 #include <QImageWriter>
@@ -9,17 +12,21 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
+#include <string_view>
 
 #include "batch_options.h"
 #include "construct_job.h"
 #include "dev_commands.h"
 #include "library_deps.h"
 #include "monitor.h"
-#include "offscreen_gl.h"
 #include "quarnel_settings.h"
 #include "scene.h"
+#include "scene_picture.h"
 #include "zelcli/toolkit.h"
+#include "zelsupport/file_access.h"
+#include "zelsupport/replacing_file.h"
 
 namespace fs = std::filesystem;
 
@@ -51,48 +58,61 @@ private:
     zelcli::ProgressLine line_;
 };
 
-// A node file the batch commands can read: it exists, is not a folder and opens.
+// A node or triangle file the batch commands can read: it exists, is not a folder and may be read.
+// Nothing is opened here, so a FIFO keeps everything for the reader.
 bool CheckReadable(const std::string& path, const char* what, std::string* reason)
 {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || !zelsupport::may_read(path.c_str(), st)) {
+        *reason = std::string("cannot open ") + what + " '" + path + "': " + std::strerror(errno ? errno : EACCES);
+        return false;
+    }
+    if (S_ISDIR(st.st_mode)) {
         *reason = std::string(what) + " '" + path + "' is a folder";
         return false;
     }
-    FILE* f = std::fopen(path.c_str(), "r");
-    if (!f) {
-        *reason = std::string("cannot open ") + what + " '" + path + "': " + std::strerror(errno);
-        return false;
-    }
-    char probe[1];
-    const bool bad = std::fread(probe, 1, 1, f) == 0 && std::ferror(f);
-    std::fclose(f);
-    if (bad) {
-        *reason = std::string("cannot read ") + what + " '" + path + "'";
-        return false;
-    }
     return true;
 }
 
-// The picture's folder must exist and be writable before any work is done.
-bool CheckPictureFolder(const std::string& picture, std::string* reason)
+// An output the job will write, checked before any work is done: not a folder, not read-only, and
+// (unless it is a device or a pipe, written directly) in a folder that takes new files.
+bool CheckWritable(const std::string& path, const char* what, std::string* reason)
 {
-    if (picture.empty()) return true;
-    fs::path folder = fs::path(picture).parent_path();
+    if (path.empty()) return true;
+    struct stat st;
+    const bool exists = ::stat(path.c_str(), &st) == 0;
+    if (exists && (S_ISDIR(st.st_mode) || !zelsupport::may_write(path.c_str(), st))) {
+        *reason = std::string("cannot write ") + what + " '" + path +
+                  "': " + zelsupport::describe_write_failure(path, S_ISDIR(st.st_mode) ? EISDIR : EACCES);
+        return false;
+    }
+    if (exists && !S_ISREG(st.st_mode)) return true;
+    fs::path folder = fs::path(path).parent_path();
     if (folder.empty()) folder = ".";
     std::error_code ec;
     if (!fs::is_directory(folder, ec) || access(folder.c_str(), W_OK) != 0) {
-        *reason = "cannot write picture '" + picture + "': folder '" + folder.string() + "' is missing or read-only";
+        *reason = std::string("cannot write ") + what + " '" + path + "': folder '" + folder.string() +
+                  "' is missing or read-only";
         return false;
     }
     return true;
 }
 
+// Encoded whole in memory, then written by the one replacement: a failure leaves an old picture as
+// it was and says why.
 bool SavePng(const QImage& image, const std::string& path, std::string* reason)
 {
-    QImageWriter writer(QString::fromLocal8Bit(path.c_str()), "png");
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
     if (!writer.write(image)) {
-        *reason = "cannot write picture '" + path + "': " + writer.errorString().toStdString();
+        *reason = "cannot encode picture '" + path + "': " + writer.errorString().toStdString();
+        return false;
+    }
+    if (!zelsupport::write_file_atomically(path,
+                                           std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())))) {
+        *reason = "cannot write picture '" + path + "': " + zelsupport::describe_write_failure(path, errno);
         return false;
     }
     return true;
@@ -112,7 +132,7 @@ bool SaveJpeg(const QImage& image, const std::string& path, std::string* reason)
                     static_cast<size_t>(bitmap.WidthBytes()));
     errno = 0;
     if (ok && CJpegImage(bitmap).sSaveAsJpg(path.c_str())) return true;
-    *reason = "cannot write picture '" + path + "'" + (errno ? std::string(": ") + std::strerror(errno) : "");
+    *reason = "cannot write picture '" + path + "': " + zelsupport::describe_write_failure(path, errno ? errno : EIO);
     return false;
 }
 
@@ -139,7 +159,8 @@ void PrintOutcome(const ConstructOutcome& out)
     std::printf("duplicates removed: %d\n", out.report.duplicates_removed);
     std::printf("triangles written: %d\n", out.triangles_written);
     std::printf("engine: %s\n", out.report.engine.empty() ? "none" : out.report.engine.c_str());
-    if (!out.report.note.empty()) std::printf("note: %s\n", out.report.note.c_str());
+    // A failed job's note is its cause, said once on standard error.
+    if (!out.report.note.empty() && out.failure.empty()) std::printf("note: %s\n", out.report.note.c_str());
     std::fflush(stdout);
 }
 
@@ -147,8 +168,9 @@ int DoConstruct(const BatchCommand& cmd)
 {
     std::string reason;
     if (!CheckReadable(cmd.input, "node file", &reason)) return Fail(kExitFailure, reason);
-    if (!CheckPictureFolder(cmd.picture, &reason)) return Fail(kExitFailure, reason);
     const std::string tri = TrianglePathFor(cmd.input);
+    if (!CheckWritable(tri, "triangle file", &reason)) return Fail(kExitFailure, reason);
+    if (!CheckWritable(cmd.picture, "picture", &reason)) return Fail(kExitFailure, reason);
     TerminalSink sink;
     MonitorCanvas canvas;
     canvas.Reset(cmd.width, cmd.height);
@@ -156,12 +178,9 @@ int DoConstruct(const BatchCommand& cmd)
     ConstructObserver observer(&sink, cmd.picture.empty() ? nullptr : &canvas, cmd.width, cmd.height);
     const ConstructOutcome out = RunConstruct(cmd.input, tri, OptionsFor(cmd), &observer, &sink);
     sink.EndLine();
-    if (!out.node_file_read) return Fail(kExitFailure, "cannot read node file '" + cmd.input + "'");
-    PrintOutcome(out);
-    if (!out.tri_file_written) return Fail(kExitFailure, "cannot write triangle file '" + tri + "'");
+    if (out.node_file_read && out.input.skipped + out.input.unclean == 0) PrintOutcome(out);
+    if (!out.failure.empty()) return Fail(kExitFailure, out.failure);
     std::printf("triangle file: %s\n", tri.c_str());
-    if (!out.triangulated)
-        std::fprintf(stderr, "quarnel: no triangles were built (fewer than three distinct points?)\n");
     if (!cmd.picture.empty()) {
         if (!SavePicture(canvas.Image(), cmd.picture, &reason)) return Fail(kExitFailure, reason);
         std::printf("picture: %s (%dx%d, monitor)\n", cmd.picture.c_str(), canvas.Width(), canvas.Height());
@@ -173,11 +192,12 @@ int DoDraw(const BatchCommand& cmd)
 {
     std::string reason;
     if (!CheckReadable(cmd.input, "node file", &reason)) return Fail(kExitFailure, reason);
-    if (!CheckPictureFolder(cmd.picture, &reason)) return Fail(kExitFailure, reason);
+    if (!CheckWritable(cmd.picture, "picture", &reason)) return Fail(kExitFailure, reason);
     std::vector<Cp_dbl3> points;
     std::vector<Cp_dtri> triangles;
-    if (!bLoadNodeFile_TRI(cmd.input.c_str(), &points))
-        return Fail(kExitFailure, "cannot read node file '" + cmd.input + "'");
+    ZelNodeFileReport input;
+    if (!bReadNodeFile_TRI(cmd.input.c_str(), &points, &input))
+        return Fail(kExitFailure, "cannot read node file '" + cmd.input + "': " + input.error);
     const std::string tri = TrianglePathFor(cmd.input);
     const bool needs_triangles =
         cmd.style == STYLE_2D_LINES || cmd.style == STYLE_3D_LINES || cmd.style == STYLE_3D_FACETS;
@@ -186,20 +206,16 @@ int DoDraw(const BatchCommand& cmd)
         if (!bLoadTriFile_TRI(tri.c_str(), &triangles))
             return Fail(kExitFailure, "cannot read triangle file '" + tri + "'");
     }
-    OffscreenGL gl;
-    if (!gl.Create(cmd.width, cmd.height, &reason)) return Fail(kExitFailure, "no off-screen OpenGL: " + reason);
     QuarnelScene scene;
     const size_t npoints = points.size();
-    scene.Build(std::move(points), triangles, cmd.style);
+    scene.Build(std::move(points), triangles, cmd.style, cmd.width, cmd.height);
     if (cmd.azimuth_given) scene.camera.azimuth = cmd.azimuth;
     if (cmd.elevation_given) scene.camera.elevation = cmd.elevation;
     if (cmd.field_given) scene.camera.field_angle = cmd.field_angle;
-    scene.Render(cmd.width, cmd.height);
-    const std::vector<uint8_t> rgba = gl.ReadRgba();
-    QImage image(rgba.data(), cmd.width, cmd.height, cmd.width * 4, QImage::Format_RGBA8888);
-    scene.Release();
-    if (!SavePicture(image.convertToFormat(QImage::Format_RGB32), cmd.picture, &reason))
-        return Fail(kExitFailure, reason);
+    QImage image;
+    if (!RenderScenePicture(scene, cmd.width, cmd.height, &image, &reason))
+        return Fail(kExitFailure, "no off-screen OpenGL: " + reason);
+    if (!SavePicture(image, cmd.picture, &reason)) return Fail(kExitFailure, reason);
     std::printf("nodes: %zu\n", npoints);
     std::printf("triangles: %zu\n", triangles.size() - static_cast<size_t>(scene.skipped_triangles));
     if (scene.style != cmd.style) std::printf("style: %d (flat heights drawn as 3-D nodes)\n", scene.style);
@@ -209,6 +225,11 @@ int DoDraw(const BatchCommand& cmd)
     if (scene.skipped_triangles > 0)
         std::fprintf(stderr, "quarnel: %d triangles skipped (node index outside the node file)\n",
                      scene.skipped_triangles);
+    // Drawn as the file format reads it; the user learns what that left out.
+    if (input.skipped > 0)
+        std::fprintf(stderr, "quarnel: %lld lines of '%s' skipped (the first: line %lld, not x,y,z)\n",
+                     static_cast<long long>(input.skipped), cmd.input.c_str(),
+                     static_cast<long long>(input.first_skipped));
     return 0;
 }
 
@@ -216,21 +237,20 @@ int DoSample(const BatchCommand& cmd)
 {
     if (cmd.sample_kind == "oskel") {
         if (!WriteOskelSample(cmd.input))
-            return Fail(kExitFailure, "cannot write '" + cmd.input + "': " + std::strerror(errno));
+            return Fail(kExitFailure,
+                        "cannot write '" + cmd.input + "': " + zelsupport::describe_write_failure(cmd.input, errno));
         std::printf("sample: %s (52 points)\n", cmd.input.c_str());
         return 0;
     }
-    // The generator does not report a failed write: look at the result.
-    std::error_code ec;
-    std::filesystem::remove(cmd.input, ec);
-    if (cmd.seed_given)
-        GenerateRandomSampleSeeded_TRI(cmd.input.c_str(), cmd.seed);
-    else
-        GenerateRandomSample_TRI(cmd.input.c_str());
-    std::vector<Cp_dbl3> check;
-    if (!bLoadNodeFile_TRI(cmd.input.c_str(), &check) || check.empty())
-        return Fail(kExitFailure, "cannot write '" + cmd.input + "'");
-    std::printf("sample: %s (%zu points)\n", cmd.input.c_str(), check.size());
+    // The generator's points, saved here so that a failed write is seen; an old file stays whole
+    // until the new one is complete.
+    std::vector<Cp_dbl3> points;
+    RandomSamplePoints_TRI(cmd.seed_given ? cmd.seed : static_cast<uint32_t>(std::time(nullptr)), &points);
+    const size_t n = points.size();
+    if (!bSaveNodeFile_TRI(cmd.input.c_str(), std::move(points)))
+        return Fail(kExitFailure,
+                    "cannot write '" + cmd.input + "': " + zelsupport::describe_write_failure(cmd.input, errno));
+    std::printf("sample: %s (%zu points)\n", cmd.input.c_str(), n);
     return 0;
 }
 
@@ -241,9 +261,10 @@ int DoSoak(const BatchCommand& cmd)
     TerminalSink sink;
     ConstructObserver observer(&sink, nullptr, 600, 600);
     int failures = 0;
+    std::string first_failure;
     const int done = RunSoak(cmd.input, cmd.passes, OptionsFor(cmd), &observer, &sink, nullptr, [&](const SoakPass& p) {
         sink.EndLine();
-        if (!p.outcome.node_file_read || !p.outcome.tri_file_written) ++failures;
+        if (!p.outcome.failure.empty() && failures++ == 0) first_failure = p.outcome.failure;
         std::printf("pass %d: %s - %d points, %d duplicates, %d triangles%s%s\n", p.pass, p.node_path.c_str(),
                     p.outcome.points_read, p.outcome.report.duplicates_removed, p.outcome.triangles_written,
                     p.outcome.report.engine.empty() ? "" : ", ", p.outcome.report.engine.c_str());
@@ -251,7 +272,7 @@ int DoSoak(const BatchCommand& cmd)
     });
     std::printf("passes: %d\n", done);
     if (failures > 0)
-        return Fail(kExitFailure, std::to_string(failures) + " passes could not read or write their files");
+        return Fail(kExitFailure, std::to_string(failures) + " passes failed, the first: " + first_failure);
     return 0;
 }
 
@@ -265,6 +286,11 @@ int DoPolygonTest()
 }
 
 }  // namespace
+
+bool SaveBatchPicture(const QImage& image, const std::string& path, std::string* reason)
+{
+    return SavePicture(image, path, reason);
+}
 
 int RunBatch(int argc, char** argv)
 {

@@ -44,11 +44,14 @@ protected:
     }
 
     // Runs quarnel ARGS with no display; GetParam() is the QT_QPA_PLATFORM value ("" = unset).
-    RunResult Quarnel(const std::string& args)
+    // With a file size limit (in the shell's ulimit -f blocks) every file it writes hits a full disk.
+    RunResult Quarnel(const std::string& args, int file_size_limit = 0)
     {
         const std::string platform = GetParam();
         const fs::path out = dir_ / "stdout.txt", err = dir_ / "stderr.txt";
-        std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM ";
+        std::string cmd;
+        if (file_size_limit > 0) cmd = "trap '' XFSZ; ulimit -f " + std::to_string(file_size_limit) + "; ";
+        cmd += "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM ";
         if (!platform.empty()) cmd += "QT_QPA_PLATFORM=" + platform + " ";
         cmd += "ZEL_SETTINGS_FILE='" + (dir_ / "settings.txt").string() + "' ";
         cmd += "'" + bin_ + "' " + args + " >'" + out.string() + "' 2>'" + err.string() + "'";
@@ -249,6 +252,44 @@ TEST_P(BatchRun, SamplesSoakAndPolygon)
     ASSERT_EQ(poly.code, 0) << poly.err;
     EXPECT_NE(poly.out.find("16 triangles"), std::string::npos);
     EXPECT_NE(poly.out.find("triangle 0: 1,2,3\n"), std::string::npos) << poly.out;
+}
+
+// Outputs are replaced whole or not at all, and a refusal says why before any work is done.
+TEST_P(BatchRun, OutputsAreReplacedWholeOrKept)
+{
+    ASSERT_TRUE(WriteOskelSample(F("oskel.nod").string()));
+    ASSERT_EQ(Quarnel("construct " + P("oskel.nod")).code, 0);
+    const std::string old = "old contents\n";
+    for (const char* name : {"pic.png", "keep.nod", "ro.png"}) std::ofstream(F(name)) << old;
+    const std::string tri = Slurp(F("oskel.tri"));
+    fs::permissions(F("oskel.tri"), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::permissions(F("ro.png"), fs::perms::owner_read);
+    const struct {
+        std::string args;
+        int limit;
+        std::string reason;
+        const char* kept;
+    } cases[] = {
+        // A full disk: the old picture and sample stay whole, the cause is named.
+        {"draw " + P("oskel.nod") + " --style 3d-facets --picture " + P("pic.png"), 2, "File too large", "pic.png"},
+        {"sample random " + P("keep.nod") + " --seed 3", 2, "File too large", "keep.nod"},
+        // Read-only outputs are refused.
+        {"construct " + P("oskel.nod"), 0, "triangle file '" + F("oskel.tri").string() + "': it is read-only", nullptr},
+        {"draw " + P("oskel.nod") + " --style 2d-nodes --picture " + P("ro.png"), 0,
+         "picture '" + F("ro.png").string() + "': it is read-only", "ro.png"},
+    };
+    for (const auto& c : cases) {
+        const RunResult r = Quarnel(c.args, c.limit);
+        EXPECT_EQ(r.code, 1) << c.args << "\n" << r.err;
+        EXPECT_EQ(Lines(r.err), 1) << c.args << "\n" << r.err;
+        EXPECT_NE(r.err.find(c.reason), std::string::npos) << c.args << "\n" << r.err;
+        if (c.kept) {
+            EXPECT_EQ(Slurp(F(c.kept)), old) << c.args;
+        }
+    }
+    EXPECT_EQ(Slurp(F("oskel.tri")), tri);
+    for (const auto& e : fs::directory_iterator(dir_))
+        EXPECT_NE(e.path().filename().string()[0], '.') << "left behind: " << e.path();
 }
 
 INSTANTIATE_TEST_SUITE_P(Platform, BatchRun, ::testing::Values("", "offscreen"),

@@ -1,6 +1,8 @@
 #include "camera.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 
 void ViewCamera::Reset()
 {
@@ -37,6 +39,19 @@ void ViewCamera::Key(NavKey key)
             if (field_angle <= 10.0) field_angle = 10.0;
             break;
     }
+}
+
+void ViewCamera::Drag(double dx, double dy)
+{
+    azimuth = std::fmod(azimuth - kDragDegreesPerPixel * dx, 360.0);
+    if (azimuth < 0.0) azimuth += 360.0;
+    if (azimuth >= 360.0) azimuth -= 360.0;  // -0.0 and tiny negatives round up to 360
+    elevation = std::clamp(elevation + kDragDegreesPerPixel * dy, 1.0, 89.0);
+}
+
+void ViewCamera::Wheel(double notches)
+{
+    field_angle = std::clamp(field_angle - kWheelDegreesPerNotch * notches, 10.0, 150.0);
 }
 
 std::string FormatFixed1(double v)

@@ -56,6 +56,47 @@ TEST(ViewCamera, KeysTouchOnlyTheirAngle)
     EXPECT_DOUBLE_EQ(cam.field_angle, 45.0);
 }
 
+TEST(ViewCamera, DragAndWheelTurnAsTheKeysWithTheirClamps)
+{
+    struct Case {
+        const char* name;
+        double azimuth, elevation, field;  // start
+        double dx, dy, notches;
+        double want_azimuth, want_elevation, want_field;
+    } cases[] = {
+        {"right turns as the Right key", 270, 45, 45, 40, 0, 0, 250, 45, 45},
+        {"left turns as the Left key", 270, 45, 45, -20, 0, 0, 280, 45, 45},
+        {"across north", 350, 45, 45, -30, 0, 0, 5, 45, 45},
+        {"across zero", 5, 45, 45, 30, 0, 0, 350, 45, 45},
+        {"a whole turn and more", 270, 45, 45, 900, 0, 0, 180, 45, 45},
+        {"down raises the eye", 270, 45, 45, 0, 20, 0, 270, 55, 45},
+        {"up to the horizon's clamp", 270, 45, 45, 0, -400, 0, 270, 1, 45},
+        {"down to the zenith's clamp", 270, 45, 45, 0, 400, 0, 270, 89, 45},
+        {"wheel forward narrows the field", 270, 45, 45, 0, 0, 3, 270, 45, 39},
+        {"wheel back widens it", 270, 45, 45, 0, 0, -2.5, 270, 45, 50},
+        {"field clamp at 10", 270, 45, 45, 0, 0, 100, 270, 45, 10},
+        {"field clamp at 150", 270, 45, 45, 0, 0, -100, 270, 45, 150},
+    };
+    for (const Case& c : cases) {
+        ViewCamera cam;
+        cam.azimuth = c.azimuth;
+        cam.elevation = c.elevation;
+        cam.field_angle = c.field;
+        cam.Drag(c.dx, c.dy);
+        cam.Wheel(c.notches);
+        EXPECT_DOUBLE_EQ(cam.azimuth, c.want_azimuth) << c.name;
+        EXPECT_DOUBLE_EQ(cam.elevation, c.want_elevation) << c.name;
+        EXPECT_DOUBLE_EQ(cam.field_angle, c.want_field) << c.name;
+        EXPECT_GE(cam.azimuth, 0.0) << c.name;
+        EXPECT_LT(cam.azimuth, 360.0) << c.name;
+    }
+    ViewCamera tiny;
+    tiny.azimuth = 0.0;
+    tiny.Drag(1e-14, 0.0);  // a hair to the right of north: just below 360 must not round to 360
+    EXPECT_LT(tiny.azimuth, 360.0);
+    EXPECT_GE(tiny.azimuth, 0.0);
+}
+
 TEST(ViewCamera, StatusTexts)
 {
     ViewCamera cam;

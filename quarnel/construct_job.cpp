@@ -1,8 +1,10 @@
 #include "construct_job.h"
 
+#include <cerrno>
 #include <cstdio>
 
 #include "library_deps.h"
+#include "zelsupport/replacing_file.h"
 
 void StatusSink::Message(const std::string& text)
 {
@@ -64,22 +66,61 @@ std::string TrianglePathFor(const std::string& node_path)
     return node_path.substr(0, dot) + ".tri";
 }
 
+namespace {
+
+// The first line of the node file that is not x,y,z, as the job's failure; empty when every line is.
+std::string UnusableLines(const std::string& node_path, const ZelNodeFileReport& r)
+{
+    const std::string file = "node file '" + node_path + "'";
+    if (r.utf16) return file + " is UTF-16 text; node files are plain text (ASCII or UTF-8)";
+    const int64_t bad = r.skipped + r.unclean;
+    if (bad == 0) return "";
+    const int64_t first =
+        r.first_skipped && (!r.first_unclean || r.first_skipped < r.first_unclean) ? r.first_skipped : r.first_unclean;
+    std::string why = file + ", line " + std::to_string(first) + ": not x,y,z";
+    if (r.carriage_returns_inside) why += " (carriage returns inside its lines: line ends of another system?)";
+    if (bad > 1) why += " (" + std::to_string(bad) + " such lines)";
+    return why;
+}
+
+}  // namespace
+
 ConstructOutcome RunConstruct(const std::string& node_path, const std::string& tri_path, const ZelTinOptions& options,
                               ConstructObserver* observer, StatusSink* sink)
 {
     ConstructOutcome out;
     std::vector<Cp_dbl3> spatial;
-    out.node_file_read = bLoadNodeFile_TRI(node_path.c_str(), &spatial);
+    out.node_file_read = bReadNodeFile_TRI(node_path.c_str(), &spatial, &out.input);
+    if (!out.node_file_read) {
+        out.failure = "cannot read node file '" + node_path + "': " + out.input.error;
+        return out;
+    }
+    out.points_read = static_cast<int>(spatial.size());
+    out.failure = UnusableLines(node_path, out.input);
+    if (!out.failure.empty()) return out;
     std::vector<Cp_dbl2> planar;
     ConvertPntList(&spatial, &planar);
-    out.points_read = static_cast<int>(planar.size());
 
     std::vector<Cp_dtri> triangles;
     out.triangulated = bConstructTin_TRI(&planar, &triangles, options, observer, &out.report);
-    out.tri_file_written = bSaveTriFile_TRI(tri_path.c_str(), &triangles);
-    if (out.tri_file_written) out.triangles_written = static_cast<int>(triangles.size());
-    if (!out.tri_file_written) sink->Message("三角形ファイルの書き込みに失敗....");
     if (observer && observer->present) observer->present(true);
+    if (!out.triangulated || triangles.empty()) {
+        std::string why = out.report.note.empty() ? ZelTinStatusText(out.report.status) : out.report.note;
+        if (out.triangulated) why = "the construction gave no triangles";
+        out.failure = "no TIN built from '" + node_path + "': " + why;
+        if (out.report.status == ZelTinStatus::NotFinite && out.input.first_not_finite > 0)
+            out.failure += " (the first on line " + std::to_string(out.input.first_not_finite) + ")";
+        return out;
+    }
+    out.tri_file_written = bSaveTriFile_TRI(tri_path.c_str(), &triangles);
+    if (!out.tri_file_written) {
+        out.tri_write_error = errno;
+        sink->Message("三角形ファイルの書き込みに失敗....");
+        out.failure = "cannot write triangle file '" + tri_path +
+                      "': " + zelsupport::describe_write_failure(tri_path, out.tri_write_error);
+        return out;
+    }
+    out.triangles_written = static_cast<int>(triangles.size());
     return out;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "monitor.h"
+#include "zelcommon/node_files.h"
 #include "zelcommon/tin_driver.h"
 
 // Where status texts, progress and messages go: the window's status bar or the terminal.
@@ -54,19 +55,25 @@ private:
 };
 
 struct ConstructOutcome {
-    bool node_file_read = false;  // the node file could be opened and read
+    bool node_file_read = false;  // the node file was read to its end
     bool triangulated = false;    // the driver produced a triangle list
     bool tri_file_written = false;
+    int tri_write_error = 0;  // errno of a failed write
     int points_read = 0;
     int triangles_written = 0;
+    ZelNodeFileReport input;
     ZelTinReport report;
+    // Why the job failed, for the user (empty when it did not): the node file, a line of it that is
+    // not x,y,z, the construction, or the write. The old triangle file is then as it was.
+    std::string failure;
 };
 
 // The triangle file's path: the node file's with its extension replaced by ".tri".
 std::string TrianglePathFor(const std::string& node_path);
 
-// Reads node_path, runs the driver, writes tri_path (also when nothing was built, as the
-// window does: an unreadable node file gives an empty triangle file).
+// Reads node_path, runs the driver, writes tri_path. A node file that cannot be read whole, a line
+// that is not x,y,z, or a construction that builds no TIN fail the job with their cause, and the
+// triangle file is not touched.
 ConstructOutcome RunConstruct(const std::string& node_path, const std::string& tri_path, const ZelTinOptions& options,
                               ConstructObserver* observer, StatusSink* sink);
 

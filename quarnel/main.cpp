@@ -5,6 +5,7 @@
 
 int main(int argc, char** argv)
 {
+    if (NamesNodeFile(argc, argv)) return RunWindow(argc, argv, argv[1]);
     if (IsBatchInvocation(argc, argv)) return RunBatch(argc, argv);
     return RunWindow(argc, argv);
 }

@@ -4,9 +4,14 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QResizeEvent>
+#include <QTimer>
 #include <QUrl>
 #include <cstdio>
 
@@ -21,11 +26,15 @@
 CMainFrame::CMainFrame()
 {
     setObjectName("mainFrame");
-    setWindowTitle("Quarnel");
+    setWindowTitle(kApplicationTitle);
+    setAcceptDrops(true);
     status_ = new CProgStatusBar(this);
     setStatusBar(status_);
     view_ = new CQuarnelView(status_, this);
     setCentralWidget(view_);
+    // The title names the node file shown, as "site.nod - Quarnel".
+    connect(view_, &CQuarnelView::nodeFileShown, this,
+            [this](const QString& path) { setWindowTitle(QFileInfo(path).fileName() + " - " + kApplicationTitle); });
     BuildMenu();
     status_->SetProgressPane(3);
 
@@ -37,27 +46,36 @@ CMainFrame::CMainFrame()
 
 CMainFrame::~CMainFrame() { StorePlacement(); }
 
+void CMainFrame::AddMenuItem(QMenu* popup, const MenuItemResource& item)
+{
+    if (item.command == 0) {
+        popup->addSeparator();
+        return;
+    }
+    QAction* a = popup->addAction(QString::fromUtf8(item.resource));
+    a->setObjectName(QString("command%1").arg(item.command));
+    a->setData(item.command);
+    if (item.japanese) bSetMenuLabel(popup, item.command, item.japanese, item.english);
+    const int command = item.command;
+    connect(a, &QAction::triggered, this, [this, command] { OnCommand(command); });
+    actions_.insert(command, a);
+}
+
 void CMainFrame::BuildMenu()
 {
-    QMenu* popups[3];
+    // Menu 128's three pop-ups, with the View pop-up before Help.
+    QMenu* popups[4];
     for (int i = 0; i < 3; ++i) popups[i] = menuBar()->addMenu(kPopupTitles[i]);
+    popups[3] = new QMenu(kViewPopupTitle, this);
+    menuBar()->insertMenu(popups[2]->menuAction(), popups[3]);
     popups[0]->setObjectName("menuTerrain");
     popups[1]->setObjectName("menuDraw");
     popups[2]->setObjectName("menuHelp");
-    for (const MenuItemResource& item : kMenu128) {
-        if (item.command == 0) {
-            popups[item.popup]->addSeparator();
-            continue;
-        }
-        QAction* a = popups[item.popup]->addAction(QString::fromUtf8(item.resource));
-        a->setObjectName(QString("command%1").arg(item.command));
-        a->setData(item.command);
-        if (item.japanese) bSetMenuLabel(popups[item.popup], item.command, item.japanese, item.english);
-        const int command = item.command;
-        connect(a, &QAction::triggered, this, [this, command] { OnCommand(command); });
-        actions_.insert(command, a);
-    }
+    popups[3]->setObjectName("menuView");
+    for (const MenuItemResource& item : kMenu128) AddMenuItem(popups[item.popup], item);
+    for (const MenuItemResource& item : kViewMenu) AddMenuItem(popups[item.popup], item);
     actions_[ID_DISPLAY_MONITOR]->setCheckable(true);
+    actions_[ID_VIEW_FIT]->setShortcut(Qt::Key_Home);
     // The development commands stay handled but leave the menu.
     for (int command : kDevelopmentCommands) {
         QAction* a = actions_[command];
@@ -115,9 +133,41 @@ void CMainFrame::OnCommand(int command)
         case ID_APP_ABOUT:
             OnAbout();
             break;
+        case ID_VIEW_FIT:
+            view_->OnFitToView();
+            break;
+        case ID_VIEW_SAVE_PICTURE:
+            view_->OnSavePicture();
+            break;
         default:
             break;
     }
+}
+
+namespace {
+
+// The local file that a drag carries, or an empty string.
+QString DroppedFile(const QMimeData* data)
+{
+    if (!data || !data->hasUrls() || data->urls().isEmpty()) return QString();
+    const QUrl url = data->urls().front();
+    return url.isLocalFile() ? url.toLocalFile() : QString();
+}
+
+}  // namespace
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!view_->busy() && !DroppedFile(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* event)
+{
+    const QString path = DroppedFile(event->mimeData());
+    if (path.isEmpty() || view_->busy()) return;
+    event->acceptProposedAction();
+    // Opened once the drop is over: the program that dragged the file waits for it to end.
+    QTimer::singleShot(0, this, [this, path] { view_->OpenNodeFile(QFile::encodeName(path).toStdString()); });
 }
 
 void CMainFrame::resizeEvent(QResizeEvent* event)

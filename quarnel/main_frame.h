@@ -1,5 +1,5 @@
 #pragma once
-// The main window: menu 128 relabelled for the system language, the four-pane status bar
+// The main window: menu 128 (and a View pop-up) relabelled for the system language, the four-pane status bar
 // with its progress control, the placement kept in the settings store, About and Help.
 #include <QMainWindow>
 #include <QMap>
@@ -7,6 +7,8 @@
 class CProgStatusBar;
 class CQuarnelView;
 class QAction;
+class QMenu;
+struct MenuItemResource;
 
 class CMainFrame : public QMainWindow {
     Q_OBJECT
@@ -25,9 +27,13 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // A node file dropped on the window is opened as one named on the command line.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void BuildMenu();
+    void AddMenuItem(QMenu* popup, const MenuItemResource& item);
     void OnCommand(int command);
     void StorePlacement();
     void OnHelp();

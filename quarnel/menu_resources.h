@@ -17,10 +17,12 @@ enum QuarnelCommand : int {
     ID_DRAW_3D_FACETS = 32795,
     ID_HELP_QUARNEL = 32803,
     ID_APP_ABOUT = 57664,
+    ID_VIEW_FIT = 32810,
+    ID_VIEW_SAVE_PICTURE = 32811,
 };
 
 struct MenuItemResource {
-    int popup;             // 0 Terrain, 1 Draw, 2 Help
+    int popup;             // 0 Terrain, 1 Draw, 2 Help, 3 View
     int command;           // 0 for a separator
     const char* resource;  // the label as the menu resource holds it
     const char* japanese;  // relabelled text on a Japanese system; null: not relabelled
@@ -49,9 +51,19 @@ inline constexpr MenuItemResource kMenu128[] = {
     {2, ID_APP_ABOUT, "&About Quarnel...", nullptr, nullptr},
 };
 
+// The View pop-up, between Draw and Help: framing the drawing and saving what is shown.
+inline constexpr const char* kViewPopupTitle = "View";
+inline constexpr MenuItemResource kViewMenu[] = {
+    {3, ID_VIEW_FIT, "Fit to View", "全体表示", "Fit to View"},
+    {3, ID_VIEW_SAVE_PICTURE, "Save Picture...", "画像の保存...", "Save Picture..."},
+};
+
 // The development commands, removed from the menu at start.
 inline constexpr int kDevelopmentCommands[4] = {ID_GENERATE_OSKEL_SAMPLE, ID_GENERATE_RANDOM_SAMPLE, ID_DERURIRA_TEST,
                                                 ID_POLYGON_TRIANGULATION};
+
+// String 57344, the application title.
+inline constexpr const char* kApplicationTitle = "Quarnel";
 
 // String table entries the About box shows.
 inline constexpr const char* kProgramName = "Quarnel - TIN Workbench";                       // 130

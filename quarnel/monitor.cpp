@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "library_deps.h"
+#include "scene_picture.h"
 #include "zelwincommon/symbols.h"
 
 bool ClipSegment(double& ax, double& ay, double& bx, double& by, double lox, double loy, double hix, double hiy)
@@ -52,7 +53,10 @@ void MonitorCanvas::Reset(int width, int height)
 QImage MonitorCanvas::Image() const
 {
     if (!bitmap_.Bits()) return QImage();
-    return QImage(bitmap_.Bits(), bitmap_.Width(), bitmap_.Height(), bitmap_.WidthBytes(), QImage::Format_RGB32).copy();
+    QImage image =
+        QImage(bitmap_.Bits(), bitmap_.Width(), bitmap_.Height(), bitmap_.WidthBytes(), QImage::Format_RGB32).copy();
+    SetPictureResolution(&image);
+    return image;
 }
 
 CPoint MonitorCanvas::Pixel(const Cp_dbl2& p) const
@@ -101,6 +105,7 @@ void MonitorCanvas::Prepare(const std::vector<Cp_dbl2>& points, int count)
     for (int i = 0; i < count; ++i) {
         const CPoint c = Pixel(points[i]);
         dc_.Rectangle(c.x - 2, c.y - 2, c.x + 2, c.y + 2);
+        if (progress && (i & 0x3FFF) == 0x3FFF) progress(i + 1);
     }
     dc_.SelectObject(old_pen);
     dc_.SelectObject(old_brush);

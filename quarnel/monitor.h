@@ -2,6 +2,7 @@
 // The monitor: an off-screen bitmap of the construction (hull, points, stars, pocket
 // triangles) that the view shows in its monitor mode and the batch mode saves.
 #include <QImage>
+#include <functional>
 #include <vector>
 
 #include "zelcommon/platform_types.h"
@@ -13,6 +14,9 @@ public:
     Cp_dbl2 window_min{0.0, 0.0};
     Cp_dbl2 window_max{1.0, 1.0};
     double scale = 1.0;  // pixels per data unit
+    // Called now and then with the number of points drawn while Prepare draws them (a million
+    // take a second).
+    std::function<void(int done)> progress;
 
     MonitorCanvas();
     ~MonitorCanvas();

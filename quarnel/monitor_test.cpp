@@ -64,6 +64,22 @@ TEST_F(MonitorTest, FramesTheDataWithATenthAround)
     EXPECT_EQ(Count(img, qRgb(0, 255, 0)), 0);
 }
 
+TEST(MonitorCanvas, DrawingManyPointsReportsItsProgress)
+{
+    std::vector<Cp_dbl2> many;
+    for (int i = 0; i < 50000; ++i) many.emplace_back(i, i % 250, i / 250);
+    MonitorCanvas canvas;
+    canvas.Reset(100, 100);
+    std::vector<int> reports;
+    canvas.progress = [&reports](int done) { reports.push_back(done); };
+    canvas.Prepare(many, 50000);
+    ASSERT_EQ(reports.size(), 3u);  // every 16,384 points
+    EXPECT_EQ(reports.front(), 16384);
+    EXPECT_EQ(reports.back(), 49152);
+    // The image is a copy for a file: 96 dots an inch, whatever screen the process has.
+    EXPECT_EQ(canvas.Image().dotsPerMeterX(), 3780);
+}
+
 TEST_F(MonitorTest, StarsUseTheirPens)
 {
     // Star of point 2: neighbours 0 (real), 3 (pseudo), 1 (real).

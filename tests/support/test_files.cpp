@@ -45,6 +45,15 @@ std::string temp_path(const std::string& name)
     return dir.file(name);
 }
 
+std::set<std::string> names_in(const std::string& dir)
+{
+    std::set<std::string> out;
+    std::error_code ec;
+    for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+        out.insert(it->path().filename().string());
+    return out;
+}
+
 std::string slurp(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);

@@ -1,5 +1,6 @@
 #pragma once
 // File helpers for tests: the one way to get a private temporary directory, and whole-file reads.
+#include <set>
 #include <string>
 
 namespace zel_test {
@@ -23,6 +24,9 @@ private:
 
 // name inside a TempDir of this test process's own, made at the first call and removed at exit.
 std::string temp_path(const std::string& name);
+
+// The names in a folder, "." and ".." aside (hidden ones included); empty when it cannot be read.
+std::set<std::string> names_in(const std::string& dir);
 
 // The whole file as bytes; empty when it cannot be read.
 std::string slurp(const std::string& path);

@@ -1,5 +1,7 @@
-// Independent of the construction's own validity check: overlap is tested pairwise (with
-// a grid of bounding boxes), the empty circles against every nearby point.
+// Independent of the construction's own validity check. Where the triangles must cover the hull,
+// the boundary edges are compared with an exact hull of our own; that settles overlap (below) and
+// lets the empty circles be judged edge by edge. Otherwise overlap is tested pairwise (with a grid
+// of bounding boxes), the empty circles against every nearby point.
 #include "tin_check.h"
 
 #include <algorithm>
@@ -74,6 +76,54 @@ bool separated(const Cp_dbl2* a, const Cp_dbl2* b)
     return false;
 }
 
+// The convex hull's boundary counter-clockwise, every point on it included (those on its edges
+// too), by an exact monotone chain; empty when all points lie on one line.
+std::vector<int> HullBoundary(const std::vector<Cp_dbl2>& p)
+{
+    std::vector<int> order(p.size());
+    for (size_t i = 0; i < p.size(); ++i) order[i] = static_cast<int>(i);
+    std::sort(order.begin(), order.end(),
+              [&](int a, int b) { return p[a].x < p[b].x || (p[a].x == p[b].x && p[a].y < p[b].y); });
+    // Strict hull vertices first: a chain keeping collinear points goes wrong at the ends.
+    std::vector<int> h;
+    for (int pass = 0; pass < 2; ++pass) {
+        const size_t floor = h.size();
+        for (int i : order) {
+            while (h.size() >= floor + 2 && orient(p[h[h.size() - 2]], p[h.back()], p[i]) <= 0) h.pop_back();
+            h.push_back(i);
+        }
+        h.pop_back();
+        std::reverse(order.begin(), order.end());
+    }
+    if (h.size() < 3) return {};
+    // Then every other point that lies on a hull edge, in order along it. Points are sorted, so a
+    // point's edge is found by its position along the lower or upper chain.
+    std::vector<std::vector<std::pair<double, int>>> on_edge(h.size());
+    std::vector<char> vertex(p.size(), 0);
+    for (int v : h) vertex[static_cast<size_t>(v)] = 1;
+    for (size_t i = 0; i < p.size(); ++i) {
+        if (vertex[i]) continue;
+        for (size_t e = 0; e < h.size(); ++e) {
+            const Cp_dbl2& a = p[h[e]];
+            const Cp_dbl2& b = p[h[(e + 1) % h.size()]];
+            if (p[i].x < std::min(a.x, b.x) || p[i].x > std::max(a.x, b.x) || p[i].y < std::min(a.y, b.y) ||
+                p[i].y > std::max(a.y, b.y))
+                continue;
+            if (orient(a, b, p[i]) != 0) continue;
+            const double along = std::fabs(p[i].x - a.x) + std::fabs(p[i].y - a.y);
+            on_edge[e].push_back({along, static_cast<int>(i)});
+            break;
+        }
+    }
+    std::vector<int> boundary;
+    for (size_t e = 0; e < h.size(); ++e) {
+        boundary.push_back(h[e]);
+        std::sort(on_edge[e].begin(), on_edge[e].end());
+        for (const auto& [along, i] : on_edge[e]) boundary.push_back(i);
+    }
+    return boundary;
+}
+
 }  // namespace
 
 std::string CheckTriangulation(const std::vector<Cp_dbl2>& points, const std::vector<Cp_dtri>& triangles,
@@ -82,7 +132,7 @@ std::string CheckTriangulation(const std::vector<Cp_dbl2>& points, const std::ve
     const int np = static_cast<int>(points.size());
     std::vector<Cp_dbl2> ccw(3 * triangles.size());
     std::vector<int> node(3 * triangles.size());
-    std::map<std::pair<int, int>, int> directed;  // edge of a ccw triangle -> how often
+    std::map<std::pair<int, int>, int> directed;  // edge of a ccw triangle -> the triangle's third node
     Box all{1e300, 1e300, -1e300, -1e300};
     for (const Cp_dbl2& p : points)
         all = {std::min(all.x0, p.x), std::min(all.y0, p.y), std::max(all.x1, p.x), std::max(all.y1, p.y)};
@@ -101,7 +151,7 @@ std::string CheckTriangulation(const std::vector<Cp_dbl2>& points, const std::ve
             node[3 * k + e] = v[e];
             ccw[3 * k + e] = points[v[e]];
             const std::pair<int, int> d{v[e], v[(e + 1) % 3]};
-            if (++directed[d] > 1) {
+            if (!directed.emplace(d, v[(e + 2) % 3]).second) {
                 const bool three = directed.count({d.second, d.first}) > 0;
                 return "edge " + std::to_string(d.first) + "-" + std::to_string(d.second) +
                        (three ? " in more than two triangles" : " has two triangles on one side");
@@ -109,6 +159,53 @@ std::string CheckTriangulation(const std::vector<Cp_dbl2>& points, const std::ve
         }
     }
     if (triangles.empty()) return options.cover_hull && np >= 3 ? "no triangles" : "";
+
+    // The boundary edges, those without a reverse partner.
+    std::map<int, int> boundary_next;  // node -> the next one along the boundary
+    size_t boundary = 0;
+    for (const auto& [d, third] : directed) {
+        (void)third;
+        if (directed.count({d.second, d.first})) continue;
+        ++boundary;
+        // (A TIN that need not cover the hull may touch its own boundary at a node.)
+        if (!boundary_next.emplace(d.first, d.second).second && options.cover_hull)
+            return "the boundary passes node " + std::to_string(d.first) + " twice";
+    }
+    if (options.boundary_edges != static_cast<size_t>(-1) && boundary != options.boundary_edges)
+        return std::to_string(boundary) + " boundary edges, expected " + std::to_string(options.boundary_edges);
+
+    if (options.cover_hull) {
+        // The triangles cover the hull exactly once when every point is a node and the boundary is
+        // the hull's, once round: the ccw triangles' boundaries add up (interior edges cancel in
+        // pairs) to the hull's boundary, so every point inside the hull lies in exactly one triangle.
+        std::vector<char> used(static_cast<size_t>(np), 0);
+        for (int v : node) used[static_cast<size_t>(v)] = 1;
+        for (int i = 0; i < np; ++i)
+            if (!used[static_cast<size_t>(i)]) return "point " + std::to_string(i) + " is in no triangle";
+        const std::vector<int> hull = HullBoundary(points);
+        if (hull.size() != boundary)
+            return std::to_string(boundary) + " boundary edges, but " + std::to_string(hull.size()) +
+                   " points on the convex hull's boundary";
+        for (size_t k = 0; k < hull.size(); ++k) {
+            const int a = hull[k], b = hull[(k + 1) % hull.size()];
+            const auto it = boundary_next.find(a);
+            if (it == boundary_next.end() || it->second != b)
+                return "boundary edge " + std::to_string(a) + "-" + std::to_string(b) +
+                       " of the convex hull is missing";
+        }
+        if (!options.delaunay) return "";
+        // A triangulation of the hull whose every interior edge is locally Delaunay is Delaunay.
+        for (const auto& [d, third] : directed) {
+            const auto other = directed.find({d.second, d.first});
+            if (other == directed.end() || d.first > d.second) continue;
+            const Cp_dbl2 &a = points[d.first], &b = points[d.second], &c = points[third];
+            const Cp_dbl2& s = points[other->second];
+            if (zel_exact::incircle_sign(a.x, a.y, b.x, b.y, c.x, c.y, s.x, s.y) > 0)
+                return "edge " + std::to_string(d.first) + "-" + std::to_string(d.second) + ": point " +
+                       std::to_string(other->second) + " inside the circumcircle of its neighbour";
+        }
+        return "";
+    }
 
     // Overlap: every pair of triangles whose boxes share a grid cell.
     Grid tri_grid(all, triangles.size());
@@ -136,31 +233,6 @@ std::string CheckTriangulation(const std::vector<Cp_dbl2>& points, const std::ve
             }
         });
         if (!fault.empty()) return fault;
-    }
-
-    if (options.boundary_edges != static_cast<size_t>(-1)) {
-        size_t boundary = 0;
-        for (const auto& [d, n] : directed) boundary += directed.count({d.second, d.first}) == 0;
-        if (boundary != options.boundary_edges)
-            return std::to_string(boundary) + " boundary edges, expected " + std::to_string(options.boundary_edges);
-    }
-
-    if (options.cover_hull) {
-        // Without overlap the triangles cover the hull when every point is a node and
-        // every boundary edge (one without a reverse partner) lies on a supporting line.
-        std::vector<char> used(static_cast<size_t>(np), 0);
-        for (int v : node) used[static_cast<size_t>(v)] = 1;
-        for (int i = 0; i < np; ++i)
-            if (!used[static_cast<size_t>(i)]) return "point " + std::to_string(i) + " is in no triangle";
-        for (const auto& [d, n] : directed) {
-            (void)n;
-            if (directed.count({d.second, d.first})) continue;
-            // A boundary edge of a cover of the hull has no point strictly to its right.
-            for (int i = 0; i < np; ++i)
-                if (orient(points[d.first], points[d.second], points[i]) < 0)
-                    return "boundary edge " + std::to_string(d.first) + "-" + std::to_string(d.second) +
-                           " is not on the convex hull";
-        }
     }
 
     if (options.delaunay) {

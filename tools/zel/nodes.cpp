@@ -7,6 +7,7 @@
 
 #include "cli.h"
 #include "zelcommon/node_files.h"
+#include "zelsupport/replacing_file.h"
 
 namespace {
 
@@ -15,27 +16,6 @@ const char kUsage[] =
     "\n"
     "  renumber   load IN.nod, number its nodes 0..n-1 by position, save them to OUT.nod\n"
     "             (lines with fewer than two fields are dropped; OUT.nod may be IN.nod)\n";
-
-// Physical lines of the file, a last line without a line feed included; -1 when unreadable.
-long long count_lines(const char* path)
-{
-    std::FILE* f = std::fopen(path, "rb");
-    if (!f) return -1;
-    char buf[1 << 16];
-    long long lines = 0;
-    bool open_line = false;
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
-        for (const char* p = buf;
-             (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(buf + n - p)))); ++p)
-            ++lines;
-        open_line = buf[n - 1] != '\n';
-    }
-    const bool failed = std::ferror(f);
-    std::fclose(f);
-    if (failed) return -1;
-    return lines + (open_line ? 1 : 0);
-}
 
 int fail(const std::string& why)
 {
@@ -46,19 +26,27 @@ int fail(const std::string& why)
 int renumber(const char* in, const char* out)
 {
     std::vector<Cp_dbl3> nodes;
-    errno = 0;
-    if (!bLoadNodeFile_TRI(in, &nodes))
-        return fail(std::string("cannot read '") + in + "': " + std::strerror(errno ? errno : EIO));
-    const long long lines = count_lines(in);
+    ZelNodeFileReport report;
+    if (!bReadNodeFile_TRI(in, &nodes, &report)) return fail(std::string("cannot read '") + in + "': " + report.error);
     for (size_t i = 0; i < nodes.size(); ++i) nodes[i].id = static_cast<int32_t>(i);
     const size_t kept = nodes.size();
     errno = 0;
     if (!bSaveNodeFile_TRI(out, std::move(nodes)))
-        return fail(std::string("cannot write '") + out + "': " + std::strerror(errno ? errno : EIO));
+        return fail(std::string("cannot write '") + out + "': " + zelsupport::describe_write_failure(out, errno));
     char ids[48] = "";
     if (kept > 0) std::snprintf(ids, sizeof ids, " (ids 0..%zu)", kept - 1);
-    std::printf("zel nodes renumber: read %lld lines from %s, kept %zu nodes%s, skipped %lld lines, wrote %s\n", lines,
-                in, kept, ids, lines - static_cast<long long>(kept), out);
+    char first[64] = "";
+    if (report.skipped > 0)
+        std::snprintf(first, sizeof first, " (%lld not x,y,z, the first on line %lld)",
+                      static_cast<long long>(report.skipped), static_cast<long long>(report.first_skipped));
+    std::printf("zel nodes renumber: read %lld lines from %s, kept %zu nodes%s, skipped %lld lines%s, wrote %s\n",
+                static_cast<long long>(report.lines), in, kept, ids,
+                static_cast<long long>(report.lines) - static_cast<long long>(kept), first, out);
+    if (report.unclean > 0)
+        std::fprintf(stderr,
+                     "zel nodes: %lld nodes of '%s' have fields that are more than a number (the first on line %lld); "
+                     "they were read as far as they are numbers\n",
+                     static_cast<long long>(report.unclean), in, static_cast<long long>(report.first_unclean));
     return 0;
 }
 

@@ -55,7 +55,7 @@ TEST_F(ZelNodes, RenumberLoadsRenumbersSavesAndSaysSo)
     EXPECT_EQ(slurp(path("out.nod")), "1.500000,2.500000,0.000000\n3.000000,4.000000,5.250000\n");
     EXPECT_NE(r.out.find("read 4 lines"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("kept 2 nodes (ids 0..1)"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("skipped 2 lines"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("skipped 2 lines (1 not x,y,z, the first on line 3)"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("wrote " + path("out.nod")), std::string::npos) << r.out;
 
     // In place: the file is replaced by its renumbered form.
@@ -74,6 +74,8 @@ TEST_F(ZelNodes, ErrorsExitNonZeroWithOneLine)
         const char* says;
     } cases[] = {
         {"nodes renumber '" + path("missing.nod") + "' '" + path("o.nod") + "'", 1, "cannot read"},
+        // An endless line is an error naming the line, not an abort for want of memory.
+        {"nodes renumber /dev/zero '" + path("o.nod") + "'", 1, "cannot read '/dev/zero': line 1 is longer than 1 MiB"},
         {"nodes renumber '" + in + "' '" + path("no/dir/o.nod") + "'", 1, "cannot write"},
         {"nodes renumber '" + in + "'", 2, "expected IN.nod OUT.nod"},
         {"nodes", 2, "missing action"},

@@ -167,6 +167,13 @@ int set(const std::vector<std::string>& args)
     int exit_code;
     if (!load(args[0], &d, &exit_code)) return exit_code;
     if (d.error != 1) return failed(args[0], d.error, d.error_offset, d.detail);
+    // The file is written anew from its records: what follows them (a tiled image's pixels) would go.
+    const int64_t end = d.end_offset + (d.kind ? d.kind->tag_bytes : 4);
+    if (d.ended && d.end_offset >= 0 && d.size > end)
+        return zelcli::fail(kProgram,
+                            zelcli::quoted(args[0]) + " holds " + std::to_string(d.size - end) +
+                                " bytes after its records, which set would lose (a tiled image: zel ppt edit)",
+                            1);
     Json doc = zelppf::to_json(d);
     if (!doc.contains("records")) return zelcli::fail(kProgram, "a file without records: use build", 1);
     for (Json& rec : doc["records"]) {

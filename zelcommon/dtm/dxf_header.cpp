@@ -1,6 +1,3 @@
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <string>
 
@@ -30,12 +27,6 @@ std::string header_text(double xmin, double ymin, double zmin, double xmax, doub
     return s;
 }
 
-bool is_directory(const char* path)
-{
-    struct stat st;
-    return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
-}
-
 }  // namespace
 
 int DXFWriteHeader(FILE* fp, double xmin, double ymin, double zmin, double xmax, double ymax, double zmax)
@@ -55,9 +46,9 @@ int DXFWriteHeader(FILE* fp, Cp_dbl3 minimum, Cp_dbl3 maximum)
 
 int DXFWriteHeader(const char* path, Cp_dbl3 minimum, Cp_dbl3 maximum)
 {
-    if (!path || !*path || is_directory(path)) return 43;
-    if (access(path, F_OK) == 0 && access(path, W_OK) != 0) return 43;
-    // Written beside the target and renamed over it, so that a failure leaves an old file intact.
+    if (!path || !*path) return 43;
+    // A folder or a read-only file is refused, a device or a pipe written directly; anything else
+    // is replaced whole, so that a failure leaves an old file intact.
     zelsupport::ReplacingFile out(path);
     if (!out.stream()) return 43;
     const int rc = DXFWriteHeader(out.stream(), minimum, maximum);

@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <cctype>
+#include <cerrno>
 
 namespace internal {
 
@@ -68,7 +69,9 @@ int TaggedFile::read_header(int32_t expected_id, int32_t* id_read)
 int TaggedFile::write_header(int32_t id)
 {
     if (!ok()) return status_;
-    if (fseeko(stream_, 0, SEEK_SET) != 0) return fail(ZEL_WRITE_FAILED), status_;
+    // A pipe cannot be positioned: it is written where it stands (a writer's new pipe, at its start).
+    const bool pipe = ftello(stream_) < 0 && errno == ESPIPE;
+    if (!pipe && fseeko(stream_, 0, SEEK_SET) != 0) return fail(ZEL_WRITE_FAILED), status_;
     unsigned char head[5];
     encode_little(id, head);
     head[4] = 'I';

@@ -8,23 +8,11 @@
 #include "zelcommon/files.h"
 #include "zelcommon/language.h"
 #include "zelcommon/tagged_file.h"
+#include "zelsupport/file_access.h"
 #include "zelsupport/paths.h"
 
-namespace {
-
-// Permission bits count as well as access(): root may write anything, yet a file whose write
-// bits are all clear is read-only to the user.
-bool may_read(const char* path, const struct stat& st)
-{
-    return (st.st_mode & (S_IRUSR | S_IRGRP | S_IROTH)) && ::access(path, R_OK) == 0;
-}
-
-bool may_write(const char* path, const struct stat& st)
-{
-    return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) && ::access(path, W_OK) == 0;
-}
-
-}  // namespace
+using zelsupport::may_read;
+using zelsupport::may_write;
 
 unsigned char file_exi(const char* path)
 {

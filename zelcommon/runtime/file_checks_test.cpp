@@ -154,15 +154,29 @@ TEST_F(FileChecks, AFailedCopyLeavesTheDestinationAsItWas)
         EXPECT_EQ(pp_copy_txt_file(src.c_str(), dst.c_str()), 41);
         std::string messages = testing::internal::GetCapturedStderr();
         EXPECT_NE(messages.find("WRITE FAILED"), std::string::npos);
+        // Small enough to stay in the buffer until the end: the failure shows at the flush, and is
+        // still said with the written and read counts of the last chunk.
+        write_text(src, std::string(100, 'b'));
+        FileSizeLimit tiny(60);  // room for the message, not for the copy
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(pp_copy_file(src.c_str(), dst.c_str()), 41);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "WRITE FAILED 0 100.\a\n");
     }
     EXPECT_EQ(read_text(dst), "precious");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2) << "no temporary file left";
 }
 
+// A line counts once more for every 256 characters read beyond its first 256, so only lines
+// longer than 255 characters count more than once.
 TEST_F(FileChecks, LineCounts)
 {
     write_text(dir.file("lines"), "a\nb\n" + std::string(600, 'x') + "\nlast");
-    EXPECT_EQ(pp_file_lines(dir.file("lines").c_str()), 2 + 3 + 1);  // 600 characters: 255 + 255 + 90
+    EXPECT_EQ(pp_file_lines(dir.file("lines").c_str()), 2 + 3 + 1);  // 601 characters read: 256 + 256 + 89
+    for (const auto& [length, count] :
+         {std::pair{255, 1}, std::pair{256, 2}, std::pair{510, 2}, std::pair{511, 2}, std::pair{512, 3}}) {
+        write_text(dir.file("one"), std::string(static_cast<size_t>(length), 'y') + "\n");
+        EXPECT_EQ(pp_file_lines(dir.file("one").c_str()), count) << length << " characters";
+    }
     write_text(dir.file("empty"), "");
     EXPECT_EQ(pp_file_lines(dir.file("empty").c_str()), 0);
     EXPECT_EQ(pp_file_lines(dir.file("missing").c_str()), -1);

@@ -50,7 +50,7 @@ int pp_copy_file(const char* source, const char* destination)
     if (rc != ZEL_OK) return rc;
     char chunk[256];
     long long total = 0;
-    size_t got = 0;
+    size_t got = 0, last = 0;
     rc = ZEL_OK;
     while ((got = std::fread(chunk, 1, sizeof chunk, in)) > 0) {
         size_t put = std::fwrite(chunk, 1, got, out->stream());
@@ -60,12 +60,15 @@ int pp_copy_file(const char* source, const char* destination)
             break;
         }
         total += static_cast<long long>(got);
+        last = got;
         if (got < sizeof chunk) break;
     }
     if (rc == ZEL_OK && std::ferror(in)) rc = ZEL_READ_FAILED;
     std::fclose(in);
+    // A write error that shows only when the buffered chunks go out: none of the last chunk is
+    // known to be written.
     if (rc == ZEL_OK && !out->commit()) {
-        std::fprintf(stderr, "WRITE FAILED %s.\a\n", destination);
+        std::fprintf(stderr, "WRITE FAILED %d %d.\a\n", 0, static_cast<int>(last));
         rc = ZEL_WRITE_FAILED;
     }
     if (rc != ZEL_OK) return rc;
@@ -102,7 +105,9 @@ int pp_file_lines(const char* path)
 {
     FILE* in = std::fopen(path, "r");
     if (!in) return -1;
-    char buf[256];
+    // Pieces of 256 characters: a line longer than 255 characters counts once more for every
+    // 256 characters read, one of 255 (and its line feed) once.
+    char buf[257];
     int lines = 0;
     while (std::fgets(buf, sizeof buf, in)) ++lines;
     std::fclose(in);

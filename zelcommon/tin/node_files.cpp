@@ -1,10 +1,14 @@
 // Node files (x,y,z per line) and triangle files (three node indices per line).
 #include "zelcommon/node_files.h"
 
-#include <sys/stat.h>
-
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <new>
+#include <string>
 #include <utility>
 
 #include "tin/node_text.h"
@@ -43,32 +47,80 @@ private:
     bool ok_;
 };
 
+// Nodes as the file format reads them, and what a program would want to know about the rest.
 class NodeSink : public internal::LineSink {
 public:
+    explicit NodeSink(ZelNodeFileReport* report) : report_(report) {}
     std::vector<Cp_dbl3> nodes;
-    bool line(const char* b, const char* e) override
+    void file_size(uint64_t bytes) override
     {
+        // Node lines are rarely shorter than about 28 bytes; a guess too large for memory is no error.
+        try {
+            nodes.reserve(static_cast<size_t>(std::min<uint64_t>(bytes / 28 + 1, uint64_t{1} << 26)));
+        } catch (const std::bad_alloc&) {
+        }
+    }
+    bool line(const char* b, const char* e, std::string* error) override
+    {
+        ++line_;
         double v[3];
-        const int n = internal::parse_node_line(b, e, v);
-        if (n < 2) return true;                                            // skipped, takes no index
-        if (nodes.size() >= static_cast<size_t>(INT32_MAX)) return false;  // ids are 32 bits
-        nodes.emplace_back(static_cast<int32_t>(nodes.size()), v[0], v[1], n >= 3 ? v[2] : 0.0);
+        bool clean;
+        const int n = internal::parse_node_line(b, e, v, &clean);
+        if (n < 2) {  // skipped, takes no index
+            if (!internal::is_blank_line(b, e)) note(&report_->skipped, &report_->first_skipped);
+            return true;
+        }
+        if (nodes.size() >= static_cast<size_t>(INT32_MAX)) {  // ids are 32 bits
+            *error = "more than " + std::to_string(INT32_MAX) + " nodes";
+            return false;
+        }
+        const double z = n >= 3 ? v[2] : 0.0;
+        nodes.emplace_back(static_cast<int32_t>(nodes.size()), v[0], v[1], z);
+        if (!clean) {
+            note(&report_->unclean, &report_->first_unclean);
+            const char* cr = static_cast<const char*>(std::memchr(b, '\r', static_cast<size_t>(e - b)));
+            if (cr && !internal::is_blank_line(cr, e)) report_->carriage_returns_inside = true;
+        }
+        if (!std::isfinite(v[0]) || !std::isfinite(v[1]) || !std::isfinite(z))
+            note(&report_->not_finite, &report_->first_not_finite);
         return true;
     }
+
+private:
+    void note(int64_t* count, int64_t* first) const
+    {
+        if ((*count)++ == 0) *first = line_;
+    }
+    ZelNodeFileReport* report_;
+    int64_t line_ = 0;
 };
 
 class TriSink : public internal::LineSink {
 public:
     std::vector<Cp_dtri> tris;
-    bool line(const char* b, const char* e) override
+    bool line(const char* b, const char* e, std::string* error) override
     {
         int32_t v[3];
         if (internal::parse_tri_line(b, e, v) != 3) return true;
-        if (tris.size() >= static_cast<size_t>(INT32_MAX)) return false;
+        if (tris.size() >= static_cast<size_t>(INT32_MAX)) {
+            *error = "more than " + std::to_string(INT32_MAX) + " triangles";
+            return false;
+        }
         tris.emplace_back(static_cast<int32_t>(tris.size()), v[0], v[1], v[2]);
         return true;
     }
 };
+
+// The reading of a whole file into a sink; false with *error set, also when memory runs out.
+bool read_all(const char* path, internal::LineSink* sink, internal::LineReading* reading)
+{
+    try {
+        return internal::read_lines(path, sink, reading);
+    } catch (const std::bad_alloc&) {
+        reading->error = "not enough memory after " + std::to_string(reading->lines) + " lines";
+        return false;
+    }
+}
 
 template <typename Point, typename ZOf>
 bool save_nodes(const char* path, const std::vector<Point>& list, ZOf z_of)
@@ -92,16 +144,30 @@ bool save_nodes(const char* path, const std::vector<Point>& list, ZOf z_of)
 
 }  // namespace
 
-bool bLoadNodeFile_TRI(const char* path, std::vector<Cp_dbl3>* nodes)
+bool bReadNodeFile_TRI(const char* path, std::vector<Cp_dbl3>* nodes, ZelNodeFileReport* report)
 {
-    if (!path || !nodes) return false;
-    NodeSink sink;
-    // Reserve from the file size: node lines are rarely shorter than about 28 bytes.
-    struct stat st;
-    if (::stat(path, &st) == 0 && S_ISREG(st.st_mode)) sink.nodes.reserve(static_cast<size_t>(st.st_size) / 28 + 1);
-    if (!internal::read_lines(path, &sink)) return false;
+    ZelNodeFileReport ignored;
+    if (!report) report = &ignored;
+    *report = ZelNodeFileReport();
+    if (!path || !nodes) {
+        report->error = std::strerror(EFAULT);
+        return false;
+    }
+    NodeSink sink(report);
+    internal::LineReading reading;
+    const bool ok = read_all(path, &sink, &reading);
+    report->lines = reading.lines;
+    report->byte_order_mark = reading.byte_order_mark;
+    report->utf16 = reading.utf16;
+    report->error = reading.error;
+    if (!ok) return false;
     nodes->swap(sink.nodes);
     return true;
+}
+
+bool bLoadNodeFile_TRI(const char* path, std::vector<Cp_dbl3>* nodes)
+{
+    return bReadNodeFile_TRI(path, nodes, nullptr);
 }
 
 bool bLoadNodeFile_TRI(const char* path, std::vector<Cp_dbl2>* nodes)
@@ -126,7 +192,8 @@ bool bLoadTriFile_TRI(const char* path, std::vector<Cp_dtri>* triangles)
 {
     if (!path || !triangles) return false;
     TriSink sink;
-    if (!internal::read_lines(path, &sink)) return false;
+    internal::LineReading reading;
+    if (!read_all(path, &sink, &reading)) return false;
     triangles->swap(sink.tris);
     return true;
 }

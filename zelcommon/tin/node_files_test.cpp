@@ -16,6 +16,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -266,4 +267,99 @@ TEST_F(NodeFiles, IndependentOfTheProcessLocale)
     EXPECT_EQ(slurp(p), "1.500000,-2.250000,3.125000\n");
     ASSERT_TRUE(loaded);
     expect_nodes(back, {{0, 1.5, 2.75, -5}}, "de_DE");
+}
+
+// What a program learns besides the nodes: the lines it could not use, with the first of each
+// kind, and the nodes that are no finite numbers. The library's own reading rules stay.
+TEST_F(NodeFiles, TheReportNamesWhatTheRulesSkipped)
+{
+    const struct {
+        const char* what;
+        std::string content;
+        int64_t lines, skipped, first_skipped, unclean, first_unclean, not_finite, first_not_finite;
+        size_t nodes;
+    } cases[] = {
+        {"clean, blank lines aside", "1,2,3\n\n  \r\n4,5\n", 4, 0, 0, 0, 0, 0, 0, 2},
+        {"a line of one field", "1,2,3\n4,5,6\n7\n8;9;10\n", 4, 2, 3, 0, 0, 0, 0, 2},
+        {"fields with more than a number", "x,y,z\n1,2,3\n1.5m,2,3\n,,\n", 4, 0, 0, 3, 1, 0, 0, 4},
+        {"carriage returns inside a line", "1,2,3\r4,5,6\r7,8,9\r", 1, 0, 0, 1, 1, 0, 0, 1},
+        {"tabs between the fields", "1\t2\t3\n", 1, 1, 1, 0, 0, 0, 0, 0},
+        {"not finite", "1,2,3\n4,nan,5\n6,7,inf\n1e999,1,1\n", 4, 0, 0, 0, 0, 3, 2, 4},
+    };
+    for (const auto& c : cases) {
+        std::vector<Cp_dbl3> nodes;
+        ZelNodeFileReport r;
+        ASSERT_TRUE(bReadNodeFile_TRI(write("r.nod", c.content).c_str(), &nodes, &r)) << c.what;
+        EXPECT_EQ(nodes.size(), c.nodes) << c.what;
+        EXPECT_EQ(r.lines, c.lines) << c.what;
+        EXPECT_EQ(r.skipped, c.skipped) << c.what;
+        EXPECT_EQ(r.first_skipped, c.first_skipped) << c.what;
+        EXPECT_EQ(r.unclean, c.unclean) << c.what;
+        EXPECT_EQ(r.first_unclean, c.first_unclean) << c.what;
+        EXPECT_EQ(r.not_finite, c.not_finite) << c.what;
+        EXPECT_EQ(r.first_not_finite, c.first_not_finite) << c.what;
+        EXPECT_TRUE(r.error.empty()) << c.what << ": " << r.error;
+    }
+}
+
+// A byte order mark no longer turns the first x into 0; UTF-16 is recognised for a message.
+TEST_F(NodeFiles, ByteOrderMarks)
+{
+    std::vector<Cp_dbl3> nodes;
+    ZelNodeFileReport r;
+    ASSERT_TRUE(bReadNodeFile_TRI(write("bom.nod",
+                                        "\xEF\xBB\xBF"
+                                        "12.5,3,4\n")
+                                      .c_str(),
+                                  &nodes, &r));
+    expect_nodes(nodes, {{0, 12.5, 3, 4}}, "UTF-8 mark");
+    EXPECT_TRUE(r.byte_order_mark);
+    ASSERT_TRUE(bLoadNodeFile_TRI(path("bom.nod").c_str(), &nodes));
+    expect_nodes(nodes, {{0, 12.5, 3, 4}}, "UTF-8 mark, library reader");
+    ASSERT_TRUE(bReadNodeFile_TRI(write("u16.nod", std::string("\xFF\xFE"
+                                                               "1\0,\0"
+                                                               "2\0\n\0",
+                                                               10))
+                                      .c_str(),
+                                  &nodes, &r));
+    EXPECT_TRUE(r.utf16);
+    EXPECT_TRUE(nodes.empty());
+    EXPECT_GT(r.skipped, 0);
+}
+
+// Lines are bounded: a line over 1 MiB (or an endless device) fails at once and names its line,
+// instead of taking all memory; the output stays as it was.
+TEST_F(NodeFiles, OverlongLinesFailAndNameTheLine)
+{
+    std::vector<Cp_dbl3> nodes = {Cp_dbl3(9, 9, 9, 9)};
+    ZelNodeFileReport r;
+    const std::string big = "1,2,3\n" + std::string((1 << 20) + 1, '7') + "\n4,5,6\n";
+    EXPECT_FALSE(bReadNodeFile_TRI(write("big.nod", big).c_str(), &nodes, &r));
+    EXPECT_EQ(r.error, "line 2 is longer than 1 MiB");
+    ASSERT_EQ(nodes.size(), 1u);
+    EXPECT_FALSE(bReadNodeFile_TRI("/dev/zero", &nodes, &r));
+    EXPECT_EQ(r.error, "line 1 is longer than 1 MiB");
+    std::vector<Cp_dtri> tris;
+    EXPECT_FALSE(bLoadTriFile_TRI("/dev/zero", &tris));
+    // Exactly 1 MiB is still a line.
+    const std::string edge = std::string((1 << 20) - 4, ' ') + "1,2\n";
+    ASSERT_TRUE(bReadNodeFile_TRI(write("edge.nod", edge).c_str(), &nodes, &r)) << r.error;
+    EXPECT_EQ(nodes.size(), 1u);
+}
+
+// The file is opened once, so a FIFO is read like a file.
+TEST_F(NodeFiles, APipeIsReadOnce)
+{
+    const std::string fifo = path("pipe.nod");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::thread writer([&] { std::ofstream(fifo) << "1,2,3\n4,5,6\n"; });
+    std::vector<Cp_dbl3> nodes;
+    ZelNodeFileReport r;
+    EXPECT_TRUE(bReadNodeFile_TRI(fifo.c_str(), &nodes, &r)) << r.error;
+    writer.join();
+    expect_nodes(nodes, {{0, 1, 2, 3}, {1, 4, 5, 6}}, "pipe");
+    EXPECT_FALSE(bReadNodeFile_TRI(dir_.c_str(), &nodes, &r));
+    EXPECT_EQ(r.error, "it is a folder");
+    EXPECT_FALSE(bReadNodeFile_TRI(path("missing.nod").c_str(), &nodes, &r));
+    EXPECT_EQ(r.error, "No such file or directory");
 }

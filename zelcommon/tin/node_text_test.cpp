@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <locale.h>
+#include <unistd.h>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "test_files.h"
 #include "zelcommon/strings_matrix.h"
 
 using namespace internal;
@@ -49,4 +51,38 @@ TEST(NodeText, LinesReadAsSplitterPlusConversion)
                 << '"' << line << "\" field " << k;
         }
     }
+}
+
+namespace {
+
+// Truncates the file it reads after the first line: a file that shrinks while it is read.
+class ShrinkingSink : public LineSink {
+public:
+    explicit ShrinkingSink(std::string path) : path_(std::move(path)) {}
+    bool line(const char*, const char*, std::string*) override
+    {
+        if (lines_++ == 0) {
+            EXPECT_EQ(::truncate(path_.c_str(), 100), 0);
+        }
+        return true;
+    }
+    int lines_ = 0;
+
+private:
+    std::string path_;
+};
+
+}  // namespace
+
+TEST(NodeText, AFileThatShrinksWhileReadIsAnError)
+{
+    zel_test::TempDir dir("shrink");
+    std::string text;
+    while (text.size() < (3u << 20)) text += "1234.5,2345.5,345.5\n";
+    const std::string p = dir.write("s.nod", text);
+    ShrinkingSink sink(p);
+    LineReading reading;
+    EXPECT_FALSE(read_lines(p.c_str(), &sink, &reading));
+    EXPECT_EQ(reading.error.rfind("the file shrank while it was read (", 0), 0u) << reading.error;
+    EXPECT_GT(sink.lines_, 1);
 }

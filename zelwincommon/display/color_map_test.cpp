@@ -257,6 +257,24 @@ TEST(ColorMapFile, LoadRulesForKeywordsFieldsAndIndices)
     std::remove(path.c_str());
 }
 
+// Fields convert as atof and atoi do: strtod's rules, so hexadecimal and out-of-range numbers
+// read as the C library reads them (the line is upper-cased first).
+TEST(ColorMapFile, FieldsConvertAsAtofDoes)
+{
+    std::string path = temp_path("atof.zon");
+    write_text(path,
+               "ZONES,5\nZONE,0,0x1A\nZONE,1,1e400\nZONE,2,-inf\nZONE,3,0x1p-2\nZONE,4,12.5e1xyz\nCOLOR,0,0x10,7,8\n");
+    CDT_ColorMap m;
+    ASSERT_EQ(m.sLoad(path.c_str()), 1);
+    EXPECT_EQ(m.GetBound(0), 26.0);
+    EXPECT_EQ(m.GetBound(1), HUGE_VAL);
+    EXPECT_EQ(m.GetBound(2), -HUGE_VAL);
+    EXPECT_EQ(m.GetBound(3), 0.25);
+    EXPECT_EQ(m.GetBound(4), 125.0);
+    EXPECT_EQ(m.GetColor(0), RGB(0, 7, 8));  // atoi reads "0X10" as 0
+    std::remove(path.c_str());
+}
+
 TEST(ColorMapFile, LoadWithoutUsableZoneCountLeavesMapUnchanged)
 {
     const char* bodies[] = {

@@ -1,10 +1,11 @@
 // Device context state: selection of drawing objects, saved states, modes and queries.
+#include <QBuffer>
 #include <QGuiApplication>
 #include <QImageWriter>
-#include <QSaveFile>
 #include <QScreen>
 
 #include "platform/dc_raster.h"
+#include "zelsupport/replacing_file.h"
 #include "zelwincommon/gdi.h"
 
 namespace {
@@ -274,10 +275,15 @@ int ZelSaveBitmapImage(const CBitmap* bitmap, const char* path, const char* form
 {
     QImage image = ZelBitmapToImage(bitmap);
     if (image.isNull() || !path || !format) return 0;
-    QSaveFile file(QString::fromUtf8(path));
-    if (!file.open(QIODevice::WriteOnly)) return 0;
-    QImageWriter writer(&file, QByteArray(format));
+    // Encoded in memory, then written by the system's one replacement rule.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, QByteArray(format));
     writer.setQuality(quality);
     if (!writer.write(image)) return 0;
-    return file.commit() ? 1 : 0;
+    return zelsupport::write_file_atomically(path,
+                                             std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())))
+               ? 1
+               : 0;
 }

@@ -5,11 +5,12 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
-#include <sstream>
+#include <unordered_map>
 #include <vector>
 
 #include "zelsupport/paths.h"
@@ -19,38 +20,62 @@ namespace internal {
 
 namespace {
 
+// A store this large is no settings file of ours; it is set aside, not read.
+constexpr off_t kMaxStoreBytes = off_t{16} << 20;
+
 std::string lower(std::string s)
 {
     for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = (char)(c - 'A' + 'a');
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     return s;
 }
 
 // Key and value names compare without regard to ASCII case, as on Windows; the spelling of
-// the first creation is kept.
+// the first creation is kept. Lookups go through indexes by the lower-case name, so that
+// reading a file is linear in its size.
 struct Key {
     std::string name;
     std::vector<std::pair<std::string, StoredValue>> values;
+    std::unordered_map<std::string, size_t> index;
+
+    void Put(const std::string& value_name, const StoredValue& v)
+    {
+        auto [at, added] = index.emplace(lower(value_name), values.size());
+        if (added)
+            values.emplace_back(value_name, v);
+        else
+            values[at->second].second = v;
+    }
+    const StoredValue* Get(const std::string& value_name) const
+    {
+        auto at = index.find(lower(value_name));
+        return at == index.end() ? nullptr : &values[at->second].second;
+    }
 };
 
 struct Contents {
     std::vector<Key> keys;
+    std::unordered_map<std::string, size_t> index;
+    bool damaged = false;  // lines that did not parse were dropped
 
     Key* Find(const std::string& key)
     {
-        std::string k = lower(key);
-        for (Key& e : keys)
-            if (lower(e.name) == k) return &e;
-        return nullptr;
+        auto at = index.find(lower(key));
+        return at == index.end() ? nullptr : &keys[at->second];
+    }
+    Key* Add(const std::string& key)
+    {
+        auto [at, added] = index.emplace(lower(key), keys.size());
+        if (added) keys.push_back(Key{key, {}, {}});
+        return &keys[at->second];
     }
     bool Exists(const std::string& key) const
     {
         if (key.empty()) return true;
-        std::string k = lower(key);
-        for (const Key& e : keys) {
-            std::string n = lower(e.name);
-            if (n == k || (n.size() > k.size() && n.compare(0, k.size(), k) == 0 && n[k.size()] == '\\')) return true;
-        }
+        const std::string k = lower(key);
+        if (index.count(k)) return true;
+        for (const auto& [n, i] : index)  // the parent of another key exists too
+            if (n.size() > k.size() && n.compare(0, k.size(), k) == 0 && n[k.size()] == '\\') return true;
         return false;
     }
 };
@@ -83,7 +108,7 @@ std::string escape(const std::string& s)
 }
 
 // Reads a quoted string starting at s[i] == '"'; i ends after the closing quote.
-bool unquote(const std::string& s, size_t& i, std::string& out)
+bool unquote(std::string_view s, size_t& i, std::string& out)
 {
     if (i >= s.size() || s[i] != '"') return false;
     for (++i; i < s.size(); ++i) {
@@ -111,7 +136,7 @@ std::string serialise(const Contents& c)
             s.append("\"").append(escape(name)).append("\"=");
             if (v.kind == StoredValue::kDword) {
                 char buf[16];
-                std::snprintf(buf, sizeof buf, "dword:%08x", (unsigned)(uint32_t)v.dword);
+                std::snprintf(buf, sizeof buf, "dword:%08x", static_cast<unsigned>(static_cast<uint32_t>(v.dword)));
                 s += buf;
             } else {
                 s.append("\"").append(escape(v.text)).append("\"");
@@ -122,60 +147,62 @@ std::string serialise(const Contents& c)
     return s;
 }
 
-// Lines that do not parse are dropped: a damaged line must not cost the rest of the store.
-Contents parse(const std::string& text)
+// One value line into the current key; false when it does not parse.
+bool parse_value(std::string_view line, Key* current)
+{
+    size_t i = 0;
+    std::string name;
+    if (!current || !unquote(line, i, name) || i >= line.size() || line[i] != '=') return false;
+    ++i;
+    StoredValue v;
+    if (line.substr(i, 6) == "dword:") {
+        std::string hex(line.substr(i + 6));
+        if (hex.empty() || hex.size() > 8 || hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+            return false;
+        v.kind = StoredValue::kDword;
+        v.dword = static_cast<int32_t>(static_cast<uint32_t>(std::strtoul(hex.c_str(), nullptr, 16)));
+    } else {
+        v.kind = StoredValue::kString;
+        if (!unquote(line, i, v.text) || i != line.size()) return false;
+    }
+    current->Put(name, v);
+    return true;
+}
+
+// Lines that do not parse are dropped, so a damaged line does not cost the rest of the store,
+// and the contents say they are damaged.
+Contents parse(std::string_view text)
 {
     Contents c;
-    std::istringstream in(text);
-    std::string line;
     Key* current = nullptr;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string_view::npos) end = text.size();
+        std::string_view line = text.substr(at, end - at);
+        at = end + 1;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (line.empty() || line[0] == ';' || line[0] == '#') continue;
         if (line[0] == '[' && line.back() == ']') {
-            std::string name = normalise_key(line.substr(1, line.size() - 2));
-            current = c.Find(name);
-            if (!current) {
-                c.keys.push_back(Key{name, {}});
-                current = &c.keys.back();
-            }
+            current = c.Add(normalise_key(std::string(line.substr(1, line.size() - 2))));
             continue;
         }
-        if (!current) continue;
-        size_t i = 0;
-        std::string name;
-        if (!unquote(line, i, name) || i >= line.size() || line[i] != '=') continue;
-        ++i;
-        StoredValue v;
-        if (line.compare(i, 6, "dword:") == 0) {
-            std::string hex = line.substr(i + 6);
-            if (hex.empty() || hex.size() > 8 || hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
-                continue;
-            v.kind = StoredValue::kDword;
-            v.dword = (int32_t)(uint32_t)std::strtoul(hex.c_str(), nullptr, 16);
-        } else {
-            v.kind = StoredValue::kString;
-            if (!unquote(line, i, v.text)) continue;
-        }
-        bool replaced = false;
-        for (auto& [n, old] : current->values)
-            if (lower(n) == lower(name)) {
-                old = v;
-                replaced = true;
-            }
-        if (!replaced) current->values.emplace_back(name, v);
+        if (!parse_value(line, current)) c.damaged = true;
     }
     return c;
 }
 
-bool make_dirs(const std::string& dir)
+// The folder of the store, made when missing: only that folder itself, and for the default place
+// also the configuration folder it lives in, never a chain of folders a mistyped path names.
+bool ensure_folder(const std::string& path, bool default_place)
 {
-    if (dir.empty()) return true;
+    const std::string folder = zelsupport::directory_of(path);
     struct stat st;
-    if (stat(dir.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
-    auto slash = dir.find_last_of('/');
-    if (slash != std::string::npos && slash > 0 && !make_dirs(dir.substr(0, slash))) return false;
-    return mkdir(dir.c_str(), 0700) == 0 || errno == EEXIST;
+    if (::stat(folder.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+    const std::string parent = zelsupport::directory_of(folder);
+    if (default_place && ::stat(parent.c_str(), &st) != 0 && ::mkdir(parent.c_str(), 0700) != 0 && errno != EEXIST)
+        return false;
+    return ::mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
 }
 
 // Holds an flock on "<store>.lock" for the life of the object.
@@ -183,7 +210,6 @@ class FileLock {
 public:
     FileLock(const std::string& path, bool exclusive)
     {
-        make_dirs(zelsupport::directory_of(path));
         m_fd = open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (m_fd >= 0) {
             int rc;
@@ -205,11 +231,19 @@ private:
     int m_fd = -1;
 };
 
-// Empty contents for a missing file; nullopt when it exists but cannot be read.
+// Empty contents for a missing file; nullopt when it exists but cannot be read. A file too large
+// to be ours reads as empty and damaged.
 std::optional<Contents> load(const std::string& path)
 {
     FILE* fp = std::fopen(path.c_str(), "rb");
     if (!fp) return errno == ENOENT ? std::optional<Contents>(Contents{}) : std::nullopt;
+    struct stat st;
+    if (::fstat(::fileno(fp), &st) == 0 && st.st_size > kMaxStoreBytes) {
+        std::fclose(fp);
+        Contents c;
+        c.damaged = true;
+        return c;
+    }
     std::string text;
     char buf[8192];
     size_t n;
@@ -218,6 +252,31 @@ std::optional<Contents> load(const std::string& path)
     std::fclose(fp);
     if (bad) return std::nullopt;
     return parse(text);
+}
+
+// The file a write lands in: the end of its symbolic links.
+std::string resolved(const std::string& path)
+{
+    char buf[PATH_MAX];
+    return ::realpath(path.c_str(), buf) ? std::string(buf) : path;
+}
+
+// Writes the contents; a damaged file is first set aside as <file>.bad (said once, here), so the
+// values that did not parse are never lost. False leaves the store as it was.
+bool store(const std::string& path, const Contents& c)
+{
+    const std::string file = resolved(path);
+    struct stat old;
+    const bool set_aside = c.damaged && ::stat(file.c_str(), &old) == 0;
+    if (set_aside) {
+        const std::string bad = file + ".bad";
+        if (::rename(file.c_str(), bad.c_str()) != 0) return false;
+        std::fprintf(stderr, "settings file '%s' could not be read whole; it is kept as '%s', the values read go on\n",
+                     path.c_str(), bad.c_str());
+    }
+    if (!zelsupport::write_file_atomically(file, serialise(c))) return false;
+    if (set_aside) ::chmod(file.c_str(), old.st_mode & 07777);
+    return true;
 }
 
 // A key name must fit on its bracketed line.
@@ -255,21 +314,25 @@ std::string SettingsStore::DefaultPath()
     return base + "/Tepnor/registry.txt";
 }
 
-SettingsStore::SettingsStore() : m_path(DefaultPath()) {}
+SettingsStore::SettingsStore() : m_path(DefaultPath())
+{
+    const char* file = std::getenv("ZEL_SETTINGS_FILE");
+    m_default_place = !(file && *file);
+}
 
 SettingsStore::SettingsStore(std::string path) : m_path(std::move(path)) {}
 
 bool SettingsStore::CreateKey(const std::string& key)
 {
     std::string k = normalise_key(key);
-    if (!usable_key(k)) return false;
+    if (!usable_key(k) || !ensure_folder(m_path, m_default_place)) return false;
     FileLock lock(m_path, true);
     if (!lock.Held()) return false;
     std::optional<Contents> c = load(m_path);
     if (!c) return false;
     if (k.empty() || c->Exists(k)) return true;
-    c->keys.push_back(Key{k, {}});
-    return zelsupport::write_file_atomically(m_path, serialise(*c));
+    c->Add(k);
+    return store(m_path, *c);
 }
 
 bool SettingsStore::KeyExists(const std::string& key) const
@@ -286,8 +349,7 @@ std::optional<StoredValue> SettingsStore::Get(const std::string& key, const std:
     if (!c) return std::nullopt;
     Key* k = c->Find(normalise_key(key));
     if (!k) return std::nullopt;
-    for (const auto& [n, v] : k->values)
-        if (lower(n) == lower(name)) return v;
+    if (const StoredValue* v = k->Get(name)) return *v;
     return std::nullopt;
 }
 
@@ -299,19 +361,8 @@ bool SettingsStore::Set(const std::string& key, const std::string& name, const S
     if (!lock.Held()) return false;
     std::optional<Contents> c = load(m_path);
     if (!c || !c->Exists(kn)) return false;
-    Key* k = c->Find(kn);
-    if (!k) {  // exists only as the parent of another key
-        c->keys.push_back(Key{kn, {}});
-        k = &c->keys.back();
-    }
-    bool replaced = false;
-    for (auto& [n, v] : k->values)
-        if (lower(n) == lower(name)) {
-            v = value;
-            replaced = true;
-        }
-    if (!replaced) k->values.emplace_back(name, value);
-    return zelsupport::write_file_atomically(m_path, serialise(*c));
+    c->Add(kn)->Put(name, value);  // a key that exists only as the parent of another is added
+    return store(m_path, *c);
 }
 
 }  // namespace internal

@@ -4,8 +4,11 @@
 //
 // File: $ZEL_SETTINGS_FILE when set, else $XDG_CONFIG_HOME/Tepnor/registry.txt (default
 // ~/.config/Tepnor/). Every call reads the file under a lock, and a call that changes it
-// writes a temporary file beside it and renames it over the old one, so two processes
-// never lose or corrupt each other's values and a crash leaves the last complete file.
+// replaces it whole (through a symbolic link, to its target), so two processes never lose or
+// corrupt each other's values and a crash leaves the last complete file. A change to a file
+// with lines that do not parse first keeps it as <file>.bad and says so on standard error.
+// A missing folder is made, but only the store's own folder (and, for the default place, the
+// configuration folder that holds it). Reading is linear in the size of the file.
 
 #include <cstdint>
 #include <optional>
@@ -39,6 +42,7 @@ public:
 
 private:
     std::string m_path;
+    bool m_default_place = false;  // the path is the default one, not $ZEL_SETTINGS_FILE
 };
 
 // "a\\b\\c" and "A\\B\\C\\" name the same key: duplicate and trailing separators dropped.

@@ -368,7 +368,8 @@ TEST(AreaNames, ErrorsReturnTheirCodesWithAMessage)
     ZelMessageBoxSetMode(ZEL_MB_AUTOMATIC);
 }
 
-TEST(SearchPaths, PatternsAndFileNamesTakeTheirBufferSize)
+// This platform separates with '/' where the Windows forms show '\\'.
+TEST(SearchPaths, PatternsAndFileNamesJoinWithSlashesAndTakeTheirBufferSize)
 {
     char out[64];
     struct Case {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <cmath>
@@ -243,4 +244,73 @@ TEST_F(RegistryTest, ConcurrentWritersLoseNothingAndLeaveNoTemporaries)
         if (std::string(e->d_name) != "." && std::string(e->d_name) != "..") ++entries;
     closedir(d);
     EXPECT_EQ(entries, 2);  // the store and its lock file, no temporary file (hidden or not)
+}
+
+// A file that does not parse is never lost: the first change keeps it as <file>.bad and says so
+// once; the values that did parse go on. A file far too large to be ours is not even read.
+TEST_F(RegistryTest, AFileThatDoesNotParseIsKeptAsBad)
+{
+    ASSERT_EQ(::mkdir((dir_ + "/sub").c_str(), 0700), 0);
+    std::string garbage(4096, '\0');
+    uint32_t state = 11;
+    for (char& c : garbage) c = static_cast<char>((state = state * 1103515245u + 12345u) >> 24);
+    const std::string text = "[" + std::string(kKey) + "]\n\"Left\"=dword:00000007\n" + garbage;
+    std::ofstream(path_, std::ios::binary) << text;
+    int32_t v = 0;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(sGetRegValue(kKey, "Left", &v), 1);
+    EXPECT_EQ(sSetRegValue(kKey, "Top", 9), 1);
+    EXPECT_EQ(sGetRegValue(kKey, "Left", &v), 1);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(v, 7);
+    EXPECT_EQ(zel_test::slurp(path_ + ".bad"), text);
+    EXPECT_EQ(said, "settings file '" + path_ + "' could not be read whole; it is kept as '" + path_ +
+                        ".bad', the values read go on\n");
+
+    std::ofstream(path_, std::ios::binary) << std::string((16 << 20) + 1, 'x');
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(sSetRegValue(kKey, "Top", 10), 0) << "the new file has no such key";
+    EXPECT_EQ(sGetRegValue(kKey, "Top", &v), 0);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("kept as"), std::string::npos);
+    struct stat st;
+    ASSERT_EQ(::stat((path_ + ".bad").c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, (16 << 20) + 1);
+}
+
+TEST_F(RegistryTest, ASymlinkedFileIsWrittenThroughAndOnlyItsFolderIsMade)
+{
+    ASSERT_EQ(::mkdir((dir_ + "/real").c_str(), 0700), 0);
+    ASSERT_EQ(::mkdir((dir_ + "/sub").c_str(), 0700), 0);
+    ASSERT_EQ(::symlink("../real/registry.txt", path_.c_str()), 0);
+    int32_t v;
+    sGetRegValue(kKey, "Left", &v);
+    ASSERT_EQ(sSetRegValue(kKey, "Left", 5), 1);
+    struct stat st;
+    ASSERT_EQ(::lstat(path_.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_NE(zel_test::slurp(dir_ + "/real/registry.txt").find("\"Left\"=dword:00000005"), std::string::npos);
+
+    // A mistyped place makes no chain of folders; the folder of the file itself is made.
+    setenv("ZEL_SETTINGS_FILE", (dir_ + "/typo/deeper/registry.txt").c_str(), 1);
+    EXPECT_EQ(sGetRegValue(kKey, "Left", &v), 0);
+    EXPECT_NE(::access((dir_ + "/typo").c_str(), F_OK), 0);
+    setenv("ZEL_SETTINGS_FILE", (dir_ + "/new/registry.txt").c_str(), 1);
+    sGetRegValue(kKey, "Left", &v);
+    EXPECT_EQ(sSetRegValue(kKey, "Left", 6), 1);
+}
+
+// Reading is linear in the file: one key with 50,000 values takes a moment, not minutes.
+TEST_F(RegistryTest, ManyValuesInOneKey)
+{
+    ASSERT_EQ(::mkdir((dir_ + "/sub").c_str(), 0700), 0);
+    std::string text = "[" + std::string(kKey) + "]\n";
+    for (int i = 0; i < 50000; ++i)
+        text += "\"V" + std::to_string(i) + "\"=dword:" + "0000000" + std::to_string(i % 10) + "\n";
+    std::ofstream(path_) << text;
+    int32_t v = -1;
+    EXPECT_EQ(sGetRegValue(kKey, "v49999", &v), 1);
+    EXPECT_EQ(v, 9);
+    EXPECT_EQ(sSetRegValue(kKey, "V0", 3), 1);
+    EXPECT_EQ(sGetRegValue(kKey, "V0", &v), 1);
+    EXPECT_EQ(v, 3);
 }

@@ -2,15 +2,37 @@
 // Node files (.nod: "x,y,z" per line, a node's index is its position among the accepted lines)
 // and triangle files (.tri: three node indices per line). Text is read and written the same
 // whatever the process locale; CR LF line ends read like LF.
+#include <cstdint>
+#include <string>
 #include <vector>
 
 #include "zelcommon/export.h"
 #include "zelcommon/value_types.h"
 
 // Lines with two fields get z = 0, lines with fewer are skipped and take no index, fields beyond
-// the third are ignored; a field without a leading number reads as 0. False when the file cannot
-// be opened or read; the output is then untouched.
+// the third are ignored; a field without a leading number reads as 0. A UTF-8 byte order mark at
+// the start is skipped. False when the file cannot be opened or read to its end (also for a line
+// longer than 1 MiB); the output is then untouched. The file is opened once, so a FIFO works.
 ZELCOMMON_API bool bLoadNodeFile_TRI(const char* path, std::vector<Cp_dbl3>* nodes);
+
+// What a node file held besides its nodes, for a program that tells its user; line numbers count
+// from 1, and 0 stands for none.
+struct ZelNodeFileReport {
+    int64_t lines = 0;    // lines read
+    int64_t skipped = 0;  // lines that gave no node (fewer than two fields), blank ones aside
+    int64_t first_skipped = 0;
+    int64_t unclean = 0;  // nodes with a field that holds more than a number ("1.5m", "", "3\r4")
+    int64_t first_unclean = 0;
+    int64_t not_finite = 0;  // nodes with a coordinate that is no finite number (nan, inf, 1e999)
+    int64_t first_not_finite = 0;
+    bool carriage_returns_inside = false;  // a carriage return within a line (line ends of CR alone?)
+    bool byte_order_mark = false;          // a UTF-8 byte order mark was skipped
+    bool utf16 = false;                    // the file starts with a UTF-16 byte order mark
+    std::string error;                     // why the file could not be read to its end; empty when it was
+};
+
+// bLoadNodeFile_TRI (spatial) with its report; report may be null.
+ZELCOMMON_API bool bReadNodeFile_TRI(const char* path, std::vector<Cp_dbl3>* nodes, ZelNodeFileReport* report);
 ZELCOMMON_API bool bLoadNodeFile_TRI(const char* path, std::vector<Cp_dbl2>* nodes);
 
 // Writes "%f,%f,%f\n" per point (z = 0 for planar points); ids are not written. The file is

@@ -41,6 +41,9 @@ public:
     // input); the workbench shows it on standard output and in a message box. The driver
     // says everything else through the report. Without an observer nothing is shown.
     virtual void Message(const char* /*text*/) {}
+    // Polled at every star and every progress step: true stops the construction there, with
+    // the status Cancelled and no triangles.
+    virtual bool Cancelled() { return false; }
 };
 
 // How a construction ended.
@@ -54,6 +57,7 @@ enum class ZelTinStatus {
     EngineFailed,   // the scalable engine could not run on the points
     Invalid,        // the construction's result failed the validity check
     AllTouchFrame,  // plain mode built an empty list: every triangle has a pseudo point (thin data)
+    Cancelled,      // the observer asked to stop
 };
 // A short text for each status ("all points on one line"); the report's note adds the figures.
 ZELCOMMON_API const char* ZelTinStatusText(ZelTinStatus status);

@@ -42,3 +42,21 @@ TEST(TinCheck, OverlapOrientationAndCover)
     const std::vector<Cp_dbl2> dent{{0, 0}, {4, -1}, {8, 0}, {4, -0.5}};
     EXPECT_NE(CheckTriangulation(dent, {{0, 0, 3, 1}, {1, 1, 3, 2}}, cover), "");
 }
+
+// Covering the hull, the judge compares the boundary with an exact hull of its own (points on its
+// edges included) and judges the empty circles edge by edge.
+TEST(TinCheck, CoverOfTheHullWithPointsOnItsEdges)
+{
+    TinCheckOptions cover;
+    cover.cover_hull = true;
+    cover.clockwise_count = 0;
+    const std::vector<Cp_dbl2> square{{0, 0}, {10, 0}, {10, 10}, {0, 10}, {5, 0}};
+    EXPECT_EQ(CheckTriangulation(square, {{0, 0, 4, 3}, {1, 4, 1, 2}, {2, 4, 2, 3}}, cover), "");
+    // Skipping the point on the bottom edge leaves it in no triangle.
+    EXPECT_NE(CheckTriangulation(square, {{0, 0, 1, 2}, {1, 0, 2, 3}}, cover), "");
+    // The kite's long diagonal: the far corner lies inside its neighbour's circumcircle.
+    const std::string why = CheckTriangulation(kKite, {{0, 0, 2, 1}, {1, 0, 3, 2}}, cover);
+    EXPECT_NE(why.find("circumcircle"), std::string::npos) << why;
+    cover.delaunay = false;
+    EXPECT_EQ(CheckTriangulation(kKite, {{0, 0, 2, 1}, {1, 0, 3, 2}}, cover), "");
+}

@@ -92,6 +92,15 @@ std::string limit_text(uint64_t bytes)
     return bytes_text(bytes);
 }
 
+// Thrown at a star or a progress step when the observer asks to stop; caught below, where
+// the working set is released as after any other end.
+struct RunCancelled {};
+
+void StopIfCancelled(ZelTinObserver& ob)
+{
+    if (ob.Cancelled()) throw RunCancelled{};
+}
+
 // How one engine's run ended: Failed means its result failed the validity check.
 enum class Outcome { Built, NoMemory, OverBudget, NotRun, Failed };
 
@@ -159,6 +168,7 @@ struct StagedRun {
             }
             if (ob.MonitorOn() && ob.WantsStars()) ob.Star(*points, count, w.neighbours.data[p], r - 1);
             ob.ProgressPos(i);
+            StopIfCancelled(ob);
         }
         TinVerdict v = zel_tin_internal::CheckTin(*points, count, w.triangles, w.triangles.size(),
                                                   TinBoundary::PseudoFrame, nullptr, index_map, w.triangles.size());
@@ -177,6 +187,7 @@ struct StagedRun {
                                 &w.belongs, &w.triangles);
                 if (ob.MonitorOn() && ob.WantsStars())
                     ob.PocketTriangles(*points, w.triangles.data() + before, w.triangles.size() - before);
+                StopIfCancelled(ob);
             }
         }
 
@@ -226,6 +237,7 @@ struct ScalableRun {
         const std::vector<Cp_dbl2>& real = *points;
         auto progress = [&](size_t done, size_t total) {
             if (total > 0) ob.ProgressPos(static_cast<int>(static_cast<double>(done) / total * count));
+            StopIfCancelled(ob);
         };
         zel_scalable::Tin tin;
         TinVerdict v;
@@ -262,6 +274,7 @@ struct ScalableRun {
             zel_scalable::ListStars(real, tin, [&](const int* ring, int k) {
                 ob.Star(framed, count, ring, k);
                 ob.ProgressPos(i++);
+                StopIfCancelled(ob);
             });
             if (convex) ob.PocketTriangles(framed, tin.triangles.data() + pocket, tin.triangles.size() - pocket);
         }
@@ -272,8 +285,10 @@ struct ScalableRun {
             zel_scalable::ListStars(real, tin, [&](const int* ring, int k) {
                 if (ring[0] >= 0 && ring[0] < count) rings[static_cast<size_t>(ring[0])].assign(ring, ring + k + 1);
             });
-            for (const std::vector<int>& ring : rings)
+            for (const std::vector<int>& ring : rings) {
                 if (!ring.empty()) ob.Star(framed, count, ring.data(), static_cast<int>(ring.size()) - 1);
+                StopIfCancelled(ob);
+            }
             if (convex) ob.PocketTriangles(framed, tin.triangles.data() + pocket, tin.triangles.size() - pocket);
         }
         bResetTriangleList_TRI(m, const_cast<std::vector<int>*>(index_map), &tin.triangles, out);
@@ -336,6 +351,8 @@ const char* ZelTinStatusText(ZelTinStatus status)
             return "every triangle reaches the pseudo frame (the points lie nearly on one line); convex-hull mode "
                    "covers "
                    "them";
+        case ZelTinStatus::Cancelled:
+            return "cancelled";
     }
     return "";
 }
@@ -379,6 +396,7 @@ bool bConstructTin_TRI(std::vector<Cp_dbl2>* points, std::vector<Cp_dtri>* trian
     } else {
         // Growth of the lists can still exhaust memory: the same path as a failed table.
         try {
+            StopIfCancelled(ob);
             const uint64_t bytes = staged_table_bytes(count);
             const uint64_t limit = std::min(options.staged_table_limit, options.memory_budget);
             // Auto: the staged engine only while its tables fit both the limit and the budget.
@@ -431,6 +449,11 @@ bool bConstructTin_TRI(std::vector<Cp_dbl2>* points, std::vector<Cp_dtri>* trian
                            staged ? why + "; " + run.reason : run.reason);
                 }
             }
+        } catch (const RunCancelled&) {
+            triangles->clear();
+            result = false;
+            rep.engine.clear();
+            refuse(ZelTinStatus::Cancelled, ZelTinStatusText(ZelTinStatus::Cancelled));
         } catch (const std::bad_alloc&) {
             triangles->clear();
             result = false;

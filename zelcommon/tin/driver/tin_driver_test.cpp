@@ -324,6 +324,71 @@ TEST(TinDriver, LargeInputGoesToTheScalableEngine)
     EXPECT_EQ(rec.status.back(), "");
 }
 
+// Asks to stop once the construction has shown a given number of stars or progress steps.
+class Canceller : public Recorder {
+public:
+    int stop_after_stars = -1;  // -1: never by stars
+    int stop_after_steps = -1;  // -1: never by progress steps
+    int stars = 0, steps = 0, polls_after_stop = 0;
+    bool asked = false;
+
+    void Star(const std::vector<Cp_dbl2>& p, int count, const int* ring, int k) override
+    {
+        Recorder::Star(p, count, ring, k);
+        ++stars;
+    }
+    void ProgressPos(int) override { ++steps; }
+    bool Cancelled() override
+    {
+        const bool stop = (stop_after_stars >= 0 && stars >= stop_after_stars) ||
+                          (stop_after_steps >= 0 && steps >= stop_after_steps);
+        polls_after_stop += asked;
+        asked = asked || stop;
+        return stop;
+    }
+};
+
+TEST(TinDriver, ACancelledRunStopsAtTheNextStarWithNoTriangles)
+{
+    struct Case {
+        const char* what;
+        ZelTinEngine engine;
+        bool monitor, convex;
+        int stars, steps;
+    } cases[] = {
+        {"staged, monitor on, at a star", ZelTinEngine::Staged, true, false, 40, -1},
+        {"staged, monitor off, at a progress step", ZelTinEngine::Staged, false, true, -1, 25},
+        {"scalable, monitor on, at a star", ZelTinEngine::Scalable, true, false, 40, -1},
+        {"scalable, monitor off, drawing the stars", ZelTinEngine::Scalable, false, true, 40, -1},
+        {"scalable, at its first progress step", ZelTinEngine::Scalable, false, false, -1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Cp_dbl2> pts = random_points(400, 3);
+        std::vector<Cp_dtri> tris = {Cp_dtri(0, 1, 2, 3)};
+        ZelTinOptions o;
+        o.engine = c.engine;
+        o.convex_hull = c.convex;
+        Canceller rec;
+        rec.monitor = c.monitor;
+        rec.stop_after_stars = c.stars;
+        rec.stop_after_steps = c.steps;
+        ZelTinReport rep;
+        EXPECT_FALSE(bConstructTin_TRI(&pts, &tris, o, &rec, &rep));
+        EXPECT_TRUE(tris.empty());
+        EXPECT_EQ(rep.status, ZelTinStatus::Cancelled);
+        EXPECT_STREQ(ZelTinStatusText(rep.status), "cancelled");
+        EXPECT_EQ(rep.triangles, 0);
+        EXPECT_EQ(pts.size(), 400u) << "the frame points are gone again";
+        if (c.stars >= 0) EXPECT_EQ(rec.stars, c.stars) << "no star after the one that asked";
+        EXPECT_EQ(rec.polls_after_stop, 0) << "stopped at the first poll that said so";
+        // Released as after any other run: post-processing ends with empty panes.
+        ASSERT_GE(rec.status.size(), 2u);
+        EXPECT_EQ(rec.status[rec.status.size() - 2], "Post Processing");
+        EXPECT_EQ(rec.status.back(), "");
+    }
+}
+
 TEST(TinDriver, CoordinatesThatAreNoNumbersAreRefused)
 {
     std::vector<Cp_dbl2> pts = random_points(20, 1);

@@ -89,10 +89,13 @@ ZELWINCOMMON_API void zel_release_area_names(_orvane_area_names_* names);
 // 1 and the record, 0 when the code is not in the file, 42 when it cannot be opened.
 ZELWINCOMMON_API int zel_get_area_name(const char* path, int code, _orvane_area_name_* name);
 
-// drive + directory (separator added) + sub-directory + "\*." + extension; an empty drive
-// stands for "c:\", an empty directory for "\". 1, or 0 when it does not fit outSize.
+// The path builders join with '/', this platform's separator, where Windows paths show '\'
+// ('\' read in a part is taken as '/'). The drive is empty on this platform; one that is given
+// is put in front as it is.
+// drive + directory (separator added) + sub-directory + "/*." + extension; an empty directory
+// stands for "/". 1, or 0 when it does not fit outSize.
 ZELWINCOMMON_API int zel_search_strings(char* out, int outSize, const char* drive, const char* directory,
                                         const char* subDirectory, const char* extension);
-// drive + directory "\" sub-directory + name + "." + extension; 1, or 0 when it does not fit.
+// drive + directory "/" sub-directory "/" name + "." + extension; 1, or 0 when it does not fit.
 ZELWINCOMMON_API int zel_set_sysfile_name(char* out, int outSize, const char* drive, const char* directory,
                                           const char* name, const char* extension, const char* subDirectory);
