@@ -237,7 +237,7 @@ struct ScalableRun {
         const std::vector<Cp_dbl2>& real = *points;
         auto progress = [&](size_t done, size_t total) {
             if (total > 0) ob.ProgressPos(static_cast<int>(static_cast<double>(done) / total * count));
-            StopIfCancelled(ob);
+            return !ob.Cancelled();
         };
         zel_scalable::Tin tin;
         TinVerdict v;
@@ -246,6 +246,7 @@ struct ScalableRun {
         // fill them.
         for (zel_scalable::PocketFill fill : {zel_scalable::PocketFill::AsStaged, zel_scalable::PocketFill::ByFlips}) {
             const zel_scalable::Outcome r = zel_scalable::Triangulate(real, convex, &tin, progress, fill);
+            if (r == zel_scalable::Outcome::Cancelled) throw RunCancelled{};
             if (r != zel_scalable::Outcome::Built) {
                 reason = std::string("the scalable engine could not run: ") + zel_scalable::OutcomeText(r);
                 return Outcome::NotRun;
@@ -375,8 +376,12 @@ bool bConstructTin_TRI(std::vector<Cp_dbl2>* points, std::vector<Cp_dtri>* trian
     ob.Status("Sorting", "");
     ob.ProgressRange(0, m);
     ob.ProgressPos(0);
-    rep.duplicates_removed =
-        zel_tin_internal::RemoveDuplicatePoints(points, &index_map, [&](int done) { ob.ProgressPos(done); });
+    bool stopped = false;
+    rep.duplicates_removed = zel_tin_internal::RemoveDuplicatePoints(points, &index_map, [&](int done) {
+        ob.ProgressPos(done);
+        stopped = ob.Cancelled();
+        return !stopped;
+    });
     const int count = static_cast<int>(points->size());
 
     Working w;
@@ -385,7 +390,9 @@ bool bConstructTin_TRI(std::vector<Cp_dbl2>* points, std::vector<Cp_dtri>* trian
         rep.status = status;
         rep.note = std::move(why);
     };
-    if (count <= 2) {
+    if (stopped) {
+        refuse(ZelTinStatus::Cancelled, ZelTinStatusText(ZelTinStatus::Cancelled));
+    } else if (count <= 2) {
         refuse(ZelTinStatus::TooFewPoints, ZelTinStatusText(ZelTinStatus::TooFewPoints));
     } else if (const int bad = count_not_finite(*points); bad > 0) {
         refuse(ZelTinStatus::NotFinite,

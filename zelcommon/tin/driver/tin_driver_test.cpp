@@ -329,6 +329,8 @@ class Canceller : public Recorder {
 public:
     int stop_after_stars = -1;  // -1: never by stars
     int stop_after_steps = -1;  // -1: never by progress steps
+    // Counts steps only from this status on ("Construction...."); null: from the start.
+    const char* steps_from = nullptr;
     int stars = 0, steps = 0, polls_after_stop = 0;
     bool asked = false;
 
@@ -337,7 +339,7 @@ public:
         Recorder::Star(p, count, ring, k);
         ++stars;
     }
-    void ProgressPos(int) override { ++steps; }
+    void ProgressPos(int) override { steps += !steps_from || (!status.empty() && status.back() == steps_from); }
     bool Cancelled() override
     {
         const bool stop = (stop_after_stars >= 0 && stars >= stop_after_stars) ||
@@ -355,12 +357,15 @@ TEST(TinDriver, ACancelledRunStopsAtTheNextStarWithNoTriangles)
         ZelTinEngine engine;
         bool monitor, convex;
         int stars, steps;
+        const char* steps_from = nullptr;
     } cases[] = {
         {"staged, monitor on, at a star", ZelTinEngine::Staged, true, false, 40, -1},
         {"staged, monitor off, at a progress step", ZelTinEngine::Staged, false, true, -1, 25},
         {"scalable, monitor on, at a star", ZelTinEngine::Scalable, true, false, 40, -1},
         {"scalable, monitor off, drawing the stars", ZelTinEngine::Scalable, false, true, 40, -1},
-        {"scalable, at its first progress step", ZelTinEngine::Scalable, false, false, -1, 1},
+        {"during duplicate removal", ZelTinEngine::Scalable, false, false, -1, 3},
+        {"scalable, at its first progress step", ZelTinEngine::Scalable, false, false, -1, 2, "Construction...."},
+        {"scalable, after its listing", ZelTinEngine::Scalable, false, true, -1, 5, "Construction...."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -373,6 +378,7 @@ TEST(TinDriver, ACancelledRunStopsAtTheNextStarWithNoTriangles)
         rec.monitor = c.monitor;
         rec.stop_after_stars = c.stars;
         rec.stop_after_steps = c.steps;
+        rec.steps_from = c.steps_from;
         ZelTinReport rep;
         EXPECT_FALSE(bConstructTin_TRI(&pts, &tris, o, &rec, &rep));
         EXPECT_TRUE(tris.empty());

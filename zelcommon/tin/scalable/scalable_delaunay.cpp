@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "tin/kernel/exact_predicates.h"
+#include "tin/scalable/scalable_parallel.h"
 
 namespace zel_scalable {
 namespace {
@@ -474,7 +475,10 @@ private:
         }
         cavity[nc++] = access_.NewSlot();
         cavity[nc++] = access_.NewSlot();
-        for (size_t k = 0; k < m; ++k) {
+        // The two new records first: until written they hold whatever the storage held, and a
+        // builder walking without locks must find a record complete once a link leads to it.
+        for (size_t step = 0; step < m; ++step) {
+            const size_t k = (step + m - 2) % m;
             const int32_t id = cavity[k];
             const int32_t after = cavity[k + 1 == m ? 0 : k + 1];
             const int32_t before = cavity[k == 0 ? m - 1 : k - 1];
@@ -610,9 +614,12 @@ int32_t CloseHoles(int32_t* d, int32_t top, std::vector<int32_t> holes)
 // Points from this many on are inserted by several threads at once (when there are several).
 constexpr size_t kSharedFrom = 20000;
 
+// Points inserted between two progress steps of a builder alone.
+constexpr size_t kStepPoints = 4096;
+
 template <class Predicates>
-void Build(const XyList& pts, const int32_t corners[4], const std::vector<int32_t>& first_points, Mesh* mesh,
-           int threads)
+bool Build(const XyList& pts, const int32_t corners[4], const std::vector<int32_t>& first_points, Mesh* mesh,
+           int threads, Steps* steps)
 {
     const size_t n = pts.size();
     if (n < kSharedFrom) threads = 1;
@@ -631,13 +638,16 @@ void Build(const XyList& pts, const int32_t corners[4], const std::vector<int32_
     // first round spreads well-shaped triangles over the whole area, so the second round
     // flips less, and the threads of the second round start far apart.
     for (size_t p = 0; p < n; ++p) {
+        if (p % (64 * kStepPoints) == 0 && p > 0 && !Step(steps, kStepPoints)) return false;
         if (done[p] || !InRound(p, 64)) continue;
         b.Insert(static_cast<int32_t>(p));
         done[p] = true;
     }
     if (threads <= 1) {
-        for (size_t p = 0; p < n; ++p)
+        for (size_t p = 0; p < n; ++p) {
+            if (p % kStepPoints == 0 && p > 0 && !Step(steps, kStepPoints)) return false;
             if (!done[p]) b.Insert(static_cast<int32_t>(p));
+        }
     } else {
         SharedMesh shared;
         LargeVector<uint8_t> locks(mesh->d.size() / 6, 0);
@@ -649,22 +659,23 @@ void Build(const XyList& pts, const int32_t corners[4], const std::vector<int32_
         std::vector<std::vector<int32_t>> left_over(static_cast<size_t>(threads));
         std::vector<int32_t> holes;
         std::mutex holes_lock;
-        std::vector<std::thread> pool;
-        for (int k = 0; k < threads; ++k)
-            pool.emplace_back([&, k] {
-                using Shared = Builder<Predicates, SharedAccess>;
-                Shared s(pts, d, 12345u + static_cast<uint32_t>(k), &shared, static_cast<uint8_t>(k + 1));
-                s.set_last(b.last());
-                size_t st;
-                while (deal.Next(static_cast<size_t>(k), &st))
-                    for (size_t p = st * stretch, e = std::min(n, p + stretch); p < e; ++p)
-                        if (!done[p] && !s.Insert(static_cast<int32_t>(p)))
-                            left_over[static_cast<size_t>(k)].push_back(static_cast<int32_t>(p));
-                const std::vector<int32_t> unused = s.access().Holes();
-                const std::lock_guard<std::mutex> lock(holes_lock);
-                holes.insert(holes.end(), unused.begin(), unused.end());
-            });
-        for (std::thread& t : pool) t.join();
+        RunParts(threads, [&](int k) {
+            using Shared = Builder<Predicates, SharedAccess>;
+            Shared s(pts, d, 12345u + static_cast<uint32_t>(k), &shared, static_cast<uint8_t>(k + 1));
+            s.set_last(b.last());
+            size_t st;
+            while (!Stopped(steps) && deal.Next(static_cast<size_t>(k), &st)) {
+                const size_t e = std::min(n, (st + 1) * stretch);
+                for (size_t p = st * stretch; p < e; ++p)
+                    if (!done[p] && !s.Insert(static_cast<int32_t>(p)))
+                        left_over[static_cast<size_t>(k)].push_back(static_cast<int32_t>(p));
+                Step(steps, e - st * stretch);
+            }
+            const std::vector<int32_t> unused = s.access().Holes();
+            const std::lock_guard<std::mutex> lock(holes_lock);
+            holes.insert(holes.end(), unused.begin(), unused.end());
+        });
+        if (Stopped(steps)) return false;
         const auto top = static_cast<int32_t>(std::min(shared.top.load(), shared.capacity));
         b.access().set_count(CloseHoles(d, top, std::move(holes)));
         b.set_last(0);
@@ -673,19 +684,18 @@ void Build(const XyList& pts, const int32_t corners[4], const std::vector<int32_
             for (int32_t p : list) b.Insert(p);
     }
     mesh->d.resize(6 * static_cast<size_t>(b.access().count()));
+    return true;
 }
 
 }  // namespace
 
-void BuildDelaunay(const XyList& pts, const int32_t corners[4], const std::vector<int32_t>& first_points, Mesh* mesh,
-                   int threads)
+bool BuildDelaunay(const XyList& pts, const int32_t corners[4], const std::vector<int32_t>& first_points, Mesh* mesh,
+                   int threads, Steps* steps)
 {
     const bool tame = std::all_of(pts.begin(), pts.end(),
                                   [](const Xy& p) { return zel_exact::IsTame(p.x) && zel_exact::IsTame(p.y); });
-    if (tame)
-        Build<TamePredicates>(pts, corners, first_points, mesh, threads);
-    else
-        Build<AnyPredicates>(pts, corners, first_points, mesh, threads);
+    if (tame) return Build<TamePredicates>(pts, corners, first_points, mesh, threads, steps);
+    return Build<AnyPredicates>(pts, corners, first_points, mesh, threads, steps);
 }
 
 LargeVector<int32_t> VertexTriangles(const Mesh& m, size_t point_count)

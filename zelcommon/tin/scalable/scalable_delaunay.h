@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tin/scalable/large_buffer.h"
+#include "tin/scalable/scalable_steps.h"
 
 namespace zel_scalable {
 
@@ -52,9 +53,10 @@ inline size_t MeshStorage(size_t point_count, int threads = 1)
 // earlier one is left out. Co-circular points are decided by a symbolic perturbation that
 // favours the higher numbers, so the triangulation is the same for any insertion order and
 // any number of threads (large inputs insert on that many at once); only the numbering of
-// its triangles may differ.
-void BuildDelaunay(const XyList& pts, const int32_t corners[4], const std::vector<int32_t>& first_points, Mesh* mesh,
-                   int threads = 1);
+// its triangles may differ. steps (optional) counts a unit a point; false, with the mesh
+// unfinished, when they asked to stop.
+bool BuildDelaunay(const XyList& pts, const int32_t corners[4], const std::vector<int32_t>& first_points, Mesh* mesh,
+                   int threads = 1, Steps* steps = nullptr);
 
 // Local index of vertex p in triangle t, or -1.
 inline int LocalIndex(const Mesh& m, int32_t t, int32_t p)

@@ -5,6 +5,9 @@
 #include <cstdlib>
 #include <numeric>
 #include <random>
+#include <string>
+#include <thread>
+#include <utility>
 
 #include "tin/kernel/box_order.h"
 #include "tin/kernel/ear_clipping.h"
@@ -393,6 +396,53 @@ TEST(ScalableEngine, ThreadCountDoesNotChangeTheResult)
             EXPECT_EQ(one.pocket_start, other->pocket_start);
         }
         EXPECT_EQ(one.triangles.size(), 2 * pts.size() - 2 - Hull(Xy(pts), pts.size()).size());
+    }
+}
+
+// Progress rises from 0 to its total on the calling thread alone, also while the threads
+// insert; false from it stops the construction at the next block, wherever it is asked.
+TEST(ScalableEngine, ProgressRisesOnTheCallingThreadAndStopsWhenAsked)
+{
+    const std::vector<Cp_dbl2> pts = RandomPoints(120000, 43, 0, 0, 1e4, 1e4);
+    const zel_scalable::Tin plain = Triangulate(pts, true);
+    for (const char* threads : {"1", "4"}) {
+        SCOPED_TRACE(std::string(threads) + " threads");
+        setenv("ZEL_TIN_THREADS", threads, 1);
+        const std::thread::id caller = std::this_thread::get_id();
+        std::vector<std::pair<size_t, size_t>> calls;
+        bool elsewhere = false;
+        zel_scalable::Tin tin;
+        EXPECT_EQ(zel_scalable::Triangulate(pts, true, &tin,
+                                            [&](size_t done, size_t total) {
+                                                elsewhere |= std::this_thread::get_id() != caller;
+                                                calls.emplace_back(done, total);
+                                                return true;
+                                            }),
+                  Outcome::Built);
+        EXPECT_FALSE(elsewhere);
+        EXPECT_TRUE(SameTriangles(tin.triangles, plain.triangles));
+        ASSERT_GE(calls.size(), 6u);
+        const size_t total = calls.front().second;
+        EXPECT_EQ(calls.front().first, 0u);
+        EXPECT_EQ(calls.back(), std::make_pair(total, total));
+        // Steps within the insertion, not only between the passes.
+        size_t inside = 0;
+        for (size_t k = 1; k < calls.size(); ++k) {
+            EXPECT_GE(calls[k].first, calls[k - 1].first);
+            EXPECT_EQ(calls[k].second, total);
+            inside += calls[k].first > total / 4 && calls[k].first < total * 3 / 4;
+        }
+        EXPECT_GT(inside, 0u);
+
+        // Stopped at the first call, at a pass's end, and in the insertion: no call after that.
+        for (size_t stop_at : {size_t(1), size_t(3), calls.size() / 2}) {
+            size_t seen = 0;
+            const Outcome r =
+                zel_scalable::Triangulate(pts, true, &tin, [&](size_t, size_t) { return ++seen < stop_at; });
+            EXPECT_EQ(r, Outcome::Cancelled) << "stopped at call " << stop_at;
+            EXPECT_EQ(seen, stop_at);
+        }
+        unsetenv("ZEL_TIN_THREADS");
     }
 }
 

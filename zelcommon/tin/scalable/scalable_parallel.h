@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -23,6 +24,10 @@ inline int ThreadsFor(size_t n)
     return static_cast<int>(std::clamp(hw, 1u, 8u));
 }
 
+// Runs part(k) for k = 0 .. parts-1, each once, on the calling thread and up to parts - 1
+// others (threads kept for the process, waiting while idle).
+void RunParts(int parts, const std::function<void(int)>& part);
+
 // Calls body(begin, end, part) on `threads` consecutive ranges covering [0, n), part = 0, 1, ...
 // (the same ranges for the same n and threads).
 template <class Body>
@@ -32,14 +37,12 @@ void ParallelRanges(size_t n, int threads, Body&& body)
         body(size_t(0), n, 0);
         return;
     }
-    std::vector<std::thread> pool;
     const size_t chunk = (n + static_cast<size_t>(threads) - 1) / static_cast<size_t>(threads);
-    for (int t = 0; t < threads; ++t) {
-        const size_t b = std::min(n, chunk * static_cast<size_t>(t)), e = std::min(n, b + chunk);
-        if (b >= e) break;
-        pool.emplace_back([&body, b, e, t] { body(b, e, t); });
-    }
-    for (std::thread& th : pool) th.join();
+    const auto parts = static_cast<int>((n + chunk - 1) / chunk);
+    RunParts(parts, [&](int part) {
+        const size_t b = chunk * static_cast<size_t>(part), e = std::min(n, b + chunk);
+        body(b, e, part);
+    });
 }
 
 // A stable counting sort in parallel: key(i) < buckets for i in [0, n); calls
