@@ -1,5 +1,7 @@
 // The job file of 10,000 images and 5,000 models, written and read through the library, against
-// fwrite and fread of the same bytes, in the same run. Prints both times and their ratios.
+// fwrite and fread of the same bytes, in the same run; the write also against the durable floor
+// (the same bytes fsynced and renamed into place, as the library's replacement does). Prints the
+// times and their ratios.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -11,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "durable_floor.h"
 #include "zelcommon/project_files.h"
 
 namespace {
@@ -60,11 +63,14 @@ void BM_WriteOurs(benchmark::State& state)
 
 void BM_WriteFwrite(benchmark::State& state)
 {
-    for (auto _ : state) {
-        FILE* f = std::fopen(file("peer.job").c_str(), "wb");
-        std::fwrite(g_bytes.data(), 1, g_bytes.size(), f);
-        std::fclose(f);
-    }
+    for (auto _ : state)
+        if (!zelbench::fwrite_file(file("peer.job"), g_bytes)) state.SkipWithError("fwrite failed");
+}
+
+void BM_WriteDurableFloor(benchmark::State& state)
+{
+    for (auto _ : state)
+        if (!zelbench::durable_fwrite_file(file("peer.job"), g_bytes)) state.SkipWithError("fwrite failed");
 }
 
 void BM_ReadOurs(benchmark::State& state)
@@ -88,6 +94,7 @@ void BM_ReadFread(benchmark::State& state)
 }
 
 BENCHMARK(BM_WriteFwrite)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_WriteDurableFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_WriteOurs)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_ReadFread)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_ReadOurs)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
@@ -142,8 +149,11 @@ int main(int argc, char** argv)
     auto& t = reporter.ms;
     std::printf("\njob file of %d images and %d models, %zu bytes\n", kImages, kModels, g_bytes.size());
     if (t.count("BM_WriteOurs") && t.count("BM_WriteFwrite"))
-        std::printf("  write: ours %8.1f ms   fwrite %8.1f ms   ratio %.2fx (target <= 2x)\n", t["BM_WriteOurs"],
-                    t["BM_WriteFwrite"], t["BM_WriteOurs"] / t["BM_WriteFwrite"]);
+        std::printf(
+            "  write: ours %8.1f ms   fwrite %8.1f ms   ratio %.2fx (target <= 2x)   durable floor %8.1f ms   "
+            "ratio %.2fx\n",
+            t["BM_WriteOurs"], t["BM_WriteFwrite"], t["BM_WriteOurs"] / t["BM_WriteFwrite"], t["BM_WriteDurableFloor"],
+            t["BM_WriteOurs"] / t["BM_WriteDurableFloor"]);
     if (t.count("BM_ReadOurs") && t.count("BM_ReadFread"))
         std::printf("  read:  ours %8.1f ms   fread  %8.1f ms   ratio %.2fx (target <= 2x)\n", t["BM_ReadOurs"],
                     t["BM_ReadFread"], t["BM_ReadOurs"] / t["BM_ReadFread"]);

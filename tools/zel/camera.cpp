@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli.h"
+#include "ppf_cli.h"
 #include "zelcli/toolkit.h"
 #include "zelcommon/project_files.h"
 
@@ -20,24 +21,15 @@ const char kUsage[] =
     "       zel camera write FILE [TEXT]  the camera of those lines (standard input without TEXT)\n"
     "\n"
     "lines: name N | focal F | flag I | mark ID X Y (as many as there are marks, at most 24)\n"
-    "       | ref ID X Y | coefficients A B C D; what is not given keeps its cleared value.\n";
+    "       | ref ID X Y | coefficients A B C D; what is not given keeps its cleared value.\n"
+    "The name is stored in code page 932, as zel ppf and the family's programs read it.\n";
 
 int failed(const std::string& file, int code, const std::string& detail = {})
 {
-    char text[ZEL_ERROR_MSG_SIZE] = "";
-    zel_error_msg(code, text);
-    std::string why = zelcli::quoted(file) + ": " + std::to_string(code) + " " + text;
-    if (!detail.empty()) why += " (" + detail + ")";
-    return zelcli::fail(kProgram, why, zelcli::kExitFailure);
+    return zelppf::failed(kProgram, file, code, -1, detail);
 }
 
-// The shortest text that reads back as the same double.
-std::string number(double v)
-{
-    char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);
-    return std::string(buf, r.ptr);
-}
+std::string number(double v) { return zelppf::number_text(v); }
 
 std::string point(const Cp_dbl2& p) { return std::to_string(p.id) + " " + number(p.x) + " " + number(p.y); }
 
@@ -46,7 +38,7 @@ int show(const std::string& path)
     _orvane_camera_information_ c;
     ClearCameraInfo(&c);
     if (int rc = ReadCameraInfo(path.c_str(), &c); rc != ZEL_OK) return failed(path, rc);
-    std::printf("name %s\n", std::string(c.name, ::strnlen(c.name, sizeof c.name)).c_str());
+    std::printf("name %s\n", zelppf::text_of_field(c.name, sizeof c.name).c_str());
     std::printf("focal %s\nflag %d\n", number(c.focal_length).c_str(), c.flag);
     for (int i = 0; i < c.mark_count; ++i) std::printf("mark %s\n", point(c.marks[i]).c_str());
     std::printf("ref %s\n", point(c.ref_point).c_str());
@@ -83,10 +75,7 @@ std::string apply_line(const std::string& line, _orvane_camera_information_* c, 
         std::string name = line.substr(line.find("name") + 4);
         name.erase(0, name.find_first_not_of(" \t"));
         name.erase(name.find_last_not_of(" \t\r") + 1);
-        if (name.size() > sizeof c->name) return "a name of at most 16 bytes";
-        std::memset(c->name, 0, sizeof c->name);
-        std::memcpy(c->name, name.data(), name.size());
-        return "";
+        return zelppf::field_of_text(name, c->name, sizeof c->name);
     }
     if (key == "focal") return numbers(w, 1, &c->focal_length, 1) ? "" : "focal F";
     if (key == "flag")

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli.h"
+#include "ppf_cli.h"
 #include "ppf_kinds.h"
 #include "zelcli/toolkit.h"
 #include "zelcommon/project_files.h"
@@ -26,11 +27,7 @@ const char kUsage[] =
 
 int failed(const std::string& file, int code, const std::string& detail = {})
 {
-    char text[ZEL_ERROR_MSG_SIZE] = "";
-    zel_error_msg(code, text);
-    std::string why = zelcli::quoted(file) + ": " + std::to_string(code) + " " + text;
-    if (!detail.empty()) why += " (" + detail + ")";
-    return zelcli::fail(kProgram, why, zelcli::kExitFailure);
+    return zelppf::failed(kProgram, file, code, -1, detail);
 }
 
 int usage(const std::string& why)

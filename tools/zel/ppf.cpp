@@ -1,4 +1,6 @@
 // zel ppf: show, rewrite, build and change any described tagged project file.
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -7,6 +9,7 @@
 #include <vector>
 
 #include "cli.h"
+#include "ppf_cli.h"
 #include "ppf_codec.h"
 #include "whole_file.h"
 #include "zelcli/toolkit.h"
@@ -28,16 +31,9 @@ const char kUsage[] =
     "numbers read back exactly (\"nan\", \"inf\", \"-inf\"). A damaged file is shown up to the damage\n"
     "and the command fails naming the offset and the code.\n";
 
-// "FILE: offset N: CODE TEXT (detail)" as the one line of a failure.
 int failed(const std::string& file, int code, int64_t offset = -1, const std::string& detail = {})
 {
-    char text[ZEL_ERROR_MSG_SIZE] = "";
-    zel_error_msg(code, text);
-    std::string why = zelcli::quoted(file) + ": ";
-    if (offset >= 0) why += "offset " + std::to_string(offset) + ": ";
-    why += std::to_string(code) + " " + text;
-    if (!detail.empty()) why += " (" + zelcli::bounded(detail) + ")";
-    return zelcli::fail(kProgram, why, zelcli::kExitFailure);
+    return zelppf::failed(kProgram, file, code, offset, detail);
 }
 
 int usage(const std::string& why)
@@ -96,6 +92,23 @@ int dump(const std::vector<std::string>& args)
     return zelcli::kExitOk;
 }
 
+// Some readers and writers print what they read or write on standard output; rewrite prints
+// nothing of its own there, so their lines go to standard error.
+template <typename Work>
+int library_output_to_stderr(Work work)
+{
+    std::fflush(stdout);
+    const int saved = ::dup(STDOUT_FILENO);
+    if (saved >= 0) ::dup2(STDERR_FILENO, STDOUT_FILENO);
+    int rc = work();
+    std::fflush(stdout);
+    if (saved >= 0) {
+        ::dup2(saved, STDOUT_FILENO);
+        ::close(saved);
+    }
+    return rc;
+}
+
 int rewrite(const std::vector<std::string>& args)
 {
     if (args.size() != 2) return usage("rewrite needs IN and OUT");
@@ -104,7 +117,13 @@ int rewrite(const std::vector<std::string>& args)
     if (!load(args[0], &d, &exit_code)) return exit_code;
     if (!d.kind) return failed(args[0], d.error, d.error_offset, d.detail);
     if (!d.kind->rewrite) return zelcli::fail(kProgram, std::string("no reader and writer for ") + d.kind->name, 1);
-    int rc = d.kind->rewrite(args[0].c_str(), args[1].c_str(), d);
+    const int64_t after_end = d.ended ? d.size - d.end_offset - d.kind->tag_bytes : 0;
+    if (d.kind->trailing_data && after_end > 0)
+        return zelcli::fail(kProgram,
+                            zelcli::quoted(args[0]) + ": " + std::to_string(after_end) +
+                                " bytes of data after the header, which rewrite would not carry",
+                            zelcli::kExitFailure);
+    int rc = library_output_to_stderr([&] { return d.kind->rewrite(args[0].c_str(), args[1].c_str(), d); });
     if (rc != 1) return failed(args[0] + " -> " + args[1], rc);
     return zelcli::kExitOk;
 }

@@ -3,6 +3,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -297,6 +298,7 @@ void note_first_value(Reader& r, int32_t tag, const Json& values)
 void decode_tagged(Reader& r, Decoded& d)
 {
     const KindDescription& kind = *d.kind;
+    int64_t open_entries = 0;  // sub-records still to be closed by the end tag
     for (;;) {
         const int64_t at = r.pos;
         int32_t tag;
@@ -307,7 +309,7 @@ void decode_tagged(Reader& r, Decoded& d)
         } else if (!r.get(&tag)) {
             break;
         }
-        if (tag == kind.end_tag) {
+        if (tag == kind.end_tag && open_entries == 0) {
             d.ended = true, d.end_offset = at, d.end_tag = tag;
             return;
         }
@@ -323,6 +325,11 @@ void decode_tagged(Reader& r, Decoded& d)
             break;
         }
         note_first_value(r, tag, values);
+        if (tag == kind.end_tag) --open_entries;
+        if (kind.end_closed.opener && tag == kind.end_closed.opener) {
+            auto n = r.first_values.find(kind.end_closed.count_tag);
+            open_entries = n == r.first_values.end() ? 0 : std::max<int64_t>(n->second, 0);
+        }
         d.records.push_back({at, tag, desc, std::move(values)});
     }
     if (r.error == kOk) r.fail(kReadFailed, "no end tag");
@@ -488,7 +495,7 @@ Decoded decode(const std::vector<unsigned char>& bytes)
 {
     Decoded d;
     d.size = static_cast<int64_t>(bytes.size());
-    Reader r{bytes, ByteOrder::little, 0};
+    Reader r{bytes, ByteOrder::little, 0, kOk, {}, {}};
     if (bytes.size() < 5) {
         d.error = kReadFailed, d.error_offset = 0, d.detail = "no file header";
         return d;
@@ -547,7 +554,7 @@ bool encode(const Json& doc, std::vector<unsigned char>* out, int* code, std::st
     const int32_t id = doc["file_id"].get<int32_t>();
     const KindDescription* kind = find_kind(id);
     if (!kind) return refuse(kUnknownTag, "no description of kind " + std::to_string(id));
-    Writer w{out};
+    Writer w{out, {}, {}, kOk, {}};
     w.put(id);
     out->push_back('I');
     if (!kind->sections.empty()) {
@@ -586,6 +593,9 @@ bool encode(const Json& doc, std::vector<unsigned char>* out, int* code, std::st
 }
 
 std::string value_text(const Json& value) { return value.dump(); }
+
+bool cp932_of_utf8(const std::string& utf8, std::string* cp932) { return convert("CP932", "UTF-8", utf8, cp932); }
+bool utf8_of_cp932(const std::string& cp932, std::string* utf8) { return convert("UTF-8", "CP932", cp932, utf8); }
 
 namespace {
 

@@ -40,6 +40,11 @@ Json to_json(const Decoded& decoded);
 // The little-endian file of a JSON form. False with the code and a one-line reason.
 bool encode(const Json& doc, std::vector<unsigned char>* out, int* code, std::string* why);
 
+// Texts of project files are code page 932 (Shift-JIS), the programs' own are UTF-8. False when the
+// text cannot be converted.
+bool cp932_of_utf8(const std::string& utf8, std::string* cp932);
+bool utf8_of_cp932(const std::string& cp932, std::string* utf8);
+
 // A value as the dump shows it (its JSON text).
 std::string value_text(const Json& value);
 

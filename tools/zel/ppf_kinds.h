@@ -22,7 +22,11 @@
 // counted_inline(...) (a 32-bit count read just before, stored as such). Sub-records (entries
 // closed by a tag of their own) are simply more rows; a closer is a row without values. Files with
 // 16-bit tags or another end tag set tag_bytes / end_tag; a file without tags (the job file) lists
-// its counted sections instead of records.
+// its counted sections instead of records. Where sub-records are closed by the end tag itself (the
+// coordinate-pair list, the control-point map), end_closed says after which record how many follow
+// (the first value of its count record), and the closer is a row of the end tag. A kind whose
+// files may carry data after the end tag that its reader and writer do not (a grid header, image
+// move parameters) sets trailing_data, and rewrite refuses such a file rather than lose the data.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -63,6 +67,13 @@ struct SectionDescription {
 
 struct Decoded;
 
+// Sub-records closed by the end tag: they start after the record opener, and the first value of
+// the last record count_tag says how many there are.
+struct EndClosedEntries {
+    int32_t opener = 0;  // 0: none
+    int32_t count_tag = 0;
+};
+
 struct KindDescription {
     int32_t file_id;
     const char* name;
@@ -72,6 +83,8 @@ struct KindDescription {
     int32_t end_tag = 9999;
     int tag_bytes = 4;
     std::vector<SectionDescription> sections = {};  // only for a file without tags
+    EndClosedEntries end_closed = {};
+    bool trailing_data = false;  // data after the end tag that rewrite would not carry
 };
 
 inline Item value(Value v, int size = 0) { return Item{v, size, {}, {}}; }

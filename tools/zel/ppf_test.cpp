@@ -235,6 +235,15 @@ TEST_F(ZelProjectFiles, CameraLinesInAndOut)
               "name \nfocal 1\nflag -1\nmark 1 0 0\nmark 2 0 0\nmark 3 0 0\nmark 4 0 0\nref -1 0 0\n"
               "coefficients 0 0 0 0\n")
         << "what is not given keeps its cleared value";
+    // The name is stored in code page 932, which zel ppf and the family's programs read.
+    ASSERT_EQ(run("camera write '" + path("k.cmr") + "'", "name カメラ\n").code, 0);
+    EXPECT_NE(zel_test::slurp(path("k.cmr")).find(std::string("\x83\x20\0\0\x4a\x20\0\0", 8)), std::string::npos)
+        << "0x83 0x4a widened";
+    EXPECT_EQ(run("camera show '" + path("k.cmr") + "'").out.substr(0, 15), "name カメラ\n");
+    EXPECT_NE(run("ppf dump --json '" + path("k.cmr") + "'").out.find("\"values\":[\"カメラ\"]"), std::string::npos);
+    r = run("camera write '" + path("k.cmr") + "'", "name カメラカメラカメラ\n");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("at most 16 bytes in code page 932"), std::string::npos) << r.err;
     std::string many;
     for (int i = 0; i < 25; ++i) many += "mark " + std::to_string(i) + " 0 0\n";
     r = run("camera write '" + path("e.cmr") + "'", many);

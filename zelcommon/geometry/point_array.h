@@ -78,6 +78,20 @@ struct PointArray {
         return 1;
     }
 
+    // The same with n points left as the allocator gives them, for a reader that fills every one
+    // (or clears what it could not fill): writing defaults first costs as much as the reading.
+    static int ReplaceForFilling(P*& points, int32_t& count, int32_t& capacity, int n)
+    {
+        if (n < 0) return 0;
+        void* fresh = std::malloc(static_cast<std::size_t>(n > 0 ? n : 1) * sizeof(P));
+        Free(points, count, capacity);
+        if (!fresh) return kListMemory;
+        points = static_cast<P*>(fresh);
+        count = n;
+        capacity = n > 0 ? n : 1;
+        return 1;
+    }
+
     static int Append(P*& points, int32_t& count, int32_t& capacity, const P& p)
     {
         if (!Reserve(points, capacity, static_cast<int64_t>(count) + 1)) return kListMemory;

@@ -45,7 +45,7 @@ int pp_read_affin_params(const char* path, int* kind, double** matrix)
     bool other_kind = false;
     int rc = internal::read_tagged_file(path, kAffineFile, [&](TaggedFile& f, int32_t tag) {
         if (tag == kKind) {
-            int32_t k;
+            int32_t k = 0;
             if (f.read(k)) *kind = k;
             if (f.ok() && k != kAffineKind) other_kind = true, f.fail(ZEL_MALFORMED);
             return true;

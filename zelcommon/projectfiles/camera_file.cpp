@@ -42,7 +42,7 @@ bool read_camera_record(TaggedFile& f, int32_t tag, _orvane_camera_information_*
             f.read(c->flag);
             return true;
         case kMarkCount: {
-            int32_t n;
+            int32_t n = 0;
             if (f.read(n) && !valid_mark_count(n)) return f.fail(ZEL_MALFORMED), true;
             if (f.ok()) c->mark_count = n;
             return true;

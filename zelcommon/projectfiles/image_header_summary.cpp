@@ -1,86 +1,35 @@
-// The parts of a tiled image header that the project files use, and the camera name of an image.
+// The parts of a tiled image header that the project files use, and the camera name of an image,
+// read by the tiled images' own header reader.
 #include "projectfiles/image_header_summary.h"
 
 #include <cstring>
 
-#include "projectfiles/tagged_file_io.h"
 #include "zelcommon/project_files.h"
+#include "zelcommon/tagged_file.h"
+#include "zelcommon/tiled_image.h"
 
 namespace internal {
-
-namespace {
-
-bool is_image_header_id(int32_t id) { return id >= 2020 && id <= 2023; }
-
-bool skip(TaggedFile& f, size_t bytes)
-{
-    unsigned char scratch[768];
-    return f.read_bytes(scratch, bytes);
-}
-
-bool read_header_record(TaggedFile& f, int32_t tag, ImageHeaderSummary* h)
-{
-    int32_t i;
-    switch (tag) {
-        case 20001:
-            return f.read(h->nrows), true;
-        case 20000:
-            return f.read(h->ncols), true;
-        case 20014:
-            return f.read(h->original_nrows), true;
-        case 20013:
-            return f.read(h->original_ncols), true;
-        case 20002:
-        case 20003:
-        case 20004:
-        case 20005:
-            return skip(f, 4), true;
-        case 20006:
-        case 20022:
-        case 20011:
-        case 20020:
-        case 20041:
-        case 20042:
-        case 20012:
-            return f.read(i), true;
-        case 20007:
-            return skip(f, 6 * 8), true;
-        case 20008:
-            return f.read_name(h->camera), true;
-        case 20009:
-        case 20010:
-            return skip(f, 8 * 4), true;
-        case 20021:
-            return skip(f, 3 * 256), true;
-        case 20040:
-            for (int k = 0; k < 4 && f.ok(); ++k) skip(f, 256);
-            return true;
-        default:
-            return false;
-    }
-}
-
-}  // namespace
 
 int read_image_header_summary(const char* path, ImageHeaderSummary* head)
 {
     *head = ImageHeaderSummary();
-    FILE* stream = std::fopen(path, "rb");
-    if (!stream) return ZEL_CANNOT_OPEN;
-    TaggedFile f(stream, ByteOrder::little, TaggedFile::Ownership::owned);
-    int32_t id = 0;
-    int rc = f.read_header(2023, &id);
-    if (rc == ZEL_WRONG_FILE && is_image_header_id(id)) rc = ZEL_OK;
-    if (rc != ZEL_OK) {
-        if (rc == ZEL_WRONG_FILE) head->version = id;
-        return rc;
+    Cp_ppt_head ppt;
+    int rc = ppt.read(path);
+    if (rc == 0) {  // no tiled image header: its id, if it has one
+        const int id = pp_get_fileid(path);
+        head->version = id > 0 ? id : 0;
+        rc = ZEL_WRONG_FILE;
     }
-    head->version = id;
-    rc = read_records(f, {id}, [&](TaggedFile& t, int32_t tag) { return read_header_record(t, tag, head); });
-    if (rc != ZEL_OK) return rc;
-    if (head->original_nrows < 0) head->original_nrows = head->nrows;
-    if (head->original_ncols < 0) head->original_ncols = head->ncols;
-    return ZEL_OK;
+    if (rc == ZEL_OK) {
+        head->version = ppt.version;
+        head->nrows = ppt.nrows;
+        head->ncols = ppt.ncols;
+        head->original_nrows = ppt.original_nrows;
+        head->original_ncols = ppt.original_ncols;
+        std::memcpy(head->camera, ppt.camera, sizeof head->camera);
+    }
+    ppt.release();
+    return rc;
 }
 
 }  // namespace internal

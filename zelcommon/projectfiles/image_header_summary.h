@@ -1,6 +1,6 @@
 #pragma once
 // Internal: what the project files need of a tiled image's header (its generation, sizes and camera
-// name), read on the tagged layer. The header's own record and reader belong to the tiled images.
+// name), read by the tiled images' header reader.
 #include <cstdint>
 
 namespace internal {

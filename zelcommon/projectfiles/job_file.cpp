@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "projectfiles/fixed_fields.h"
+#include "projectfiles/stream_entries.h"
 
 using internal::ByteOrder;
 using internal::TaggedFile;
@@ -42,31 +43,17 @@ bool job_file_path(const char* directory, const char* name, char (&path)[ZEL_JOB
 
 namespace {
 
-// An entry through the caller's stream, by the primitives' rule: a failure closes the stream.
-template <typename Entry, typename Op>
-int entry_on_stream(FILE* stream, ByteOrder order, Op op, int failure, Entry& entry)
-{
-    TaggedFile f(stream, order, TaggedFile::Ownership::borrowed, TaggedFile::OnFailure::close);
-    return op(f, entry) ? ZEL_OK : failure;
-}
-
-int order_of(int code, ByteOrder* order, FILE* stream)
-{
-    if (TaggedFile::order_from_code(code, order)) return ZEL_OK;
-    if (stream) std::fclose(stream);
-    return ZEL_READ_FAILED;
-}
-
 // The job file open for reading, its header read: the stream then stands at the image count.
 struct JobReader {
     explicit JobReader(const char* path)
         : f(std::fopen(path, "rb"), ByteOrder::little, TaggedFile::Ownership::owned), opened(f.stream() != nullptr)
     {
         if (opened) {
-            std::setvbuf(f.stream(), nullptr, _IOFBF, internal::kStreamBuffer);
+            buffer.attach(f.stream());
             header = f.read_header(internal::kJobFileId);
         }
     }
+    internal::StreamBuffer buffer{internal::kStreamBuffer};  // before f: it outlives the stream
     TaggedFile f;
     bool opened;
     int header = ZEL_CANNOT_OPEN;
@@ -96,26 +83,22 @@ T* allocate_entries(int32_t count)
 
 int C_img_data::func_write_image_data(FILE* stream) const
 {
-    return entry_on_stream(stream, ByteOrder::little, internal::write_image_entry, ZEL_WRITE_FAILED, *this);
+    return internal::write_entry_on_stream(stream, internal::write_image_entry, *this);
 }
 
 int C_img_data::func_read_image_data(FILE* stream, int order)
 {
-    ByteOrder o;
-    if (int rc = order_of(order, &o, stream); rc != ZEL_OK) return rc;
-    return entry_on_stream(stream, o, internal::read_image_entry, ZEL_READ_FAILED, *this);
+    return internal::read_entry_on_stream(stream, order, internal::read_image_entry, *this);
 }
 
 int C_mdl_data::func_write_model_data(FILE* stream) const
 {
-    return entry_on_stream(stream, ByteOrder::little, internal::write_model_entry, ZEL_WRITE_FAILED, *this);
+    return internal::write_entry_on_stream(stream, internal::write_model_entry, *this);
 }
 
 int C_mdl_data::func_read_model_data(FILE* stream, int order)
 {
-    ByteOrder o;
-    if (int rc = order_of(order, &o, stream); rc != ZEL_OK) return rc;
-    return entry_on_stream(stream, o, internal::read_model_entry, ZEL_READ_FAILED, *this);
+    return internal::read_entry_on_stream(stream, order, internal::read_model_entry, *this);
 }
 
 int C_img_data::func_read_job_nth_image(const char* job_path, int index)
@@ -123,7 +106,7 @@ int C_img_data::func_read_job_nth_image(const char* job_path, int index)
     JobReader job(job_path);
     if (!job.opened) return ZEL_CANNOT_OPEN;
     if (job.header != ZEL_OK) return job.header;
-    int32_t count;
+    int32_t count = 0;
     if (int rc = read_entry_count(job.f, internal::kImageEntryBytes, &count); rc != ZEL_OK) return rc;
     if (index < 0 || index >= count) return ZEL_NO_IMAGE;
     if (!skip_bytes(job.f, static_cast<int64_t>(index) * static_cast<int64_t>(internal::kImageEntryBytes)))
@@ -209,7 +192,7 @@ int C_job_data::func_read_job_model_number()
     char path[ZEL_JOB_TEXT_SIZE];
     if (!internal::job_file_path(directory, name, path)) return -1;
     JobReader job(path);
-    int32_t count;
+    int32_t count = 0;
     if (!job.opened || job.header != ZEL_OK) return -1;
     if (read_entry_count(job.f, internal::kImageEntryBytes, &count) != ZEL_OK) return -1;
     if (!skip_bytes(job.f, static_cast<int64_t>(count) * static_cast<int64_t>(internal::kImageEntryBytes))) return -1;

@@ -6,15 +6,6 @@
 
 namespace {
 
-int32_t announced_id(const uint8_t* data, size_t size)
-{
-    if (size < 5) return 0;
-    bool big = data[4] == 'M' || data[4] == 'm';
-    uint32_t u = 0;
-    for (int i = 0; i < 4; ++i) u = big ? (u << 8) | data[i] : u | static_cast<uint32_t>(data[i]) << (8 * i);
-    return static_cast<int32_t>(u);
-}
-
 void read_as(int32_t id, const char* path)
 {
     switch (id) {
@@ -70,6 +61,6 @@ void read_as(int32_t id, const char* path)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const char* path = zelfuzz::save_input(data, size);
-    if (path) read_as(announced_id(data, size), path);
+    if (path) read_as(zelfuzz::announced_id(data, size), path);
     return 0;
 }

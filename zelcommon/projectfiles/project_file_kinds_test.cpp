@@ -2,68 +2,21 @@
 // orders, truncation at every byte, and a writer stopped by a full disk.
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
-#include <csignal>
 #include <cstring>
-#include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "projectfiles/tagged_test_encoder.h"
-#include "test_files.h"
+#include "projectfiles/file_kind_testing.h"
 #include "zelcommon/project_files.h"
 
+using zeltest::Kind;
+using zeltest::padded;
+using zeltest::Summary;
 using zeltest::TaggedEncoder;
 
 namespace {
 
-constexpr int32_t kOffset = 0x2000;
-
-// A text padded with NULs to n bytes, as the encoder's name() and raw() take it.
-std::string padded(const char* text, size_t n)
-{
-    std::string s(text);
-    s.resize(n, '\0');
-    return s;
-}
-
-// Exact values as text, so that a summary compares every bit.
-class Summary {
-public:
-    Summary& operator<<(double v)
-    {
-        char buf[64];
-        std::snprintf(buf, sizeof buf, "%a ", v);
-        out_ << buf;
-        return *this;
-    }
-    Summary& operator<<(int v)
-    {
-        out_ << v << ' ';
-        return *this;
-    }
-    Summary& text(const char* s, size_t n)
-    {
-        out_ << '[' << std::string(s, ::strnlen(s, n)) << "] ";
-        return *this;
-    }
-    Summary& point(const Cp_dbl2& p) { return *this << p.id << p.x << p.y; }
-    std::string str() const { return out_.str(); }
-
-private:
-    std::ostringstream out_;
-};
-
-struct Kind {
-    const char* name;
-    std::function<TaggedEncoder(bool big)> encode;
-    std::function<int(const char* path)> write;
-    // The code of the read, and what was read as a summary.
-    std::function<int(const char* path, std::string* summary)> read;
-    std::string expected;
-};
+constexpr int32_t kOffset = zeltest::kNameOffset;
 
 // ---- camera ----
 
@@ -555,29 +508,31 @@ Kind job_kind()
     expected.image_count = expected.model_count = 2;
     expected.images = images;
     expected.models = models;
-    return {"job", encode_job,
-            [](const char* path) {
-                C_job_data job = job_at(path);
-                for (const auto& img : kImages) {
-                    C_img_data image(img[0], img[1], img[2]);
-                    job.func_add_image(&image);
-                }
-                for (const auto& m : kModels) {
-                    C_mdl_data model(m[0], m[1], m[2]);
-                    job.func_add_model(&model);
-                }
-                int rc = job.func_write_job_data();
-                job.func_release_job_data();
-                return rc;
-            },
-            [](const char* path, std::string* s) {
-                C_job_data job = job_at(path);
-                int rc = job.func_read_job_data();
-                *s = summary(job);
-                job.func_release_job_data();
-                return rc;
-            },
-            summary(expected)};
+    Kind k{"job", encode_job,
+           [](const char* path) {
+               C_job_data job = job_at(path);
+               for (const auto& img : kImages) {
+                   C_img_data image(img[0], img[1], img[2]);
+                   job.func_add_image(&image);
+               }
+               for (const auto& m : kModels) {
+                   C_mdl_data model(m[0], m[1], m[2]);
+                   job.func_add_model(&model);
+               }
+               int rc = job.func_write_job_data();
+               job.func_release_job_data();
+               return rc;
+           },
+           [](const char* path, std::string* s) {
+               C_job_data job = job_at(path);
+               int rc = job.func_read_job_data();
+               *s = summary(job);
+               job.func_release_job_data();
+               return rc;
+           },
+           summary(expected)};
+    k.extension = ".job";
+    return k;
 }
 
 std::vector<Kind> all_kinds()
@@ -588,69 +543,19 @@ std::vector<Kind> all_kinds()
 
 class ProjectFileKinds : public testing::Test {
 protected:
-    std::string save(const TaggedEncoder& e, size_t length = SIZE_MAX)
-    {
-        std::string path = dir_.file("file.job");
-        e.save(path, length);
-        return path;
-    }
     zel_test::TempDir dir_{"pfkinds"};
 };
 
 TEST_F(ProjectFileKinds, WritersGiveTheEncodersBytesAndBothOrdersReadBack)
 {
-    for (const Kind& k : all_kinds()) {
-        SCOPED_TRACE(k.name);
-        std::string path = dir_.file("written.job");
-        ASSERT_EQ(k.write(path.c_str()), 1);
-        std::vector<unsigned char> little = k.encode(false).bytes();
-        std::string written = zel_test::slurp(path);
-        EXPECT_EQ(written, std::string(little.begin(), little.end()));
-        for (bool big : {false, true}) {
-            std::string read;
-            EXPECT_EQ(k.read(save(k.encode(big)).c_str(), &read), 1) << (big ? "M" : "I");
-            EXPECT_EQ(read, k.expected) << (big ? "M" : "I");
-        }
-    }
+    zeltest::expect_writers_and_readers(all_kinds(), dir_);
 }
 
-TEST_F(ProjectFileKinds, TruncatedAtAnyByteFails)
-{
-    for (const Kind& k : all_kinds())
-        for (bool big : {false, true}) {
-            const TaggedEncoder whole = k.encode(big);
-            for (size_t len = 0; len < whole.bytes().size(); ++len) {
-                std::string ignored;
-                int rc = k.read(save(whole, len).c_str(), &ignored);
-                EXPECT_TRUE(rc != 1 && rc != 0) << k.name << (big ? " M" : " I") << " cut at " << len << ": " << rc;
-            }
-        }
-}
+TEST_F(ProjectFileKinds, TruncatedAtAnyByteFails) { zeltest::expect_cuts_fail(all_kinds(), dir_); }
 
 TEST_F(ProjectFileKinds, AFullDiskFailsTheWriterAndKeepsTheOldFile)
 {
-    for (const Kind& k : all_kinds()) {
-        SCOPED_TRACE(k.name);
-        std::string path = dir_.file("old.job");
-        const std::string old = "the old file, which must survive";
-        {
-            FILE* f = std::fopen(path.c_str(), "wb");
-            std::fputs(old.c_str(), f);
-            std::fclose(f);
-        }
-        const size_t size = k.encode(false).bytes().size();
-        rlimit saved;
-        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-        auto handler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit small = saved;
-        small.rlim_cur = size / 2;
-        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-        int rc = k.write(path.c_str());
-        setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, handler);
-        EXPECT_EQ(rc, 41);
-        EXPECT_EQ(zel_test::slurp(path), old);
-    }
+    zeltest::expect_full_disk_keeps_old_file(all_kinds(), dir_);
 }
 
 }  // namespace

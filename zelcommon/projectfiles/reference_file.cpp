@@ -79,7 +79,7 @@ struct ReferenceReader {
                 }
                 return true;
             case kGcpCount: {
-                int32_t n;
+                int32_t n = 0;
                 if (f.read(n) && (n < 0 || n > results_capacity)) f.fail(ZEL_MALFORMED);
                 if (f.ok()) results->gcp_count = n;
                 return true;

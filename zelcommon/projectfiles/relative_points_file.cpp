@@ -1,11 +1,8 @@
 // The point list of a relative orientation (id 2081) and the changes made to it through the file.
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <new>
 
-#include "projectfiles/matrix_records.h"
+#include "projectfiles/list_files.h"
 #include "zelcommon/project_files.h"
 
 using internal::TaggedFile;
@@ -17,18 +14,12 @@ constexpr int32_t kCount = 16001;
 constexpr int32_t kEntries = 16002;
 constexpr size_t kEntryBytes = 4 + 4 * 8;
 
-bool file_missing(const char* path)
-{
-    struct stat st;
-    return ::lstat(path, &st) != 0 && errno == ENOENT;
-}
-
 // The list of a file, released on leaving; a file that does not exist is an empty list.
 struct FileList {
     explicit FileList(const char* path, bool missing_is_empty = false)
     {
         rc = list.pp_read_alloc_list(path);
-        if (rc != ZEL_OK && missing_is_empty && file_missing(path)) rc = ZEL_OK;
+        if (rc != ZEL_OK && missing_is_empty && internal::file_missing(path)) rc = ZEL_OK;
     }
     ~FileList() { list.pp_release(); }
     int find(int id) const

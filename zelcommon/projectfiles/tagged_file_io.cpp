@@ -132,6 +132,17 @@ int64_t TaggedFile::bytes_left()
     return here >= size_ ? 0 : size_ - here;
 }
 
+int64_t TaggedFile::position() const { return stream_ ? static_cast<int64_t>(ftello(stream_)) : -1; }
+
+bool TaggedFile::skip(int64_t bytes)
+{
+    if (!ok()) return false;
+    if (bytes < 0 || bytes > bytes_left()) return fail(ZEL_READ_FAILED);
+    const int64_t here = position();
+    if (here < 0 || fseeko(stream_, static_cast<off_t>(here + bytes), SEEK_SET) != 0) return fail(ZEL_READ_FAILED);
+    return true;
+}
+
 bool TaggedFile::check_count(int64_t count, size_t min_bytes_each, int64_t max)
 {
     if (!ok()) return false;
@@ -164,6 +175,7 @@ bool TaggedFile::write_bytes(const void* field, size_t n)
     if (!ok()) return false;
     if (n == 0) return true;
     if (std::fwrite(field, 1, n, stream_) != n) return fail(ZEL_WRITE_FAILED);
+    written_ += static_cast<int64_t>(n);
     return true;
 }
 
@@ -174,8 +186,7 @@ bool TaggedFile::write_name(const char* field, size_t n)
     for (size_t done = 0; done < n;) {
         size_t k = std::min(n - done, per_chunk);
         for (size_t i = 0; i < k; ++i)
-            encode_little(static_cast<int32_t>(static_cast<unsigned char>(field[done + i]) + kNameOffset),
-                          bytes + 4 * i);
+            put_number(static_cast<int32_t>(static_cast<unsigned char>(field[done + i]) + kNameOffset), bytes + 4 * i);
         if (!write_bytes(bytes, k * 4)) return false;
         done += k;
     }

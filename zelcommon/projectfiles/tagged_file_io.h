@@ -22,9 +22,13 @@
 //       });
 //   }
 #include <algorithm>
+#include <bit>
 #include <climits>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <new>
 #include <type_traits>
 #include <vector>
@@ -44,63 +48,144 @@ template <typename T>
 concept WireNumber =
     std::is_same_v<T, int16_t> || std::is_same_v<T, int32_t> || std::is_same_v<T, float> || std::is_same_v<T, double>;
 
+// Numbers as whole words: a copy, and a byte swap where the file's order is not the host's (the
+// byte loops of the support library's portable forms cost a third of a large file's time). get
+// decides by the order of the file; get_as<Swap> is the same with the decision taken once for a
+// whole array.
+template <typename U>
+inline U byte_swapped(U u)
+{
+    if constexpr (sizeof(U) == 2) return __builtin_bswap16(u);
+    if constexpr (sizeof(U) == 4) return __builtin_bswap32(u);
+    if constexpr (sizeof(U) == 8) return __builtin_bswap64(u);
+}
+
+inline constexpr bool kLittleHost = std::endian::native == std::endian::little;
+
+inline bool swapped_order(ByteOrder o) { return (o == ByteOrder::little) != kLittleHost; }
+
+template <typename T>
+inline void put_number(T v, unsigned char* p)
+{
+    uint_of<T> u;
+    std::memcpy(&u, &v, sizeof u);
+    if constexpr (!kLittleHost) u = byte_swapped(u);
+    std::memcpy(p, &u, sizeof u);
+}
+
+template <typename T, bool Swap>
+inline T load_number(const unsigned char* p)
+{
+    uint_of<T> u;
+    std::memcpy(&u, p, sizeof u);
+    if constexpr (Swap) u = byte_swapped(u);
+    T v;
+    std::memcpy(&v, &u, sizeof v);
+    return v;
+}
+
+template <typename T>
+inline T get_number(const unsigned char* p, ByteOrder o)
+{
+    return swapped_order(o) ? load_number<T, true>(p) : load_number<T, false>(p);
+}
+
+// Each value kind's encoding: its size, put (little-endian), get_as<Swap>, and get by the order.
+template <typename Self, typename T>
+struct WireBase {
+    static void get(T& v, const unsigned char* p, ByteOrder o)
+    {
+        if (swapped_order(o))
+            Self::template get_as<true>(v, p);
+        else
+            Self::template get_as<false>(v, p);
+    }
+};
+
 template <WireNumber T>
-struct Wire<T> {
+struct Wire<T> : WireBase<Wire<T>, T> {
     static constexpr size_t size = sizeof(T);
-    static void put(const T& v, unsigned char* p) { encode_little(v, p); }
-    static void get(T& v, const unsigned char* p, ByteOrder o) { v = decode<T>(p, o); }
+    static void put(const T& v, unsigned char* p) { put_number(v, p); }
+    template <bool Swap>
+    static void get_as(T& v, const unsigned char* p)
+    {
+        v = load_number<T, Swap>(p);
+    }
 };
 
 template <>
-struct Wire<Cp_int2> {
+struct Wire<Cp_int2> : WireBase<Wire<Cp_int2>, Cp_int2> {
     static constexpr size_t size = 12;
     static void put(const Cp_int2& v, unsigned char* p)
     {
-        encode_little(v.id, p);
-        encode_little(v.x, p + 4);
-        encode_little(v.y, p + 8);
+        put_number(v.id, p);
+        put_number(v.x, p + 4);
+        put_number(v.y, p + 8);
     }
-    static void get(Cp_int2& v, const unsigned char* p, ByteOrder o)
+    template <bool Swap>
+    static void get_as(Cp_int2& v, const unsigned char* p)
     {
-        v.id = decode<int32_t>(p, o);
-        v.x = decode<int32_t>(p + 4, o);
-        v.y = decode<int32_t>(p + 8, o);
+        v.id = load_number<int32_t, Swap>(p);
+        v.x = load_number<int32_t, Swap>(p + 4);
+        v.y = load_number<int32_t, Swap>(p + 8);
     }
 };
 
 template <>
-struct Wire<Cp_dbl2> {
+struct Wire<Cp_dbl2> : WireBase<Wire<Cp_dbl2>, Cp_dbl2> {
     static constexpr size_t size = 20;
     static void put(const Cp_dbl2& v, unsigned char* p)
     {
-        encode_little(v.id, p);
-        encode_little(v.x, p + 4);
-        encode_little(v.y, p + 12);
+        put_number(v.id, p);
+        put_number(v.x, p + 4);
+        put_number(v.y, p + 12);
     }
-    static void get(Cp_dbl2& v, const unsigned char* p, ByteOrder o)
+    template <bool Swap>
+    static void get_as(Cp_dbl2& v, const unsigned char* p)
     {
-        v.id = decode<int32_t>(p, o);
-        v.x = decode<double>(p + 4, o);
-        v.y = decode<double>(p + 12, o);
+        v.id = load_number<int32_t, Swap>(p);
+        v.x = load_number<double, Swap>(p + 4);
+        v.y = load_number<double, Swap>(p + 12);
     }
 };
 
 template <>
-struct Wire<Cp_dbl3> {
+struct Wire<Cp_dbl3> : WireBase<Wire<Cp_dbl3>, Cp_dbl3> {
     static constexpr size_t size = 28;
     static void put(const Cp_dbl3& v, unsigned char* p)
     {
-        encode_little(v.id, p);
-        encode_little(v.x, p + 4);
-        encode_little(v.y, p + 12);
-        encode_little(v.z, p + 20);
+        put_number(v.id, p);
+        put_number(v.x, p + 4);
+        put_number(v.y, p + 12);
+        put_number(v.z, p + 20);
     }
-    static void get(Cp_dbl3& v, const unsigned char* p, ByteOrder o)
+    template <bool Swap>
+    static void get_as(Cp_dbl3& v, const unsigned char* p)
     {
-        v.id = decode<int32_t>(p, o);
-        v.x = decode<double>(p + 4, o);
-        v.y = decode<double>(p + 12, o);
-        v.z = decode<double>(p + 20, o);
+        v.id = load_number<int32_t, Swap>(p);
+        v.x = load_number<double, Swap>(p + 4);
+        v.y = load_number<double, Swap>(p + 12);
+        v.z = load_number<double, Swap>(p + 20);
+    }
+};
+
+template <>
+struct Wire<Cp_dtri> : WireBase<Wire<Cp_dtri>, Cp_dtri> {
+    static constexpr size_t size = 16;
+    static void put(const Cp_dtri& v, unsigned char* p)
+    {
+        put_number(v.id, p);
+        put_number(v.node1, p + 4);
+        put_number(v.node2, p + 8);
+        put_number(v.node3, p + 12);
+    }
+    template <bool Swap>
+    static void get_as(Cp_dtri& v, const unsigned char* p)
+    {
+        v.id = load_number<int32_t, Swap>(p);
+        v.node1 = load_number<int32_t, Swap>(p + 4);
+        v.node2 = load_number<int32_t, Swap>(p + 8);
+        v.node3 = load_number<int32_t, Swap>(p + 12);
     }
 };
 
@@ -113,6 +198,28 @@ concept WireValue = requires
 template <WireValue T>
 inline constexpr size_t wire_size = Wire<T>::size;
 
+// Values whose encoding, in the host's order, is their memory: numbers, and triangles (four 32-bit
+// integers without padding). An array of them is read into place and its words swapped there when
+// the file's order is the other.
+template <typename T>
+inline constexpr bool memory_image = WireNumber<T>;
+template <>
+inline constexpr bool memory_image<Cp_dtri> = sizeof(Cp_dtri) == 16 && offsetof(Cp_dtri, node1) == 4 &&
+                                              offsetof(Cp_dtri, node2) == 8 && offsetof(Cp_dtri, node3) == 12;
+
+template <typename T>
+void swap_words(T* values, int64_t count)
+{
+    using Word = uint_of<std::conditional_t<WireNumber<T>, T, int32_t>>;
+    constexpr size_t words = sizeof(T) / sizeof(Word);
+    for (int64_t i = 0; i < count; ++i) {
+        Word w[words];
+        std::memcpy(w, &values[i], sizeof w);
+        for (Word& x : w) x = byte_swapped(x);
+        std::memcpy(&values[i], w, sizeof w);
+    }
+}
+
 // Names are stored one 32-bit integer per character: the byte plus this offset.
 inline constexpr int32_t kNameOffset = 0x2000;
 
@@ -123,11 +230,37 @@ inline constexpr int32_t kNoEndTag = 0;
 // The stdio buffer of the files the skeletons open.
 inline constexpr size_t kStreamBuffer = 256 * 1024;
 
+// A stdio buffer of a stream's own: glibc ignores setvbuf's size unless it is given the buffer, and
+// a large file then goes through the disk in thousands of small writes. Declare it before the
+// stream is opened, so that it outlives the stream's close.
+class StreamBuffer {
+public:
+    explicit StreamBuffer(size_t size) : size_(size) {}
+    void attach(FILE* stream)
+    {
+        if (!stream || size_ == 0) return;
+        bytes_.reset(new (std::nothrow) char[size_]);
+        if (bytes_) std::setvbuf(stream, bytes_.get(), _IOFBF, size_);
+    }
+
+private:
+    size_t size_;
+    std::unique_ptr<char[]> bytes_;
+};
+
 // What identifies a kind of tagged file.
 struct TaggedFormat {
     int32_t file_id;
     int32_t end_tag = kEndTag;
     int tag_bytes = 4;  // the control-point map file has 16-bit tags
+};
+
+// A visitor that does nothing, for reads that only decode.
+struct NoVisit {
+    template <typename T>
+    void operator()(const T&) const
+    {
+    }
 };
 
 class TaggedFile {
@@ -200,6 +333,15 @@ public:
             return read_values(dst, count);
         }
     }
+    // count values into storage that holds them, each also handed to visit(value) as it is
+    // decoded (while it is in registers: a second pass over a large array costs as much).
+    template <WireValue T, typename Visit>
+    bool read_visiting(T* dst, int64_t count, Visit&& visit)
+    {
+        if (!check_count(count, 0, INT64_MAX)) return false;
+        return swapped_order(order_) ? decode_chunks<T, true>(dst, count, visit)
+                                     : decode_chunks<T, false>(dst, count, visit);
+    }
     // Checks the count against the bytes left, then sizes the vector and reads into it.
     template <WireValue T>
     bool read_vector(std::vector<T>& dst, int64_t count)
@@ -215,6 +357,13 @@ public:
     }
     // Bytes from the present position to the end; INT64_MAX when the stream cannot tell.
     int64_t bytes_left();
+    // The present offset (-1 when the stream cannot tell); passing over bytes without reading them
+    // (40 when the stream cannot be positioned or the bytes are not there).
+    int64_t position() const;
+    bool skip(int64_t bytes);
+    // Bytes written through this object (the header included): where the next byte goes in a file
+    // written from its start, a pipe too.
+    int64_t written() const { return written_; }
 
     // ---- writing: every call after a failure does nothing and returns false ----
     template <WireValue T>
@@ -261,33 +410,68 @@ public:
     bool fail(int code);
 
 private:
+    // Large arrays go through a chunk of a megabyte, which stdio reads into and writes from
+    // directly; arrays whose encoding is their memory go straight between the file and the array.
+    static constexpr size_t kChunkBytes = size_t{1} << 20;
+    unsigned char* chunk(size_t needed, size_t* bytes)
+    {
+        if (needed > sizeof small_chunk_ && !chunk_) chunk_.reset(new (std::nothrow) unsigned char[kChunkBytes]);
+        *bytes = chunk_ ? kChunkBytes : sizeof small_chunk_;
+        return chunk_ ? chunk_.get() : small_chunk_;
+    }
     template <WireValue T>
     bool read_values(T* dst, int64_t count)
     {
-        constexpr size_t per_chunk = 512;
-        unsigned char bytes[per_chunk * Wire<T>::size];
+        constexpr size_t each = Wire<T>::size;
+        if constexpr (memory_image<T>) {
+            if (!read_exact(dst, static_cast<size_t>(count) * each)) return false;
+            if ((order_ == ByteOrder::little) != kLittleHost) swap_words(dst, count);
+            return true;
+        } else {
+            return swapped_order(order_) ? decode_chunks<T, true>(dst, count) : decode_chunks<T, false>(dst, count);
+        }
+    }
+    template <WireValue T, bool Swap, typename Visit = NoVisit>
+    bool decode_chunks(T* dst, int64_t count, Visit&& visit = {})
+    {
+        constexpr size_t each = Wire<T>::size;
+        size_t room;
+        unsigned char* bytes = chunk(static_cast<size_t>(count) * each, &room);
+        const int64_t per_chunk = static_cast<int64_t>(room / each);
         for (int64_t done = 0; done < count;) {
             size_t n = static_cast<size_t>(std::min<int64_t>(count - done, per_chunk));
-            if (!read_exact(bytes, n * Wire<T>::size)) return false;
-            for (size_t i = 0; i < n; ++i)
-                Wire<T>::get(dst[done + static_cast<int64_t>(i)], bytes + i * Wire<T>::size, order_);
+            if (!read_exact(bytes, n * each)) return false;
+            T* out = dst + done;
+            for (size_t i = 0; i < n; ++i) {
+                T value;
+                Wire<T>::template get_as<Swap>(value, bytes + i * each);
+                visit(value);
+                out[i] = value;
+            }
             done += static_cast<int64_t>(n);
         }
         return true;
     }
+
     template <WireValue T>
     bool write_values(const T* src, int64_t count)
     {
         if (count < 0) return fail(ZEL_WRITE_FAILED);
-        constexpr size_t per_chunk = 512;
-        unsigned char bytes[per_chunk * Wire<T>::size];
-        for (int64_t done = 0; done < count;) {
-            size_t n = static_cast<size_t>(std::min<int64_t>(count - done, per_chunk));
-            for (size_t i = 0; i < n; ++i) Wire<T>::put(src[done + static_cast<int64_t>(i)], bytes + i * Wire<T>::size);
-            if (!write_bytes(bytes, n * Wire<T>::size)) return false;
-            done += static_cast<int64_t>(n);
+        constexpr size_t each = Wire<T>::size;
+        if constexpr (memory_image<T> && kLittleHost) {
+            return write_bytes(src, static_cast<size_t>(count) * each);
+        } else {
+            size_t room;
+            unsigned char* bytes = chunk(static_cast<size_t>(count) * each, &room);
+            const int64_t per_chunk = static_cast<int64_t>(room / each);
+            for (int64_t done = 0; done < count;) {
+                size_t n = static_cast<size_t>(std::min<int64_t>(count - done, per_chunk));
+                for (size_t i = 0; i < n; ++i) Wire<T>::put(src[done + static_cast<int64_t>(i)], bytes + i * each);
+                if (!write_bytes(bytes, n * each)) return false;
+                done += static_cast<int64_t>(n);
+            }
+            return true;
         }
-        return true;
     }
     bool read_exact(void* dst, size_t n);
     bool known_size();
@@ -299,6 +483,9 @@ private:
     int tag_bytes_;
     int status_ = ZEL_OK;
     int64_t size_ = -1;  // -1 not learnt yet, -2 cannot be learnt
+    int64_t written_ = 0;
+    std::unique_ptr<unsigned char[]> chunk_;
+    unsigned char small_chunk_[8192];
 };
 
 // The records of a file after its header, up to the end tag: 1; 40 when a tag cannot be read,
@@ -327,16 +514,35 @@ int read_tagged_stream(FILE* stream, const TaggedFormat& format, Handler&& handl
     return read_records(f, format, handler);
 }
 
+// The stdio buffer of readers that seek to one entry and read a few bytes.
+inline constexpr size_t kSmallBuffer = 0;  // the stream's own
+
+// A file opened for reading, its header checked, handed to body(f) -> int: 42 when the file cannot
+// be opened, the header's code, else the body's. The stream is closed before returning.
+template <typename Body>
+int with_tagged_file(const char* path, const TaggedFormat& format, size_t buffer, Body&& body)
+{
+    StreamBuffer own_buffer(buffer);
+    FILE* stream = std::fopen(path, "rb");
+    if (!stream) return ZEL_CANNOT_OPEN;
+    own_buffer.attach(stream);
+    int rc;
+    {
+        TaggedFile f(stream, ByteOrder::little, TaggedFile::Ownership::borrowed, TaggedFile::OnFailure::keep_open,
+                     format.tag_bytes);
+        rc = f.read_header(format.file_id);
+        if (rc == ZEL_OK) rc = body(f);
+    }
+    std::fclose(stream);
+    return rc;
+}
+
 // Reader skeleton: 42 when the file cannot be opened, else as read_tagged_stream.
 template <typename Handler>
 int read_tagged_file(const char* path, const TaggedFormat& format, Handler&& handler)
 {
-    FILE* stream = std::fopen(path, "rb");
-    if (!stream) return ZEL_CANNOT_OPEN;
-    std::setvbuf(stream, nullptr, _IOFBF, kStreamBuffer);
-    int rc = read_tagged_stream(stream, format, handler);
-    std::fclose(stream);
-    return rc;
+    return with_tagged_file(path, format, kStreamBuffer,
+                            [&](TaggedFile& f) { return read_records(f, format, handler); });
 }
 
 // Writer skeleton: the body writes the records (it may return a code of its own to give up);
@@ -345,9 +551,10 @@ int read_tagged_file(const char* path, const TaggedFormat& format, Handler&& han
 template <typename Body>
 int write_tagged_file(const char* path, const TaggedFormat& format, Body&& body)
 {
+    StreamBuffer buffer(kStreamBuffer);  // fewer, larger writes for large files
     zelsupport::ReplacingFile out(path);
     if (!out.stream()) return ZEL_CANNOT_CREATE;
-    std::setvbuf(out.stream(), nullptr, _IOFBF, kStreamBuffer);  // fewer, larger writes for large files
+    buffer.attach(out.stream());
     TaggedFile f(out.stream(), ByteOrder::little, TaggedFile::Ownership::borrowed, TaggedFile::OnFailure::keep_open,
                  format.tag_bytes);
     if (f.write_header(format.file_id) != ZEL_OK) return ZEL_WRITE_FAILED;

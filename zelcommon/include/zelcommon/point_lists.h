@@ -85,6 +85,11 @@ public:
     // each ray from it, collinear points elsewhere kept; count -1 for fewer than 3 points or no
     // memory. The list is not changed.
     Cp_list_dbl2 convex_hul() const;
+
+    // The image coordinate list file (id 2007; control_points.h): 5002 count, 5003 points, 5004
+    // type. Reading replaces the points: 1; 42, 40, 44, 47, 48 (counts), 40 without memory.
+    short sWrite(const char* path) const;
+    short sRead(const char* path);
 };
 
 class ZELCOMMON_API Cp_list_dbl3 {
@@ -128,6 +133,9 @@ public:
     // (chord-length parameters; a closed list returns to its first point). 1; 0 for fewer than
     // 3 points, a step <= 0 or no length; 51 when memory runs out.
     int spline(double step, Cp_list_dbl3* out) const;
+
+    // The 3-D point list file (id 2003): pp_read_dbl3_list (control_points.h).
+    int read(const char* path);
 };
 
 class ZELCOMMON_API Cpp_3d_plines {

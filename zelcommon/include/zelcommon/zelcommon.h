@@ -1,9 +1,13 @@
 #pragma once
 // Everything the core library exports.
+#include "zelcommon/control_point_map.h"
+#include "zelcommon/control_points.h"
 #include "zelcommon/dxf.h"
+#include "zelcommon/edit_environment.h"
 #include "zelcommon/geodesy.h"
 #include "zelcommon/geometry.h"
 #include "zelcommon/jpeg.h"
+#include "zelcommon/matching_files.h"
 #include "zelcommon/object.h"
 #include "zelcommon/orientation.h"
 #include "zelcommon/platform_types.h"
@@ -11,5 +15,7 @@
 #include "zelcommon/runtime.h"
 #include "zelcommon/strings_matrix.h"
 #include "zelcommon/tagged_file.h"
+#include "zelcommon/terrain_files.h"
 #include "zelcommon/tiled_image.h"
 #include "zelcommon/tin.h"
+#include "zelcommon/transfer_files.h"

@@ -1,0 +1,151 @@
+// zel ppf: the edit environment (tags from 1000, end tag 1999; legacy records only read).
+#include <cstring>
+
+#include "ppf_codec.h"
+#include "zelcommon/edit_environment.h"
+
+using namespace zelppf;
+
+namespace {
+
+int rewrite_environment(const char* in, const char* out, const Decoded&)
+{
+    C_mdl_files files;
+    if (std::strlen(in) >= sizeof files.environment_file || std::strlen(out) >= sizeof files.environment_file)
+        return 49;
+    std::memset(files.environment_file, 0, sizeof files.environment_file);
+    std::strcpy(files.environment_file, in);
+    C_edit_environment env;
+    env.func_set_default();
+    int rc = env.func_read_env(&files);
+    if (rc != 1) return rc == 0 ? 47 : rc;
+    std::memset(files.environment_file, 0, sizeof files.environment_file);
+    std::strcpy(files.environment_file, out);
+    return env.func_write_env(&files);
+}
+
+}  // namespace
+
+ZEL_PPF_KIND(environment, {2053,
+                           "edit environment",
+                           {{1000, "setting1", {i32()}},
+                            {1001, "setting2", {i32()}},
+                            {1027, "setting3", {f64()}},
+                            {1030, "setting4", {i32()}},
+                            {1031, "setting5", {i32()}},
+                            {1032, "setting6", {i32()}},
+                            {1033, "setting7", {i32()}},
+                            {1034, "setting8", {i32()}},
+                            {1035, "setting9", {i32()}},
+                            {1002, "setting10", {i32()}},
+                            {1003, "setting11", {i32()}},
+                            {1004, "setting12", {i32()}},
+                            {1005, "setting13", {i32()}},
+                            {1006, "setting14", {i32()}},
+                            {1028, "setting15", {i32()}},
+                            {1007, "setting16", {i32()}},
+                            {1008, "setting17", {f64()}},
+                            {1009, "setting18", {f64()}},
+                            {1010, "setting19", {f64()}},
+                            {1011, "setting20", {f64()}},
+                            {1012, "setting21", {f64()}},
+                            {1013, "setting22", {f64()}},
+                            {1023, "setting23", {i32()}},
+                            {1024, "setting24", {i32()}},
+                            {1025, "setting25", {i32()}},
+                            {1026, "setting26", {i32()}},
+                            {1045, "setting27", {i32()}},
+                            {1041, "setting28", {f64()}},
+                            {1047, "setting29", {f64()}},
+                            {1046, "setting30", {f64()}},
+                            {1048, "setting31", {f64()}},
+                            {1042, "setting32", {i32()}},
+                            {1043, "setting33", {i32()}},
+                            {1044, "setting34", {i32()}},
+                            {1050, "intmatch.i1315", {i32()}},
+                            {1051, "intmatch.i1316", {i32()}},
+                            {1052, "intmatch.list_count", {i32()}},
+                            {1053, "intmatch.list", {counted_by(1052, i32())}},
+                            {1054, "intmatch.i1318", {i32()}},
+                            {1055, "intmatch.i1319", {i32()}},
+                            {1056, "intmatch.i1320", {i32()}},
+                            {1057, "intmatch.i1321", {i32()}},
+                            {1058, "intmatch.i1322", {i32()}},
+                            {1071, "intmatch.i1365", {i32()}},
+                            {1072, "intmatch.i1366", {i32()}},
+                            {1059, "intmatch.i1330", {i32()}},
+                            {1060, "intmatch.d1329", {f64()}},
+                            {1069, "intmatch.d1363", {f64()}},
+                            {1070, "intmatch.d1364", {f64()}},
+                            {1062, "intmatch.d1332", {f64()}},
+                            {1063, "intmatch.d1333", {f64()}},
+                            {1064, "intmatch.d1334", {f64()}},
+                            {1065, "intmatch.d1335", {f64()}},
+                            {1066, "intmatch.d1336", {f64()}},
+                            {1067, "intmatch.d1337", {f64()}},
+                            {1073, "intmatch.i1338", {i32()}},
+                            {1074, "intmatch.d1339", {f64()}},
+                            {1075, "intmatch.d1340", {f64()}},
+                            {1076, "intmatch.d1341", {f64()}},
+                            {1068, "intmatch.d1362", {f64()}},
+                            {1200, "pmatch.nstep", {i32()}},
+                            {1202, "pmatch.normalized", {i32()}},
+                            {1203, "pmatch.lattice_size", {f64()}},
+                            {1204, "pmatch.use_mask", {i32()}},
+                            {1205, "pmatch.z_range", {f64()}},
+                            {1206, "pmatch.max_angle", {f64()}},
+                            {1207, "pmatch.average_height", {f64()}},
+                            {1208, "pmatch.z_accuracy", {f64()}},
+                            {1100, "setting35", {i32()}},
+                            {1101, "setting36", {i32()}},
+                            {1102, "setting37", {i32()}},
+                            {1103, "setting38", {i32()}},
+                            {1104, "setting39", {i32()}},
+                            {1105, "setting40", {i32()}},
+                            {1106, "setting43", {i32()}},
+                            {1109, "setting41", {i32()}},
+                            {1118, "setting42", {i32()}},
+                            {1110, "setting45", {f64()}},
+                            {1111, "setting46", {f64()}},
+                            {1119, "setting47", {f64()}},
+                            {1115, "setting48", {i32()}},
+                            {1116, "setting49", {i32()}},
+                            {1117, "setting50", {i32()}},
+                            {1120, "setting51", {i32()}},
+                            {1014, "legacy", {i32()}},
+                            {1015, "legacy", {i32()}},
+                            {1016, "legacy", {i32()}},
+                            {1017, "legacy", {i32()}},
+                            {1018, "legacy", {i32()}},
+                            {1019, "legacy", {i32()}},
+                            {1020, "legacy", {i32()}},
+                            {1021, "legacy", {i32()}},
+                            {1022, "legacy", {i32()}},
+                            {1029, "legacy", {i32()}},
+                            {1080, "legacy", {i32()}},
+                            {1081, "legacy", {i32()}},
+                            {1082, "legacy", {i32()}},
+                            {1083, "legacy", {i32()}},
+                            {1084, "legacy", {i32()}},
+                            {1085, "legacy", {i32()}},
+                            {1086, "legacy", {i32()}},
+                            {1087, "legacy", {i32()}},
+                            {1088, "legacy", {i32()}},
+                            {1089, "legacy", {i32()}},
+                            {1090, "legacy", {i32()}},
+                            {1091, "legacy", {i32()}},
+                            {1092, "legacy", {i32()}},
+                            {1113, "legacy", {i32()}},
+                            {1114, "legacy", {i32()}},
+                            {1201, "legacy", {i32()}},
+                            {1301, "legacy", {i32()}},
+                            {1302, "legacy", {i32()}},
+                            {1303, "legacy", {i32()}},
+                            {1304, "legacy", {i32()}},
+                            {1305, "legacy", {i32()}},
+                            {1306, "legacy", {i32()}},
+                            {1040, "legacy", {f64()}},
+                            {1061, "legacy", {f64()}},
+                            {1112, "legacy", {f64()}}},
+                           rewrite_environment,
+                           1999});
