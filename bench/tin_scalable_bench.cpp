@@ -250,26 +250,39 @@ void BM_SideBySide(benchmark::State& state, const std::string& kind, bool hull)
 }
 
 #ifdef ZEL_QUARNEL_PROGRAM
-// `quarnel construct FILE.nod` as a process: the seconds from its start to its end, and its
-// peak resident memory in bytes. False when it failed.
-bool RunConstructProcess(const std::string& nod, double* seconds, double* peak_bytes)
+// `quarnel construct FILE.nod` as a process, started from a fresh image of this program: the
+// peak resident memory that the kernel reports for a child counts what its parent held when it
+// forked, and this one holds the point sets. Prints "seconds peak-bytes" and exits.
+[[noreturn]] void MeasureChild(const char* nod)
 {
     const auto t0 = std::chrono::steady_clock::now();
     const pid_t pid = fork();
-    if (pid < 0) return false;
     if (pid == 0) {
         const int null = ::open("/dev/null", O_WRONLY);
         if (null >= 0) ::dup2(null, 1);
-        const char* const argv[] = {"quarnel", "construct", nod.c_str(), nullptr};
+        const char* const argv[] = {"quarnel", "construct", nod, nullptr};
         ::execv(ZEL_QUARNEL_PROGRAM, const_cast<char* const*>(argv));
         ::_exit(127);
     }
     int status = 0;
     struct rusage use {};
-    if (::wait4(pid, &status, 0, &use) != pid) return false;
-    *seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    *peak_bytes = static_cast<double>(use.ru_maxrss) * 1024.0;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (pid < 0 || ::wait4(pid, &status, 0, &use) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) _exit(1);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    std::printf("%.6f %.0f\n", seconds, static_cast<double>(use.ru_maxrss) * 1024.0);
+    std::fflush(stdout);
+    _exit(0);
+}
+
+const char* g_self = nullptr;  // this program, for MeasureChild
+
+// The seconds of the construct job on nod and its peak memory in bytes; false when it failed.
+bool RunConstructProcess(const std::string& nod, double* seconds, double* peak_bytes)
+{
+    const std::string command = std::string("'") + g_self + "' --measure-construct '" + nod + "'";
+    FILE* out = ::popen(command.c_str(), "r");
+    if (!out) return false;
+    const bool read = std::fscanf(out, "%lf %lf", seconds, peak_bytes) == 2;
+    return ::pclose(out) == 0 && read;
 }
 
 // The whole construct job on a node file of the points, in turn with CGAL's triangulation of
@@ -323,6 +336,17 @@ double MedianRatio(const std::vector<double>& ours, const std::vector<double>& c
 
 int main(int argc, char** argv)
 {
+#ifdef ZEL_QUARNEL_PROGRAM
+    if (argc == 3 && std::string(argv[1]) == "--measure-construct") MeasureChild(argv[2]);
+    g_self = "/proc/self/exe";
+    static std::string self;
+    {
+        char buf[4096];
+        const ssize_t len = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+        if (len > 0) self.assign(buf, static_cast<size_t>(len));
+        if (!self.empty()) g_self = self.c_str();
+    }
+#endif
     benchmark::Initialize(&argc, argv);
 #ifdef ZEL_QUARNEL_PROGRAM
     if (const char* big = std::getenv("ZEL_BENCH_100M"); big && std::string(big) == "1")
