@@ -235,9 +235,15 @@ struct ScalableRun {
         ob.ProgressPos(0);
         points->resize(static_cast<size_t>(count));  // no pseudo frame here
         const std::vector<Cp_dbl2>& real = *points;
+        // The bar runs to 85% with the engine and on with the validity check.
+        constexpr double kEngineShare = 0.85;
         auto progress = [&](size_t done, size_t total) {
-            if (total > 0) ob.ProgressPos(static_cast<int>(static_cast<double>(done) / total * count));
+            if (total > 0) ob.ProgressPos(static_cast<int>(static_cast<double>(done) / total * kEngineShare * count));
             return !ob.Cancelled();
+        };
+        auto check_step = [&](double done) {
+            ob.ProgressPos(static_cast<int>((kEngineShare + (1 - kEngineShare) * done) * count));
+            StopIfCancelled(ob);
         };
         zel_scalable::Tin tin;
         TinVerdict v;
@@ -255,7 +261,7 @@ struct ScalableRun {
             const size_t clockwise = convex ? std::min(tin.pocket_start, tin.triangles.size()) : tin.triangles.size();
             v = zel_tin_internal::CheckTin(real, count, tin.triangles, clockwise,
                                            convex ? TinBoundary::Convex : TinBoundary::Any, nullptr, index_map,
-                                           clockwise);
+                                           clockwise, check_step);
             if (v.ok || !convex) break;
         }
         if (!v.ok) {

@@ -529,3 +529,44 @@ TEST(TinDriver, RefusalsSayWhy)
 }
 
 }  // namespace
+
+// A large scalable run moves the bar through the engine and on through the validity check,
+// never back, and stops within the check when asked.
+TEST(TinDriver, ProgressRunsOnThroughTheCheckAndStopsThere)
+{
+    class Positions : public Recorder {
+    public:
+        std::vector<int> construction;  // positions while the status is "Construction...."
+        int stop_beyond = -1;           // asks to stop once a position passes this
+        void ProgressPos(int pos) override
+        {
+            if (!status.empty() && status.back() == "Construction....") construction.push_back(pos);
+        }
+        bool Cancelled() override
+        {
+            return stop_beyond >= 0 && !construction.empty() && construction.back() > stop_beyond;
+        }
+    };
+    const int n = 150000;
+    for (const bool stop : {false, true}) {
+        SCOPED_TRACE(stop ? "stopped in the check" : "to the end");
+        std::vector<Cp_dbl2> pts = random_points(n, 5);
+        std::vector<Cp_dtri> tris;
+        ZelTinOptions o;
+        o.engine = ZelTinEngine::Scalable;
+        Positions rec;
+        rec.wants_stars = false;
+        if (stop) rec.stop_beyond = n * 86 / 100;
+        ZelTinReport rep;
+        EXPECT_EQ(bConstructTin_TRI(&pts, &tris, o, &rec, &rep), !stop);
+        EXPECT_EQ(rep.status, stop ? ZelTinStatus::Cancelled : ZelTinStatus::Built);
+        ASSERT_FALSE(rec.construction.empty());
+        // The final ProgressPos(0) of the run aside, the bar never goes back.
+        std::vector<int> run(rec.construction.begin(), rec.construction.end() - (stop ? 0 : 1));
+        EXPECT_TRUE(std::is_sorted(run.begin(), run.end()));
+        const auto in_check = std::count_if(run.begin(), run.end(), [&](int p) { return p > n * 85 / 100 + 1; });
+        EXPECT_GE(in_check, stop ? 1 : 3) << "steps within the check";
+        EXPECT_LE(run.back(), n);
+        if (stop) EXPECT_TRUE(tris.empty());
+    }
+}
