@@ -21,7 +21,7 @@ public:
     {
         if (!(s_ > 0)) return;
         const double cols = std::floor((box.x1 - xmin_) / s_) + 1, rows = std::floor((box.y1 - ymin_) / s_) + 1;
-        countable_ = cols * rows <= static_cast<double>(std::max<size_t>(4 * n, size_t(1) << 20));
+        countable_ = cols * rows <= static_cast<double>(std::max<size_t>(4 * n, size_t{1} << 20));
         if (!countable_) return;
         ncols_ = static_cast<size_t>(cols);
         count_ = static_cast<size_t>(cols * rows);

@@ -317,7 +317,7 @@ private:
         }
         return t;
     }
-    static constexpr size_t kWalkLimit = size_t(1) << 22;
+    static constexpr size_t kWalkLimit = size_t{1} << 22;
 
     // The triangle holding p and, in *edge, the local index of the edge p lies on (-1 when
     // strictly inside); kCoincides when p is a vertex already. A builder sharing the mesh

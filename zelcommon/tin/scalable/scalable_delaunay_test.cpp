@@ -161,7 +161,7 @@ TEST(ScalableDelaunay, OneTriangulationWhateverTheInsertionOrderAndThreads)
             const int x = c(rng), y = c(rng);
             if (used[static_cast<size_t>(y) * 200 + x]) continue;
             used[static_cast<size_t>(y) * 200 + x] = true;
-            l.push_back({double(x), double(y)});
+            l.push_back({static_cast<double>(x), static_cast<double>(y)});
         }
         sets.push_back({"lattice subset", l});
     }

@@ -435,7 +435,7 @@ TEST(ScalableEngine, ProgressRisesOnTheCallingThreadAndStopsWhenAsked)
         EXPECT_GT(inside, 0u);
 
         // Stopped at the first call, at a pass's end, and in the insertion: no call after that.
-        for (size_t stop_at : {size_t(1), size_t(3), calls.size() / 2}) {
+        for (size_t stop_at : {size_t{1}, size_t{3}, calls.size() / 2}) {
             size_t seen = 0;
             const Outcome r =
                 zel_scalable::Triangulate(pts, true, &tin, [&](size_t, size_t) { return ++seen < stop_at; });

@@ -72,8 +72,8 @@ void SortByKey(const uint32_t* key, size_t n, int key_bits, uint32_t* key2, uint
                int threads)
 {
     const int digit = (key_bits + 1) / 2;
-    const uint32_t mask = (uint32_t(1) << digit) - 1;
-    const size_t buckets = size_t(1) << digit;
+    const uint32_t mask = (uint32_t{1} << digit) - 1;
+    const size_t buckets = size_t{1} << digit;
     CountingSort(
         n, buckets, threads, [&](size_t i) { return key[i] & mask; },
         [&](size_t i, uint32_t at) {
@@ -89,7 +89,7 @@ void SortByKey(const uint32_t* key, size_t n, int key_bits, uint32_t* key2, uint
 int HilbertBits(size_t n)
 {
     int bits = 2;
-    while (bits < 16 && (size_t(1) << (2 * bits)) < 4 * n) bits += 2;
+    while (bits < 16 && (size_t{1} << (2 * bits)) < 4 * n) bits += 2;
     return bits;
 }
 
@@ -106,12 +106,12 @@ LargeVector<int32_t> MeshOrder(const std::vector<Cp_dbl2>& pts, const Extent& bo
     const zel_tin_kernel::BoxCells cells(box, n);
     // The cell's number above the curve's index in the cell, 32 bits at most.
     int cell_bits = 0;
-    while ((size_t(1) << cell_bits) < cells.count()) ++cell_bits;
+    while ((size_t{1} << cell_bits) < cells.count()) ++cell_bits;
     int key_bits;
     if (cells.countable() && !cells.single() && cell_bits + 2 <= 32) {
         const size_t per_cell = n / cells.count() + 1;
         int bits = 1;
-        while (bits < 16 && cell_bits + 2 * (bits + 1) <= 32 && (size_t(1) << (2 * bits)) < 4 * per_cell) ++bits;
+        while (bits < 16 && cell_bits + 2 * (bits + 1) <= 32 && (size_t{1} << (2 * bits)) < 4 * per_cell) ++bits;
         const double top = static_cast<double>((1u << bits) - 1), scale = static_cast<double>(1u << bits);
         ParallelRanges(n, threads, [&](size_t b, size_t e, int) {
             for (size_t i = b; i < e; ++i) {

@@ -34,7 +34,7 @@ template <class Body>
 void ParallelRanges(size_t n, int threads, Body&& body)
 {
     if (threads <= 1 || n < 2) {
-        body(size_t(0), n, 0);
+        body(size_t{0}, n, 0);
         return;
     }
     const size_t chunk = (n + static_cast<size_t>(threads) - 1) / static_cast<size_t>(threads);
