@@ -7,6 +7,7 @@
 #include "zelcommon/geodesy.h"
 #include "zelcommon/geometry.h"
 #include "zelcommon/jpeg.h"
+#include "zelcommon/matching.h"
 #include "zelcommon/matching_files.h"
 #include "zelcommon/object.h"
 #include "zelcommon/orientation.h"
