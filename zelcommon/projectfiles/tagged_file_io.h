@@ -223,6 +223,13 @@ void swap_words(T* values, int64_t count)
 // Names are stored one 32-bit integer per character: the byte plus this offset.
 inline constexpr int32_t kNameOffset = 0x2000;
 
+// n characters of a field as stored: 4 * n bytes at out.
+inline void widen_name(const char* field, size_t n, unsigned char* out)
+{
+    for (size_t i = 0; i < n; ++i)
+        put_number(static_cast<int32_t>(static_cast<unsigned char>(field[i]) + kNameOffset), out + 4 * i);
+}
+
 inline constexpr int32_t kEndTag = 9999;
 // The end tag of a file that has a tagged header but no records (the job file): none is written.
 inline constexpr int32_t kNoEndTag = 0;
@@ -551,10 +558,8 @@ int read_tagged_file(const char* path, const TaggedFormat& format, Handler&& han
 template <typename Body>
 int write_tagged_file(const char* path, const TaggedFormat& format, Body&& body)
 {
-    StreamBuffer buffer(kStreamBuffer);  // fewer, larger writes for large files
-    zelsupport::ReplacingFile out(path);
+    zelsupport::ReplacingFile out(path);  // its stream has a buffer of a megabyte
     if (!out.stream()) return ZEL_CANNOT_CREATE;
-    buffer.attach(out.stream());
     TaggedFile f(out.stream(), ByteOrder::little, TaggedFile::Ownership::borrowed, TaggedFile::OnFailure::keep_open,
                  format.tag_bytes);
     if (f.write_header(format.file_id) != ZEL_OK) return ZEL_WRITE_FAILED;
