@@ -173,6 +173,13 @@ public:
     }
 };
 
+// Field by field: the bytes after a point's id are padding, whatever they hold.
+bool same_point(const Cp_dbl3& a, const Cp_dbl3& b)
+{
+    return a.id == b.id && std::memcmp(&a.x, &b.x, sizeof a.x) == 0 && std::memcmp(&a.y, &b.y, sizeof a.y) == 0 &&
+           std::memcmp(&a.z, &b.z, sizeof a.z) == 0;
+}
+
 void print_ratios(std::map<std::string, double>& t, const char* what, const std::string& prefix, bool write)
 {
     const std::string ours = prefix + (write ? "WriteOurs" : "ReadOurs");
@@ -206,7 +213,7 @@ int main(int argc, char** argv)
     Cp_list_dbl3 back;
     std::vector<Cp_dtri> tri(kTriangles);
     const bool same = pp_read_dbl3_list(file("ours.nod").c_str(), &back) == 1 && back.count == kPoints &&
-                      std::memcmp(&back.points[kPoints - 1], &g_list.points[kPoints - 1], sizeof(Cp_dbl3)) == 0 &&
+                      same_point(back.points[kPoints - 1], g_list.points[kPoints - 1]) &&
                       ReadTriangles(file("ours.tri").c_str(), tri.data(), kTriangles) == 1 &&
                       tri[kTriangles - 1].node3 == g_triangles[kTriangles - 1].node3;
     back.release();

@@ -341,7 +341,7 @@ public:
         }
     }
     // count values into storage that holds them, each also handed to visit(value) as it is
-    // decoded (while it is in registers: a second pass over a large array costs as much).
+    // decoded (while it is in cache: a second pass over a large array costs as much).
     template <WireValue T, typename Visit>
     bool read_visiting(T* dst, int64_t count, Visit&& visit)
     {
@@ -449,11 +449,11 @@ private:
             size_t n = static_cast<size_t>(std::min<int64_t>(count - done, per_chunk));
             if (!read_exact(bytes, n * each)) return false;
             T* out = dst + done;
+            // Decoded in place and visited there: a value decoded field by field into a temporary
+            // and then copied whole stalls on every element (its stores cannot forward to one load).
             for (size_t i = 0; i < n; ++i) {
-                T value;
-                Wire<T>::template get_as<Swap>(value, bytes + i * each);
-                visit(value);
-                out[i] = value;
+                Wire<T>::template get_as<Swap>(out[i], bytes + i * each);
+                visit(static_cast<const T&>(out[i]));
             }
             done += static_cast<int64_t>(n);
         }
