@@ -39,6 +39,9 @@ public:
     FILE* stream() const { return stream_; }
     // Someone else closed the stream (a failed primitive does): the replacement is abandoned.
     void stream_closed() { stream_ = nullptr; }
+    // Hands what was written so far to the disk without waiting for it, so that commit() waits only
+    // for the rest. A long writer calls it now and then; it does nothing until some megabytes are new.
+    void write_behind();
     // Makes the new contents the file's; false leaves the old contents in place.
     bool commit();
     // The errno of the first failure, 0 while there is none.
@@ -48,6 +51,7 @@ private:
     enum class Way { none, temporary, direct, in_place };
 
     static constexpr size_t kStreamBufferBytes = 1 << 20;
+    static constexpr off_t kWriteBehindBytes = 1 << 20;
 
     bool open_stream(int fd);
     bool begin_temporary(bool exists, const struct stat& old, Temporaries temporaries);
@@ -65,6 +69,7 @@ private:
     std::unique_ptr<char[]> buffer_;  // the stream's; outlives it
     FILE* stream_ = nullptr;
     int error_ = 0;
+    off_t written_behind_ = 0;  // the contents up to here are on their way to the disk
 };
 
 // The whole text as the new contents of path, by the rule above. False on any failure, errno set.
