@@ -1,7 +1,8 @@
 // The job file of 10,000 images and 5,000 models, written and read through the library, against
 // fwrite (over the old file, and to a new one) and fread of the same bytes, in the same run; the
 // write also against the durable floor (the same bytes fsynced and renamed into place, as the
-// library's replacement does). Prints the medians and their ratios.
+// library's replacement does) and the same bytes through that replacement. Prints the medians and
+// their ratios.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -86,6 +87,12 @@ void BM_WriteDurableFloor(benchmark::State& state)
         if (!zelbench::durable_fwrite_file(file("peer.job"), g_bytes)) state.SkipWithError("fwrite failed");
 }
 
+void BM_WriteReplacement(benchmark::State& state)
+{
+    for (auto _ : state)
+        if (!zelbench::replacement_fwrite_file(file("peer.job"), g_bytes)) state.SkipWithError("write failed");
+}
+
 void BM_ReadOurs(benchmark::State& state)
 {
     for (auto _ : state) {
@@ -115,6 +122,7 @@ void common(benchmark::internal::Benchmark* b)
 BENCHMARK(BM_WriteFwrite)->Apply(common);
 BENCHMARK(BM_WriteFwriteNew)->Apply(common);
 BENCHMARK(BM_WriteDurableFloor)->Apply(common);
+BENCHMARK(BM_WriteReplacement)->Apply(common);
 BENCHMARK(BM_WriteOurs)->Apply(common);
 BENCHMARK(BM_ReadFread)->Apply(common);
 BENCHMARK(BM_ReadOurs)->Apply(common);
@@ -179,6 +187,8 @@ int main(int argc, char** argv)
             "ours %.2fx the floor\n",
             t["BM_WriteDurableFloor"], t["BM_WriteDurableFloor"] / t["BM_WriteFwrite"],
             t["BM_WriteOurs"] / t["BM_WriteDurableFloor"]);
+        std::printf("         the same bytes through the library's replacement %8.1f ms   ours %.2fx that\n",
+                    t["BM_WriteReplacement"], t["BM_WriteOurs"] / t["BM_WriteReplacement"]);
     }
     if (t.count("BM_ReadOurs") && t.count("BM_ReadFread"))
         std::printf("  read:  ours %8.1f ms   fread  %8.1f ms   ratio %.2fx (target <= 2x)\n", t["BM_ReadOurs"],
