@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "envi_raster.h"
+#include "file_names.h"
 #include "ppt_common.h"
 #include "ppt_pnm.h"
 #include "tiff_writer.h"
@@ -24,15 +25,6 @@ namespace {
 
 int usage_error(const std::string& why) { return zelcli::fail(kProgram, why, zelcli::kExitUsage); }
 int job_error(const std::string& why) { return zelcli::fail(kProgram, why, zelcli::kExitFailure); }
-
-bool ends_with(const std::string& s, const char* tail)
-{
-    const size_t n = std::strlen(tail);
-    if (s.size() < n) return false;
-    for (size_t i = 0; i < n; ++i)
-        if (std::tolower(static_cast<unsigned char>(s[s.size() - n + i])) != tail[i]) return false;
-    return true;
-}
 
 struct Window {
     int col = 0, row = 0, width = 0, height = 0;
@@ -188,9 +180,9 @@ int run_export(const std::vector<std::string>& args)
     std::string why = zelcli::parse_arguments(args, options, "export", &a);
     if (why.empty() && a.positional.size() != 2) why = "export needs IMAGE and OUT.tif or OUT.raw";
     const std::string out = a.positional.size() == 2 ? a.positional[1] : "";
-    const bool tiff = ends_with(out, ".tif") || ends_with(out, ".tiff");
+    const bool tiff = zelgeo::names_tiff(out);
     const bool pnm = is_pnm_path(out);
-    if (why.empty() && !tiff && !pnm && !ends_with(out, ".raw") && !ends_with(out, ".img"))
+    if (why.empty() && !tiff && !pnm && !zelgeo::names_envi_raster(out))
         why = zelcli::quoted(out) +
               " ends in none of .tif, .tiff (GeoTIFF), .raw, .img (ENVI), .pgm, .ppm, .pnm; for other formats "
               "run gdal_translate on one of these";
