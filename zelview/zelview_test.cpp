@@ -7,9 +7,11 @@
 #include <cstdlib>
 #include <string>
 
+#include <random>
 #include "run_program.h"
 #include "test_files.h"
 #include "tiled_image_writer.h"
+#include "view_path.h"
 #include "viewer_window.h"
 
 namespace {
@@ -237,6 +239,41 @@ TEST(ZelviewWindow, ClosingWhileLoadingAndOpeningFailures)
     EXPECT_NE(w.open_image(QString::fromStdString(dir.file("none.pp2")), false), "");
     EXPECT_FALSE(w.view()->has_image());
     EXPECT_TRUE(w.status_text().contains("No image"));
+}
+
+// Damaged images through the whole view path: never a crash, a read outside a buffer or a hang;
+// a file cut inside its blocks still shows its header's views.
+TEST(ZelviewHostile, DamagedImagesThroughTheViewPath)
+{
+    zel_test::TempDir dir;
+    ImageSpec s;
+    s.nbands = 3;
+    const std::string good = dir.file("good.pp2");
+    ASSERT_EQ(tiled_writer::write_image(good, s), 1);
+    EXPECT_EQ(zelview::show_every_code(good, 100, 80), 4);
+    const std::string bytes = zel_test::slurp(good);
+    Cp_blk_access a;
+    ASSERT_EQ(ppt_load_block_access(good.c_str(), &a), 1);
+    const size_t head = static_cast<size_t>(a.block_offset[0][0]);
+    a.release();
+    std::mt19937 gen(2026);
+    const std::string path = dir.file("bad.pp2");
+    for (int k = 0; k < 120; ++k) {
+        std::string bad = bytes;
+        const int flips = 1 + static_cast<int>(gen() % 4);
+        for (int f = 0; f < flips; ++f) bad[gen() % head] = static_cast<char>(gen() % 3 == 0 ? 0xFF : gen());
+        std::FILE* out = std::fopen(path.c_str(), "wb");
+        std::fwrite(bad.data(), 1, bad.size(), out);
+        std::fclose(out);
+        zelview::show_every_code(path, 100, 80);
+    }
+    for (int k = 0; k < 12; ++k) {
+        const size_t cut = head + gen() % (bytes.size() - head);
+        std::FILE* out = std::fopen(path.c_str(), "wb");
+        std::fwrite(bytes.data(), 1, cut, out);
+        std::fclose(out);
+        EXPECT_EQ(zelview::show_every_code(path, 100, 80), 4) << cut;
+    }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "raster/picture_writer.h"
+#include "raster/pixel_copy.h"
 #include "zelcommon/language.h"
 #include "zelcommon/strings_matrix.h"
 #include "zelwincommon/raster_plot.h"
@@ -461,7 +462,8 @@ int C_scroll_ctrl::func_plot_nm_buffer95(int row, int column, unsigned char* blo
                                          bits + static_cast<size_t>(y) * block_bitmap->WidthBytes());
     }
     std::lock_guard<std::mutex> lock(mosaic_lock);
-    if (mosaic_dc) mosaic_dc->BitBlt(kBlock * column, kBlock * row, kBlock, kBlock, block_dc, 0, 0, SRCCOPY);
+    if (mosaic_dc)
+        zelwin::internal::blit_copy(mosaic_dc, kBlock * column, kBlock * row, kBlock, kBlock, block_dc, 0, 0);
     return 1;
 }
 
@@ -509,7 +511,7 @@ void C_scroll_ctrl::func_refresh_block_image(CDC* target, int width, int height)
     const bool inside = src_x >= 0 && src_y >= 0 && src_x + width <= mosaic_bitmap->Width() &&
                         src_y + height <= mosaic_bitmap->Height();
     if (!inside) target->FillSolidRect(0, 0, width, height, RGB(1, 1, 1));
-    target->BitBlt(0, 0, width, height, mosaic_dc, src_x, src_y, SRCCOPY);
+    zelwin::internal::blit_copy(target, 0, 0, width, height, mosaic_dc, src_x, src_y);
 }
 
 bool C_scroll_ctrl::func_begin_loading()
