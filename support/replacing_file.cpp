@@ -285,7 +285,7 @@ bool ReplacingFile::open_stream(int fd)
 
 void ReplacingFile::write_behind()
 {
-    if (!stream_ || way_ == Way::direct) return;
+    if (!stream_ || way_ == Way::direct || !synced_) return;  // a remakeable file is not waited for
     const off_t at = ::ftello(stream_);
     if (at < written_behind_ + kWriteBehindBytes) return;
     // A failed flush stays on the stream for commit() to report.
@@ -364,7 +364,7 @@ bool ReplacingFile::commit()
     bool ok = std::fflush(stream_) == 0 && !std::ferror(stream_);
     if (!ok && errno == 0) errno = EIO;
     // The contents reach the disk before the name does.
-    ok = ok && sync_written(fd, way_ != Way::direct);
+    ok = ok && (!synced_ || sync_written(fd, way_ != Way::direct));
     if (ok && way_ == Way::temporary) ok = link_in();
     if (ok && way_ == Way::in_place) ok = finish_in_place();
     if (!ok) {
@@ -376,18 +376,27 @@ bool ReplacingFile::commit()
     way_ = Way::none;
     ok = std::fclose(stream_) == 0;
     stream_ = nullptr;
-    if (ok && way != Way::direct) ok = sync_directory(directory_of(target_));
+    if (ok && way != Way::direct && synced_) ok = sync_directory(directory_of(target_));
     if (!ok) fail(errno);
     return ok;
 }
 
-bool write_file_atomically(const std::string& path, std::string_view text)
+namespace {
+
+bool write_whole(const std::string& path, std::string_view text, bool synced)
 {
     ReplacingFile out(path.c_str());
     if (!out.stream()) return false;
+    if (!synced) out.skip_disk_sync();
     if (std::fwrite(text.data(), 1, text.size(), out.stream()) != text.size()) return false;
     return out.commit();
 }
+
+}  // namespace
+
+bool write_file_atomically(const std::string& path, std::string_view text) { return write_whole(path, text, true); }
+
+bool write_remakeable_file(const std::string& path, std::string_view text) { return write_whole(path, text, false); }
 
 std::string describe_write_failure(const std::string& path, int err)
 {

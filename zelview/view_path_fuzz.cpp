@@ -1,5 +1,5 @@
 // Any bytes as a tiled image, shown at every zoom code it offers through the viewer's scroll path.
-// Build and run with: ZEL_FUZZ_GUI=ON scripts/fuzz view_path_fuzz SECONDS
+// Build and run with: scripts/fuzz view_path_fuzz SECONDS
 #include <unistd.h>
 #include <cstdint>
 #include <cstdio>

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <ostream>
 
-#include "runtime/scoped_env.h"
+#include "scoped_env.h"
 #include "zelcommon/language.h"
 
 using zeltest::ScopedEnv;

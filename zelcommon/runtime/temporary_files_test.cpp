@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "runtime/scoped_env.h"
+#include "scoped_env.h"
 #include "test_files.h"
 #include "zelcommon/files.h"
 #include "zelcommon/language.h"

@@ -35,4 +35,17 @@ void encode_little(T value, unsigned char* bytes)
     for (size_t i = 0; i < sizeof(T); ++i) bytes[i] = static_cast<unsigned char>(u >> (8 * i));
 }
 
+// Either order, for formats that are written in the order they announce (TIFF).
+template <typename T>
+void encode(T value, unsigned char* bytes, ByteOrder order)
+{
+    encode_little(value, bytes);
+    if (order == ByteOrder::big)
+        for (size_t i = 0; i < sizeof(T) / 2; ++i) {
+            const unsigned char b = bytes[i];
+            bytes[i] = bytes[sizeof(T) - 1 - i];
+            bytes[sizeof(T) - 1 - i] = b;
+        }
+}
+
 }  // namespace zelsupport

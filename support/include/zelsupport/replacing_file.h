@@ -42,6 +42,9 @@ public:
     // Hands what was written so far to the disk without waiting for it, so that commit() waits only
     // for the rest. A long writer calls it now and then; it does nothing until some megabytes are new.
     void write_behind();
+    // A file that can be made again (a cache) need not reach the disk before its name: commit() then
+    // does not wait for the disk, and a power cut may leave it empty or cut, never another's bytes.
+    void skip_disk_sync() { synced_ = false; }
     // Makes the new contents the file's; false leaves the old contents in place.
     bool commit();
     // The errno of the first failure, 0 while there is none.
@@ -70,10 +73,13 @@ private:
     FILE* stream_ = nullptr;
     int error_ = 0;
     off_t written_behind_ = 0;  // the contents up to here are on their way to the disk
+    bool synced_ = true;
 };
 
 // The whole text as the new contents of path, by the rule above. False on any failure, errno set.
 bool write_file_atomically(const std::string& path, std::string_view text);
+// The same for a file that can be made again (see skip_disk_sync).
+bool write_remakeable_file(const std::string& path, std::string_view text);
 
 // Why path could not be written, for a message: "it is read-only", "folder 'd' does not take new
 // files (Permission denied)", or the system's text for err.

@@ -2,11 +2,13 @@
 // Everything the core library exports.
 #include "zelcommon/control_point_map.h"
 #include "zelcommon/control_points.h"
+#include "zelcommon/dtm.h"
 #include "zelcommon/dxf.h"
 #include "zelcommon/edit_environment.h"
 #include "zelcommon/geodesy.h"
 #include "zelcommon/geometry.h"
 #include "zelcommon/jpeg.h"
+#include "zelcommon/layer_definitions.h"
 #include "zelcommon/matching_files.h"
 #include "zelcommon/object.h"
 #include "zelcommon/orientation.h"

@@ -12,5 +12,8 @@
 #include "zelwincommon/registry.h"
 #include "zelwincommon/scroll_ctrl.h"
 #include "zelwincommon/symbols.h"
+#include "zelwincommon/terrain_mesh.h"
+#include "zelwincommon/tiff.h"
+#include "zelwincommon/vector_annotations.h"
 #include "zelwincommon/window.h"
 #include "zelwincommon/winutil.h"
