@@ -53,8 +53,8 @@ const CommandRule* RuleFor(const char* name)
 bool ParseSize(const std::string& s, int* w, int* h)
 {
     const size_t x = s.find('x');
-    return x != std::string::npos && zelcli::parse_integer(std::string_view(s).substr(0, x), 16, 8192, w) &&
-           zelcli::parse_integer(std::string_view(s).substr(x + 1), 16, 8192, h);
+    return x != std::string::npos && zelcli::parse_integer(std::string_view{s}.substr(0, x), 16, 8192, w) &&
+           zelcli::parse_integer(std::string_view{s}.substr(x + 1), 16, 8192, h);
 }
 
 // An angle in degrees within lo ... hi.

@@ -171,7 +171,8 @@ TEST_F(SceneTest, FacetsAreLitInColourMapColoursOnWhite)
         bool found = false;
         for (int z = 0; z < map.iGetSize() && !found; ++z) {
             const COLORREF c = map.GetColor(z);
-            const double rgb[3] = {double(GetRValue(c)), double(GetGValue(c)), double(GetBValue(c))};
+            const double rgb[3] = {static_cast<double>(GetRValue(c)), static_cast<double>(GetGValue(c)),
+                                   static_cast<double>(GetBValue(c))};
             for (double k = 0.1; k <= 2.5 && !found; k += 0.02) {
                 bool near = true;
                 for (int ch = 0; ch < 3 && near; ++ch) near = std::abs(std::min(255.0, k * rgb[ch]) - px[ch]) <= 10.0;

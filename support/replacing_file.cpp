@@ -283,6 +283,17 @@ bool ReplacingFile::open_stream(int fd)
     return true;
 }
 
+void ReplacingFile::write_behind()
+{
+    if (!stream_ || way_ == Way::direct) return;
+    const off_t at = ::ftello(stream_);
+    if (at < written_behind_ + kWriteBehindBytes) return;
+    // A failed flush stays on the stream for commit() to report.
+    if (std::fflush(stream_) != 0) return;
+    (void)::sync_file_range(::fileno(stream_), written_behind_, at - written_behind_, SYNC_FILE_RANGE_WRITE);
+    written_behind_ = at;
+}
+
 void ReplacingFile::fail(int err)
 {
     if (error_ == 0) error_ = err ? err : EIO;

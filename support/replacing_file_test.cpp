@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <set>
@@ -160,6 +161,32 @@ TEST_P(Replacing, APipeIsWrittenNotReplaced)
     reader.join();
     EXPECT_EQ(got, "through the pipe\n");
     EXPECT_TRUE(S_ISFIFO(mode_of(fifo)));
+}
+
+// Writing behind hands the temporary file to the disk early; it must not make it the target's
+// before commit, nor lose or reorder what follows it in the stream's buffer.
+TEST_P(Replacing, WritingBehindKeepsTheOldFileUntilCommitAndTheNewOneWhole)
+{
+    const std::string target = tmp_.write("big.bin", "old\n");
+    std::string text;
+    for (int i = 0; text.size() < (3u << 20) + 12345; ++i) text += std::to_string(i) + ',';
+    auto write = [&](bool commit) {
+        ReplacingFile out(target.c_str(), GetParam());
+        ASSERT_TRUE(out.stream());
+        for (size_t at = 0; at < text.size(); at += 100000) {
+            const size_t n = std::min<size_t>(100000, text.size() - at);
+            ASSERT_EQ(std::fwrite(text.data() + at, 1, n, out.stream()), n);
+            out.write_behind();
+            if (!commit) EXPECT_EQ(zel_test::slurp(target), "old\n");
+        }
+        if (commit) ASSERT_TRUE(out.commit());
+    };
+    write(false);
+    EXPECT_EQ(zel_test::slurp(target), "old\n");
+    EXPECT_EQ(names(), (std::set<std::string>{"big.bin"}));
+    write(true);
+    EXPECT_EQ(zel_test::slurp(target), text);
+    EXPECT_EQ(names(), (std::set<std::string>{"big.bin"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Temporaries, Replacing,

@@ -89,7 +89,7 @@ public:
     std::string_view line(size_t i) const
     {
         const size_t b = i ? ends_[i - 1] : 0;
-        return std::string_view(text_).substr(b, ends_[i] - b);
+        return std::string_view{text_}.substr(b, ends_[i] - b);
     }
     double x(size_t i) const { return v_[i * width_]; }
     double y(size_t i) const { return v_[i * width_ + 1]; }

@@ -110,7 +110,7 @@ TEST(DatumShift, RowWithoutValuesOrOutsideTheTableFailsAndLeavesOutputs)
 // A pole has no longitude, and near one the first-order shift of the longitude is no small angle.
 TEST(DatumShift, PolesAndWhatIsNoLatitudeFailAndLeaveOutputs)
 {
-    for (double lat : {90.0, -90.0, 89.9, 90.5, double(NAN)}) {
+    for (double lat : {90.0, -90.0, 89.9, 90.5, static_cast<double>(NAN)}) {
         double out[3] = {1, 2, 3};
         EXPECT_EQ(zel_datum_to_wgs84(lat, 0, 0, ZEL_DATUM_TOKYO_MEAN, &out[0], &out[1], &out[2]), 0) << lat;
         EXPECT_EQ(zel_wgs84_to_datum(lat, 0, 0, ZEL_DATUM_TOKYO_MEAN, &out[0], &out[1], &out[2]), 0) << lat;

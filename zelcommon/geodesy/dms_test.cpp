@@ -34,7 +34,7 @@ TEST(Dms, SplitsAndJoins)
 TEST(Dms, WholeSecondsSplitExactlyAtEveryMinute)
 {
     for (int t = -648000; t <= 648000; t += 60) {
-        Cp_dms a{double(t)};
+        Cp_dms a{static_cast<double>(t)};
         ASSERT_EQ(a.seconds, 0.0) << t;
         ASSERT_EQ(a.to_second(), double(t));
         ASSERT_LT(std::abs(a.minutes), 60);
@@ -139,7 +139,7 @@ namespace {
 // Values with no parts to split end up in the seconds, with no undefined conversion.
 TEST(Dms, NonFiniteAndHugeValuesStayInTheSeconds)
 {
-    for (double v : {double(NAN), double(INFINITY), -1e300}) {
+    for (double v : {static_cast<double>(NAN), static_cast<double>(INFINITY), -1e300}) {
         Cp_dms a(v);
         EXPECT_EQ(a.degrees, 0);
         EXPECT_EQ(a.minutes, 0);

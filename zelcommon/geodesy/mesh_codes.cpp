@@ -17,7 +17,7 @@ constexpr int kMaxQq = 79;          // below 180 degrees of longitude
 // The grid covers latitudes 0 .. 90 and longitudes 100 .. 180 (qq = 0 .. 79).
 bool in_grid(double lat_s, double lon_s)
 {
-    return lat_s >= 0.0 && lat_s < (kMaxPp + 1) * double(kPrimaryLat) && lon_s >= 100.0 * kPrimaryLon &&
+    return lat_s >= 0.0 && lat_s < (kMaxPp + 1) * static_cast<double>(kPrimaryLat) && lon_s >= 100.0 * kPrimaryLon &&
            lon_s < (100.0 + kMaxQq + 1) * kPrimaryLon;
 }
 
@@ -27,8 +27,8 @@ int cells_below(double value, double base, int unit, int limit)
     int k = static_cast<int>(std::floor((value - base) / unit));
     if (k < 0) k = 0;
     if (k > limit) k = limit;
-    while (k > 0 && base + double(k) * unit > value) --k;
-    while (k < limit && base + double(k + 1) * unit <= value) ++k;
+    while (k > 0 && base + static_cast<double>(k) * unit > value) --k;
+    while (k < limit && base + static_cast<double>(k + 1) * unit <= value) ++k;
     return k;
 }
 
@@ -60,8 +60,8 @@ int cell_code(const Cell& c) { return c.pp * 10000 + c.qq * 100 + c.r * 10 + c.s
 void set_corner(Cp_blcoo* p, long lat_s, long lon_s, const char* name)
 {
     p->set(0, name, 0, 0, 0.0, 0, 0, 0.0, 0.0);
-    p->latitude.from_second(double(lat_s));
-    p->longitude.from_second(double(lon_s));
+    p->latitude.from_second(static_cast<double>(lat_s));
+    p->longitude.from_second(static_cast<double>(lon_s));
 }
 
 // Keypad directions seen from the north: rows +1 for 1..3, -1 for 6..8; columns -1 for
@@ -98,7 +98,7 @@ Cp_blcoo Cp_blcoo::itiji_mesh_base() const
     if (!in_grid(lat_s, lon_s)) return base;  // cleared: code -1
     int pp = cells_below(lat_s, 0.0, kPrimaryLat, kMaxPp);
     int deg = cells_below(lon_s, 0.0, kPrimaryLon, 100 + kMaxQq);
-    set_corner(&base, long(pp) * kPrimaryLat, long(deg) * kPrimaryLon, "NIL");
+    set_corner(&base, static_cast<long>(pp) * kPrimaryLat, static_cast<long>(deg) * kPrimaryLon, "NIL");
     return base;
 }
 
@@ -114,14 +114,16 @@ int Cp_blcoo::itiji_mesh_name() const
 bool Cp_blcoo::from_itiji_mesh(int code_)
 {
     if (!valid_primary(code_)) return false;
-    set_corner(this, long(code_ / 100) * kPrimaryLat, long(code_ % 100 + 100) * kPrimaryLon, "");
+    set_corner(this, static_cast<long>(code_ / 100) * kPrimaryLat, static_cast<long>(code_ % 100 + 100) * kPrimaryLon,
+               "");
     return true;
 }
 
 bool Cp_blcoo::from_itiji_mesh_ur(int code_)
 {
     if (!valid_primary(code_)) return false;
-    set_corner(this, long(code_ / 100 + 1) * kPrimaryLat, long(code_ % 100 + 101) * kPrimaryLon, "");
+    set_corner(this, static_cast<long>(code_ / 100 + 1) * kPrimaryLat,
+               static_cast<long>(code_ % 100 + 101) * kPrimaryLon, "");
     return true;
 }
 
@@ -161,7 +163,8 @@ int Cp_blcoo::iNijiMesh25Name() const
 {
     int primary = itiji_mesh_name();
     if (primary < 0) return -1;
-    double lat_base = double(primary / 100) * kPrimaryLat, lon_base = double(primary % 100 + 100) * kPrimaryLon;
+    double lat_base = static_cast<double>(primary / 100) * kPrimaryLat,
+           lon_base = static_cast<double>(primary % 100 + 100) * kPrimaryLon;
     int r = cells_below(latitude.to_second(), lat_base, kSecondaryLat, 7);
     int s = cells_below(longitude.to_second(), lon_base, kSecondaryLon, 7);
     return primary * 100 + r * 10 + s;
@@ -171,8 +174,8 @@ bool Cp_blcoo::NijiMeshOrigin(int code_)
 {
     Cell c;
     if (!split_secondary(code_, 1, &c)) return false;
-    set_corner(this, long(c.pp) * kPrimaryLat + c.r * kSecondaryLat,
-               long(c.qq + 100) * kPrimaryLon + c.s * kSecondaryLon, "");
+    set_corner(this, static_cast<long>(c.pp) * kPrimaryLat + c.r * kSecondaryLat,
+               static_cast<long>(c.qq + 100) * kPrimaryLon + c.s * kSecondaryLon, "");
     return true;
 }
 
@@ -180,8 +183,8 @@ bool Cp_blcoo::NijiMeshNECorner(int code_)
 {
     Cell c;
     if (!split_secondary(code_, 1, &c)) return false;
-    set_corner(this, long(c.pp) * kPrimaryLat + (c.r + 1) * kSecondaryLat,
-               long(c.qq + 100) * kPrimaryLon + (c.s + 1) * kSecondaryLon, "");
+    set_corner(this, static_cast<long>(c.pp) * kPrimaryLat + (c.r + 1) * kSecondaryLat,
+               static_cast<long>(c.qq + 100) * kPrimaryLon + (c.s + 1) * kSecondaryLon, "");
     return true;
 }
 
@@ -217,8 +220,8 @@ bool niji_mesh_yosumi(int code, Cp_blcoo* corners)
 {
     Cell c;
     if (!split_secondary(code, 1, &c)) return false;
-    long south = long(c.pp) * kPrimaryLat + c.r * kSecondaryLat, north = south + kSecondaryLat;
-    long west = long(c.qq + 100) * kPrimaryLon + c.s * kSecondaryLon, east = west + kSecondaryLon;
+    long south = static_cast<long>(c.pp) * kPrimaryLat + c.r * kSecondaryLat, north = south + kSecondaryLat;
+    long west = static_cast<long>(c.qq + 100) * kPrimaryLon + c.s * kSecondaryLon, east = west + kSecondaryLon;
     set_corner(&corners[0], south, west, "");
     set_corner(&corners[1], north, west, "");
     set_corner(&corners[2], north, east, "");
@@ -256,7 +259,8 @@ int Cp_blcoo::iNijiMesh50Name() const
 {
     int primary = itiji_mesh_name();
     if (primary < 0) return -1;
-    double lat_base = double(primary / 100) * kPrimaryLat, lon_base = double(primary % 100 + 100) * kPrimaryLon;
+    double lat_base = static_cast<double>(primary / 100) * kPrimaryLat,
+           lon_base = static_cast<double>(primary % 100 + 100) * kPrimaryLon;
     int i = cells_below(latitude.to_second(), lat_base, 2 * kSecondaryLat, 3);
     int j = cells_below(longitude.to_second(), lon_base, 2 * kSecondaryLon, 3);
     return (j + i * 10 + primary * 50) * 2;
@@ -266,8 +270,8 @@ bool Cp_blcoo::NijiMesh50Origin(int code_)
 {
     Cell c;
     if (!split_secondary(code_, 2, &c)) return false;
-    set_corner(this, long(c.pp) * kPrimaryLat + c.r * kSecondaryLat,
-               long(c.qq + 100) * kPrimaryLon + c.s * kSecondaryLon, "");
+    set_corner(this, static_cast<long>(c.pp) * kPrimaryLat + c.r * kSecondaryLat,
+               static_cast<long>(c.qq + 100) * kPrimaryLon + c.s * kSecondaryLon, "");
     return true;
 }
 
@@ -275,8 +279,8 @@ bool Cp_blcoo::NijiMesh50NECorner(int code_)
 {
     Cell c;
     if (!split_secondary(code_, 2, &c)) return false;
-    set_corner(this, long(c.pp) * kPrimaryLat + (c.r + 2) * kSecondaryLat,
-               long(c.qq + 100) * kPrimaryLon + (c.s + 2) * kSecondaryLon, "");
+    set_corner(this, static_cast<long>(c.pp) * kPrimaryLat + (c.r + 2) * kSecondaryLat,
+               static_cast<long>(c.qq + 100) * kPrimaryLon + (c.s + 2) * kSecondaryLon, "");
     return true;
 }
 

@@ -184,7 +184,7 @@ TEST(PlaneRectangular, NonFiniteInputFailsAndLeavesThePoint)
     Cp_blcoo p(0, "P", 36, 0, 0.0, 139, 50, 0.0, 0.0);
     EXPECT_FALSE(p.from_sokuryo(9, Cp_dbl2(0, NAN, 0.0)));
     EXPECT_EQ(p.latitude.degrees, 36);
-    Cp_blcoo q(double(NAN), 139.0, 0.0);
+    Cp_blcoo q(static_cast<double>(NAN), 139.0, 0.0);
     EXPECT_EQ(q.to_sokuryo(9).id, -1);
 }
 

@@ -137,7 +137,7 @@ TEST(Utm, LatitudeEdgesAreThoseOfThePointAsGiven)
 
 TEST(Utm, OutsideTheDomainFailsAndLeavesThePoint)
 {
-    for (double lat : {84.0, 85.0, -80.5, double(NAN)}) {
+    for (double lat : {84.0, 85.0, -80.5, static_cast<double>(NAN)}) {
         Cp_blcoo p(lat, 139.0, 0.0);
         Cp_dbl2 en = p.to_utm(139);
         EXPECT_EQ(en.id, -1) << lat;

@@ -105,6 +105,8 @@ short CJpegImage::sSaveAsJpg(const char* path)
     const uint8_t* top = m_pPixels + static_cast<ptrdiff_t>(height - 1) * row_bytes;
     zelsupport::ReplacingFile file(path);
     if (!file.stream()) return 0;
-    if (!internal::write_bgr_jpeg(file.stream(), top, -row_bytes, width, height)) return 0;
+    // The file goes to the disk while the rest is compressed: commit() then waits for little.
+    if (!internal::write_bgr_jpeg(file.stream(), top, -row_bytes, width, height, [&file] { file.write_behind(); }))
+        return 0;
     return file.commit() ? 1 : 0;
 }

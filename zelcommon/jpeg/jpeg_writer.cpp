@@ -26,7 +26,8 @@ constexpr JDIMENSION kRowsPerCall = 64;
 
 }  // namespace
 
-bool write_bgr_jpeg(std::FILE* out, const uint8_t* top, ptrdiff_t stride, int width, int height)
+bool write_bgr_jpeg(std::FILE* out, const uint8_t* top, ptrdiff_t stride, int width, int height,
+                    const std::function<void()>& after_rows)
 {
     jpeg_compress_struct cinfo{};
     ErrorTrap trap{};
@@ -58,6 +59,7 @@ bool write_bgr_jpeg(std::FILE* out, const uint8_t* top, ptrdiff_t stride, int wi
             // libjpeg reads its input rows and never writes them.
             rows[n] = const_cast<JSAMPROW>(top + static_cast<ptrdiff_t>(cinfo.next_scanline + n) * stride);
         jpeg_write_scanlines(&cinfo, rows, n);
+        if (after_rows) after_rows();
     }
     jpeg_finish_compress(&cinfo);
     jpeg_destroy_compress(&cinfo);

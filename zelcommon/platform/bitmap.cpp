@@ -13,7 +13,7 @@ constexpr int64_t kMaxBitmapBytes = 1LL << 31;
 
 uint16_t zel_pack_555(COLORREF c)
 {
-    return (uint16_t)(((GetRValue(c) >> 3) << 10) | ((GetGValue(c) >> 3) << 5) | (GetBValue(c) >> 3));
+    return static_cast<uint16_t>(((GetRValue(c) >> 3) << 10) | ((GetGValue(c) >> 3) << 5) | (GetBValue(c) >> 3));
 }
 
 COLORREF zel_unpack_555(uint16_t v)
@@ -58,19 +58,19 @@ void CBitmap::ClearBits()
 int CBitmap::CreateBitmap(int width, int height, unsigned planes, unsigned bitsPerPixel, const void* bits)
 {
     if (planes != 1 || !supported_depth(bitsPerPixel) || width <= 0 || height <= 0) return 0;
-    int64_t bytes = (int64_t)width * height * (bitsPerPixel / 8);
+    int64_t bytes = static_cast<int64_t>(width) * height * (bitsPerPixel / 8);
     if (bytes >= kMaxBitmapBytes) return 0;
     // A bitmap made anew while selected stays selected: the device reads it through the object.
     ClearBits();
     try {
-        m_bits.assign((size_t)bytes, 0);
+        m_bits.assign(static_cast<size_t>(bytes), 0);
     } catch (const std::bad_alloc&) {
         return 0;
     }
-    if (bits) std::memcpy(m_bits.data(), bits, (size_t)bytes);
+    if (bits) std::memcpy(m_bits.data(), bits, static_cast<size_t>(bytes));
     m_width = width;
     m_height = height;
-    m_bpp = (int)bitsPerPixel;
+    m_bpp = static_cast<int>(bitsPerPixel);
     m_created = true;
     return 1;
 }
@@ -84,7 +84,7 @@ int CBitmap::CreateBitmapIndirect(const BITMAP* bm)
 int CBitmap::CreateCompatibleBitmap(const ZelBitmapHost* device, int width, int height)
 {
     if (!device) return 0;
-    return CreateBitmap(width, height, 1, (unsigned)device->CompatibleBitsPerPixel(), nullptr);
+    return CreateBitmap(width, height, 1, static_cast<unsigned>(device->CompatibleBitsPerPixel()), nullptr);
 }
 
 int CBitmap::DeleteObject()
@@ -102,14 +102,14 @@ int CBitmap::GetBitmap(BITMAP* bm) const
     bm->bmHeight = m_height;
     bm->bmWidthBytes = WidthBytes();
     bm->bmPlanes = 1;
-    bm->bmBitsPixel = (uint16_t)m_bpp;
+    bm->bmBitsPixel = static_cast<uint16_t>(m_bpp);
     bm->bmBits = nullptr;  // a device-dependent bitmap does not show its bits
-    return (int)sizeof(BITMAP);
+    return static_cast<int>(sizeof(BITMAP));
 }
 
 int CBitmap::GetObject(int count, void* buffer) const
 {
-    if (!buffer || count < (int)sizeof(BITMAP)) return 0;
+    if (!buffer || count < static_cast<int>(sizeof(BITMAP))) return 0;
     return GetBitmap(static_cast<BITMAP*>(buffer));
 }
 
@@ -134,19 +134,19 @@ void CBitmap::EncodePixel(COLORREF c, uint8_t* out) const
     switch (m_bpp) {
         case 16: {
             uint16_t v = zel_pack_555(c);
-            out[0] = (uint8_t)(v & 0xFF);
-            out[1] = (uint8_t)(v >> 8);
+            out[0] = static_cast<uint8_t>(v & 0xFF);
+            out[1] = static_cast<uint8_t>(v >> 8);
             break;
         }
         case 24:
-            out[0] = (uint8_t)GetBValue(c);
-            out[1] = (uint8_t)GetGValue(c);
-            out[2] = (uint8_t)GetRValue(c);
+            out[0] = static_cast<uint8_t>(GetBValue(c));
+            out[1] = static_cast<uint8_t>(GetGValue(c));
+            out[2] = static_cast<uint8_t>(GetRValue(c));
             break;
         case 32:
-            out[0] = (uint8_t)GetBValue(c);
-            out[1] = (uint8_t)GetGValue(c);
-            out[2] = (uint8_t)GetRValue(c);
+            out[0] = static_cast<uint8_t>(GetBValue(c));
+            out[1] = static_cast<uint8_t>(GetGValue(c));
+            out[2] = static_cast<uint8_t>(GetRValue(c));
             out[3] = 0;
             break;
         default:
@@ -158,7 +158,7 @@ COLORREF CBitmap::DecodePixel(const uint8_t* in) const
 {
     switch (m_bpp) {
         case 16:
-            return zel_unpack_555((uint16_t)(in[0] | (in[1] << 8)));
+            return zel_unpack_555(static_cast<uint16_t>(in[0] | (in[1] << 8)));
         case 24:
         case 32:
             return RGB(in[2], in[1], in[0]);
@@ -170,11 +170,11 @@ COLORREF CBitmap::DecodePixel(const uint8_t* in) const
 COLORREF CBitmap::GetPixelColor(int x, int y) const
 {
     if (!m_created || x < 0 || y < 0 || x >= m_width || y >= m_height) return CLR_INVALID;
-    return DecodePixel(m_bits.data() + ((size_t)y * m_width + x) * (size_t)BytesPerPixel());
+    return DecodePixel(m_bits.data() + (static_cast<size_t>(y) * m_width + x) * static_cast<size_t>(BytesPerPixel()));
 }
 
 void CBitmap::SetPixelColor(int x, int y, COLORREF c)
 {
     if (!m_created || x < 0 || y < 0 || x >= m_width || y >= m_height) return;
-    EncodePixel(c, m_bits.data() + ((size_t)y * m_width + x) * (size_t)BytesPerPixel());
+    EncodePixel(c, m_bits.data() + (static_cast<size_t>(y) * m_width + x) * static_cast<size_t>(BytesPerPixel()));
 }

@@ -38,7 +38,7 @@ const COLORREF kPalette3[9] = {RGB(127, 255, 127), RGB(127, 223, 159), RGB(127, 
 unsigned low8(double v)
 {
     if (!(std::fabs(v) < 9.0e18)) return 0;
-    return (unsigned)((uint64_t)(int64_t)v & 0xFFu);
+    return static_cast<unsigned>(static_cast<uint64_t>(static_cast<int64_t>(v)) & 0xFFu);
 }
 
 template <typename T>
@@ -59,8 +59,9 @@ bool starts_with(const char* s, const char* prefix) { return std::strncmp(s, pre
 
 COLORREF colour_from_fields(char* r, char* g, char* b)
 {
-    return RGB((unsigned)zelsupport::c_atoi(r) & 0xFFu, (unsigned)zelsupport::c_atoi(g) & 0xFFu,
-               (unsigned)zelsupport::c_atoi(b) & 0xFFu);
+    return RGB(static_cast<unsigned>(zelsupport::c_atoi(r)) & 0xFFu,
+               static_cast<unsigned>(zelsupport::c_atoi(g)) & 0xFFu,
+               static_cast<unsigned>(zelsupport::c_atoi(b)) & 0xFFu);
 }
 
 }  // namespace
@@ -199,8 +200,10 @@ void CDT_ColorMap::Setup()
         const COLORREF lo = m_pColors[i - 1], up = m_pColors[i];
         double* intercepts[3] = {m_pRedA, m_pGreenA, m_pBlueA};
         double* slopes[3] = {m_pRedB, m_pGreenB, m_pBlueB};
-        const double L[3] = {(double)GetRValue(lo), (double)GetGValue(lo), (double)GetBValue(lo)};
-        const double U[3] = {(double)GetRValue(up), (double)GetGValue(up), (double)GetBValue(up)};
+        const double L[3] = {static_cast<double>(GetRValue(lo)), static_cast<double>(GetGValue(lo)),
+                             static_cast<double>(GetBValue(lo))};
+        const double U[3] = {static_cast<double>(GetRValue(up)), static_cast<double>(GetGValue(up)),
+                             static_cast<double>(GetBValue(up))};
         for (int c = 0; c < 3; ++c) {
             if (b1 != b0) {
                 double k = 1.0 / (b1 - b0);
@@ -265,9 +268,9 @@ void CDT_ColorMap::GetColor(double z, float rgb[3]) const
 {
     const COLORREF c = GetColor(z);
     const float k = 1.0f / 255.0f;
-    rgb[0] = (float)GetRValue(c) * k;
-    rgb[1] = (float)GetGValue(c) * k;
-    rgb[2] = (float)GetBValue(c) * k;
+    rgb[0] = static_cast<float>(GetRValue(c)) * k;
+    rgb[1] = static_cast<float>(GetGValue(c)) * k;
+    rgb[2] = static_cast<float>(GetBValue(c)) * k;
 }
 
 void CDT_ColorMap::GetColor(double z, double rgb[3]) const
@@ -341,10 +344,10 @@ short CDT_ColorMap::sLoad(const char* path)
     bool rejected = false;
     char line[256];
     while (true) {
-        clear_strings(line, (int)sizeof line);
+        clear_strings(line, static_cast<int>(sizeof line));
         if (!std::fgets(line, sizeof line, fp)) break;
         if (line[0] == '#') continue;
-        str_upper(line, (int)sizeof line);
+        str_upper(line, static_cast<int>(sizeof line));
         enum { kZones, kBack, kSea, kColor, kZone, kNone } kind = kNone;
         if (starts_with(line, "ZONES"))
             kind = kZones;

@@ -3,9 +3,9 @@
 
 namespace {
 
-int scaled(int value, double factor) { return (int)(value * factor + 0.5); }
+int scaled(int value, double factor) { return static_cast<int>(value * factor + 0.5); }
 
-unsigned byte_of(int v) { return (unsigned)v & 0xFFu; }
+unsigned byte_of(int v) { return static_cast<unsigned>(v) & 0xFFu; }
 
 }  // namespace
 
@@ -62,9 +62,9 @@ void Cpp_pnt_symbol::func_scale_pnt(const Cpp_pnt_symbol* other, double factor)
 
 void Cpp_pnt_symbol::func_save_profile(const char* section) const
 {
-    ZelWriteProfileInt(section, "Point Red", (int)GetRValue(m_color));
-    ZelWriteProfileInt(section, "Point Green", (int)GetGValue(m_color));
-    ZelWriteProfileInt(section, "Point Blue", (int)GetBValue(m_color));
+    ZelWriteProfileInt(section, "Point Red", static_cast<int>(GetRValue(m_color)));
+    ZelWriteProfileInt(section, "Point Green", static_cast<int>(GetGValue(m_color)));
+    ZelWriteProfileInt(section, "Point Blue", static_cast<int>(GetBValue(m_color)));
     ZelWriteProfileInt(section, "Point Size", m_size);
     ZelWriteProfileInt(section, "Point Thick", m_thick);
     ZelWriteProfileInt(section, "Point Symbol", m_symbol);
@@ -72,9 +72,9 @@ void Cpp_pnt_symbol::func_save_profile(const char* section) const
 
 void Cpp_pnt_symbol::func_load_profile(const char* section)
 {
-    int r = ZelGetProfileInt(section, "Point Red", (int)GetRValue(m_color));
-    int g = ZelGetProfileInt(section, "Point Green", (int)GetGValue(m_color));
-    int b = ZelGetProfileInt(section, "Point Blue", (int)GetBValue(m_color));
+    int r = ZelGetProfileInt(section, "Point Red", static_cast<int>(GetRValue(m_color)));
+    int g = ZelGetProfileInt(section, "Point Green", static_cast<int>(GetGValue(m_color)));
+    int b = ZelGetProfileInt(section, "Point Blue", static_cast<int>(GetBValue(m_color)));
     m_color = RGB(byte_of(r), byte_of(g), byte_of(b));
     m_size = ZelGetProfileInt(section, "Point Size", m_size);
     m_thick = ZelGetProfileInt(section, "Point Thick", m_thick);
@@ -118,18 +118,18 @@ void Cpp_lin_symbol::func_scale_lin(const Cpp_lin_symbol* other, double factor)
 
 void Cpp_lin_symbol::func_save_profile(const char* section) const
 {
-    ZelWriteProfileInt(section, "Line Red", (int)GetRValue(m_color));
-    ZelWriteProfileInt(section, "Line Green", (int)GetGValue(m_color));
-    ZelWriteProfileInt(section, "Line Blue", (int)GetBValue(m_color));
+    ZelWriteProfileInt(section, "Line Red", static_cast<int>(GetRValue(m_color)));
+    ZelWriteProfileInt(section, "Line Green", static_cast<int>(GetGValue(m_color)));
+    ZelWriteProfileInt(section, "Line Blue", static_cast<int>(GetBValue(m_color)));
     ZelWriteProfileInt(section, "Line Thick", m_thick);
     ZelWriteProfileInt(section, "Line Type", m_type);
 }
 
 void Cpp_lin_symbol::func_load_profile(const char* section)
 {
-    int r = ZelGetProfileInt(section, "Line Red", (int)GetRValue(m_color));
-    int g = ZelGetProfileInt(section, "Line Green", (int)GetGValue(m_color));
-    int b = ZelGetProfileInt(section, "Line Blue", (int)GetBValue(m_color));
+    int r = ZelGetProfileInt(section, "Line Red", static_cast<int>(GetRValue(m_color)));
+    int g = ZelGetProfileInt(section, "Line Green", static_cast<int>(GetGValue(m_color)));
+    int b = ZelGetProfileInt(section, "Line Blue", static_cast<int>(GetBValue(m_color)));
     int thick = ZelGetProfileInt(section, "Line Thick", m_thick);
     int type = ZelGetProfileInt(section, "Line Type", m_type);
     func_init_lin(RGB(byte_of(r), byte_of(g), byte_of(b)), thick, type);

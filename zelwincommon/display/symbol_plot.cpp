@@ -34,7 +34,7 @@ void pw_plot_symbol(int x, int y, int width, int height, int shape, CPen* pen, C
     const int left = x - width / 2, right = x + width / 2;
     const int top = y - height / 2, bottom = y + height / 2;
     const int r = std::max(width, height) / 2;
-    const int a = (int)(r * 0.866), b = (int)(r * 0.5);
+    const int a = static_cast<int>(r * 0.866), b = static_cast<int>(r * 0.5);
     CPen* old_pen = pen ? dc->SelectObject(pen) : nullptr;
     switch (shape) {
         case 0: {

@@ -110,15 +110,15 @@ CGdiObject* CDC::SelectStockObject(int index)
 int CDC::SaveDC()
 {
     m_saved.push_back(m_state);
-    return (int)m_saved.size();
+    return static_cast<int>(m_saved.size());
 }
 
 int CDC::RestoreDC(int savedDC)
 {
-    int level = savedDC < 0 ? (int)m_saved.size() + 1 + savedDC : savedDC;
-    if (level < 1 || level > (int)m_saved.size()) return 0;
-    m_state = m_saved[(size_t)level - 1];
-    m_saved.resize((size_t)level - 1);
+    int level = savedDC < 0 ? static_cast<int>(m_saved.size()) + 1 + savedDC : savedDC;
+    if (level < 1 || level > static_cast<int>(m_saved.size())) return 0;
+    m_state = m_saved[static_cast<size_t>(level) - 1];
+    m_saved.resize(static_cast<size_t>(level) - 1);
     m_styleStep = 0;
     return 1;
 }
@@ -226,9 +226,9 @@ int CDC::GetDeviceCaps(int index) const
         case LOGPIXELSY:
             return 96;
         case HORZSIZE:
-            return (int)(width * 25.4 / 96 + 0.5);
+            return static_cast<int>(width * 25.4 / 96 + 0.5);
         case VERTSIZE:
-            return (int)(height * 25.4 / 96 + 0.5);
+            return static_cast<int>(height * 25.4 / 96 + 0.5);
         default:
             return 0;
     }
@@ -263,9 +263,9 @@ QImage ZelBitmapToImage(const CBitmap* bitmap)
         uchar* row = out.scanLine(y);
         for (int x = 0; x < bitmap->Width(); ++x) {
             COLORREF c = bitmap->GetPixelColor(x, y);
-            row[3 * x] = (uchar)GetRValue(c);
-            row[3 * x + 1] = (uchar)GetGValue(c);
-            row[3 * x + 2] = (uchar)GetBValue(c);
+            row[3 * x] = static_cast<uchar>(GetRValue(c));
+            row[3 * x + 1] = static_cast<uchar>(GetGValue(c));
+            row[3 * x + 2] = static_cast<uchar>(GetBValue(c));
         }
     }
     return out;

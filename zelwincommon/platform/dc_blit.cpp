@@ -34,11 +34,11 @@ void apply_rop3(CDC& dc, const QRect& dest, unsigned code, const uint8_t* patter
     if (!pattern) pattern = none;
     for (const QRect& r : visible)
         for (int y = r.top(); y <= r.bottom(); ++y) {
-            uint8_t* px = bm->Bits() + ((size_t)y * bm->Width() + r.left()) * n;
+            uint8_t* px = bm->Bits() + (static_cast<size_t>(y) * bm->Width() + r.left()) * n;
             for (int x = r.left(); x <= r.right(); ++x, px += n) {
                 if (!src(x, y, s)) continue;
                 if (code == 0xCC) {
-                    std::memcpy(px, s, (size_t)n);
+                    std::memcpy(px, s, static_cast<size_t>(n));
                 } else {
                     for (int i = 0; i < n; ++i) px[i] = internal::rop3_byte(code, pattern[i], s[i], px[i]);
                     internal::tidy_pixel(bpp, px);
@@ -57,8 +57,8 @@ struct SourceCopy {
     SourceCopy(const CBitmap& src, const CBitmap& dst, int x, int y, int width, int height)
         : x0(x), y0(y), w(width), h(height), n(dst.BytesPerPixel())
     {
-        bytes.assign((size_t)w * h * n, 0);
-        present.assign((size_t)w * h, 0);
+        bytes.assign(static_cast<size_t>(w) * h * n, 0);
+        present.assign(static_cast<size_t>(w) * h, 0);
         const bool same = src.BitsPerPixel() == dst.BitsPerPixel();
         for (int j = 0; j < h; ++j) {
             int sy = y + j;
@@ -66,20 +66,20 @@ struct SourceCopy {
             for (int i = 0; i < w; ++i) {
                 int sx = x + i;
                 if (sx < 0 || sx >= src.Width()) continue;
-                uint8_t* out = &bytes[((size_t)j * w + i) * n];
-                const uint8_t* in = src.Bits() + ((size_t)sy * src.Width() + sx) * src.BytesPerPixel();
+                uint8_t* out = &bytes[(static_cast<size_t>(j) * w + i) * n];
+                const uint8_t* in = src.Bits() + (static_cast<size_t>(sy) * src.Width() + sx) * src.BytesPerPixel();
                 if (same)
-                    std::memcpy(out, in, (size_t)n);
+                    std::memcpy(out, in, static_cast<size_t>(n));
                 else
                     dst.EncodePixel(src.DecodePixel(in), out);
-                present[(size_t)j * w + i] = 1;
+                present[static_cast<size_t>(j) * w + i] = 1;
             }
         }
     }
     bool Get(int i, int j, uint8_t* out) const
     {
-        if (i < 0 || j < 0 || i >= w || j >= h || !present[(size_t)j * w + i]) return false;
-        std::memcpy(out, &bytes[((size_t)j * w + i) * n], (size_t)n);
+        if (i < 0 || j < 0 || i >= w || j >= h || !present[static_cast<size_t>(j) * w + i]) return false;
+        std::memcpy(out, &bytes[(static_cast<size_t>(j) * w + i) * n], static_cast<size_t>(n));
         return true;
     }
 };
@@ -87,7 +87,7 @@ struct SourceCopy {
 bool brush_pattern(const CDC& dc, uint8_t* out)
 {
     const LOGBRUSH& b = R::State(dc).brushLog;
-    if (b.lbStyle == (uint32_t)BS_NULL) return false;
+    if (b.lbStyle == static_cast<uint32_t>(BS_NULL)) return false;
     R::Bitmap(dc)->EncodePixel(b.lbColor, out);
     return true;
 }
@@ -150,10 +150,10 @@ int CDC::StretchBlt(int x, int y, int width, int height, const CDC* source, int 
                    [&](int dx, int dy, uint8_t* out) { return copy.Get(dx - d.left, dy - d.top, out); });
         return 1;
     }
-    const double kx = (double)s.Width() / d.Width(), ky = (double)s.Height() / d.Height();
+    const double kx = static_cast<double>(s.Width()) / d.Width(), ky = static_cast<double>(s.Height()) / d.Height();
     apply_rop3(*this, dest, code, pattern, [&](int dx, int dy, uint8_t* out) {
-        int i = (int)std::floor((dx - d.left + 0.5) * kx);
-        int j = (int)std::floor((dy - d.top + 0.5) * ky);
+        int i = static_cast<int>(std::floor((dx - d.left + 0.5) * kx));
+        int j = static_cast<int>(std::floor((dy - d.top + 0.5) * ky));
         if (flip_x) i = s.Width() - 1 - i;
         if (flip_y) j = s.Height() - 1 - j;
         return copy.Get(i, j, out);

@@ -54,7 +54,7 @@ void ZelDcRaster::PlotPixel(CDC& dc, int x, int y, COLORREF colour, int rop2)
     if (!Visible(dc, x, y)) return;
     CBitmap* bm = dc.m_bitmap;
     const int bpp = bm->BitsPerPixel(), n = bpp / 8;
-    uint8_t* px = bm->Bits() + ((size_t)y * bm->Width() + x) * n;
+    uint8_t* px = bm->Bits() + (static_cast<size_t>(y) * bm->Width() + x) * n;
     if (rop2 == R2_COPYPEN) {
         bm->EncodePixel(colour, px);
         return;
@@ -75,7 +75,7 @@ void ZelDcRaster::FillArea(CDC& dc, const QRegion& area, COLORREF colour, int ro
     bm->EncodePixel(colour, p);
     for (const QRect& r : visible) {
         for (int y = r.top(); y <= r.bottom(); ++y) {
-            uint8_t* px = bm->Bits() + ((size_t)y * bm->Width() + r.left()) * n;
+            uint8_t* px = bm->Bits() + (static_cast<size_t>(y) * bm->Width() + r.left()) * n;
             for (int x = r.left(); x <= r.right(); ++x, px += n) {
                 if (rop2 == R2_COPYPEN) {
                     for (int i = 0; i < n; ++i) px[i] = p[i];
@@ -109,19 +109,19 @@ void ZelDcRaster::ApplyMask(CDC& dc, const QImage& mask, QPoint origin, COLORREF
 void ZelDcRaster::ThinLine(CDC& dc, QPoint a, QPoint b)
 {
     const auto& s = dc.m_state;
-    const int style = (int)s.penLog.lopnStyle;
+    const int style = static_cast<int>(s.penLog.lopnStyle);
     if (style == PS_NULL || !dc.m_bitmap) return;
     const bool styled = style >= PS_DASH && style <= PS_DASHDOTDOT;
     // In 64 bits: coordinates far outside the bitmap neither overflow nor take long.
     const int64_t x0 = a.x(), y0 = a.y();
-    const int64_t dx = std::llabs((int64_t)b.x() - x0), dy = std::llabs((int64_t)b.y() - y0);
+    const int64_t dx = std::llabs(static_cast<int64_t>(b.x()) - x0), dy = std::llabs(static_cast<int64_t>(b.y()) - y0);
     const int64_t sx = b.x() > a.x() ? 1 : -1, sy = b.y() > a.y() ? 1 : -1;
     const bool xmajor = dx >= dy;
     const int64_t major = xmajor ? dx : dy, minor = xmajor ? dy : dx;
     const int64_t smajor = xmajor ? sx : sy, sminor = xmajor ? sy : sx;
     const int64_t m0 = xmajor ? x0 : y0, n0 = xmajor ? y0 : x0;
     const int start_step = dc.m_styleStep;
-    dc.m_styleStep = (int)((start_step + major) % 24);  // every dash pattern repeats within 24 pixels
+    dc.m_styleStep = static_cast<int>((start_step + major) % 24);  // every dash pattern repeats within 24 pixels
     if (major == 0) return;
     // Only the steps whose major coordinate lies on the drawable area are walked.
     QRect box(0, 0, dc.m_bitmap->Width(), dc.m_bitmap->Height());
@@ -136,8 +136,8 @@ void ZelDcRaster::ThinLine(CDC& dc, QPoint a, QPoint b)
         // Minor steps taken before step i: the closed form of the midpoint decisions.
         const int64_t n = (2 * minor * i + major - 1) / (2 * major);
         const int64_t m = m0 + smajor * i, k = n0 + sminor * n;
-        const int x = (int)(xmajor ? m : k), y = (int)(xmajor ? k : m);
-        if (!styled || dash_on(style, (int)((start_step + i) % 24)))
+        const int x = static_cast<int>(xmajor ? m : k), y = static_cast<int>(xmajor ? k : m);
+        if (!styled || dash_on(style, static_cast<int>((start_step + i) % 24)))
             PlotPixel(dc, x, y, s.penLog.lopnColor, s.rop2);
         else if (s.bkMode == OPAQUE)
             PlotPixel(dc, x, y, s.bkColor, s.rop2);

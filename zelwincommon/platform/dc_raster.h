@@ -31,13 +31,13 @@ namespace internal {
 // Binary raster operation on packed pixel bytes.
 inline uint8_t rop2_byte(int rop2, uint8_t p, uint8_t d)
 {
-    unsigned t = (unsigned)(rop2 - 1) & 15u;
+    unsigned t = static_cast<unsigned>(rop2 - 1) & 15u;
     unsigned r = 0;
     if (t & 1u) r |= ~p & ~d;
     if (t & 2u) r |= ~p & d;
     if (t & 4u) r |= p & ~d;
     if (t & 8u) r |= p & d;
-    return (uint8_t)r;
+    return static_cast<uint8_t>(r);
 }
 
 // Ternary raster operation (the index byte of a blit code) on pattern, source, destination.
@@ -46,11 +46,11 @@ inline uint8_t rop3_byte(unsigned code, uint8_t p, uint8_t s, uint8_t d)
     unsigned r = 0;
     for (unsigned idx = 0; idx < 8; ++idx) {
         if (!((code >> idx) & 1u)) continue;
-        unsigned term =
-            ((idx & 4u) ? p : (uint8_t)~p) & ((idx & 2u) ? s : (uint8_t)~s) & ((idx & 1u) ? d : (uint8_t)~d);
+        unsigned term = ((idx & 4u) ? p : static_cast<uint8_t>(~p)) & ((idx & 2u) ? s : static_cast<uint8_t>(~s)) &
+                        ((idx & 1u) ? d : static_cast<uint8_t>(~d));
         r |= term;
     }
-    return (uint8_t)r;
+    return static_cast<uint8_t>(r);
 }
 
 // Clears the bits a packed pixel does not use (bit 15 of 5-5-5, the fourth byte of 32 bits).

@@ -15,9 +15,9 @@ using R = ZelDcRaster;
 // Largest polygon extent that is filled through an exact region.
 constexpr int kRegionLimit = 1 << 16;
 
-bool null_pen(const LOGPEN& p) { return p.lopnStyle == (uint32_t)PS_NULL; }
+bool null_pen(const LOGPEN& p) { return p.lopnStyle == static_cast<uint32_t>(PS_NULL); }
 bool thin_pen(const LOGPEN& p) { return p.lopnWidth.x <= 1; }
-bool null_brush(const LOGBRUSH& b) { return b.lbStyle == (uint32_t)BS_NULL; }
+bool null_brush(const LOGBRUSH& b) { return b.lbStyle == static_cast<uint32_t>(BS_NULL); }
 
 QPen mask_pen(const LOGPEN& lp)
 {
@@ -25,7 +25,7 @@ QPen mask_pen(const LOGPEN& lp)
     if (thin_pen(lp)) {
         QPen pen(on, 0);  // cosmetic: one pixel
         static const QList<qreal> patterns[5] = {{}, {18, 6}, {3, 3}, {9, 6, 3, 6}, {9, 3, 3, 3, 3, 3}};
-        int style = (int)lp.lopnStyle;
+        int style = static_cast<int>(lp.lopnStyle);
         if (style >= PS_DASH && style <= PS_DASHDOTDOT) pen.setDashPattern(patterns[style]);
         return pen;
     }
@@ -61,8 +61,8 @@ void draw_masked(CDC& dc, QRect box, int margin, bool stroke, Paint paint)
         }
         paint(p);
     }
-    const bool styled =
-        stroke && s.penLog.lopnStyle >= (uint32_t)PS_DASH && s.penLog.lopnStyle <= (uint32_t)PS_DASHDOTDOT;
+    const bool styled = stroke && s.penLog.lopnStyle >= static_cast<uint32_t>(PS_DASH) &&
+                        s.penLog.lopnStyle <= static_cast<uint32_t>(PS_DASHDOTDOT);
     R::ApplyMask(dc, mask, area.topLeft(), stroke ? s.penLog.lopnColor : s.brushLog.lbColor, s.bkColor,
                  styled && s.bkMode == OPAQUE, s.rop2);
 }
@@ -81,7 +81,7 @@ int param_angle16(const QRectF& box, double x, double y)
     double rx = box.width() / 2, ry = box.height() / 2;
     if (rx <= 0 || ry <= 0) return 0;
     double t = std::atan2((c.y() - y) / ry, (x - c.x()) / rx);
-    return (int)std::lround(t * 180.0 / M_PI * 16.0);
+    return static_cast<int>(std::lround(t * 180.0 / M_PI * 16.0));
 }
 
 void arc_angles(const CDC& dc, const QRectF& box, int xs, int ys, int xe, int ye, int& start, int& span)
@@ -276,7 +276,7 @@ int CDC::Rectangle(int left, int top, int right, int bottom)
             ZelDcRaster::PlotPixel(*this, r.right - 1, r.bottom - 1, m_state.penLog.lopnColor, m_state.rop2);
         return 1;
     }
-    int inset = m_state.penLog.lopnStyle == (uint32_t)PS_INSIDEFRAME ? m_state.penLog.lopnWidth.x / 2 : 0;
+    int inset = m_state.penLog.lopnStyle == static_cast<uint32_t>(PS_INSIDEFRAME) ? m_state.penLog.lopnWidth.x / 2 : 0;
     QRectF path(r.left + 0.5 + inset, r.top + 0.5 + inset, r.Width() - 1 - 2 * inset, r.Height() - 1 - 2 * inset);
     draw_masked(*this, QRect(r.left, r.top, r.Width(), r.Height()), pen_margin(m_state.penLog), true, [&](QPainter& p) {
         QPen pen = p.pen();

@@ -27,14 +27,15 @@ QFont font_of(const LOGFONT& lf)
     if (lf.lfHeight > 0) {
         // A positive height is the cell height (ascent + descent), not the character height.
         QFontMetrics fm(f);
-        if (fm.height() > 0) f.setPixelSize(std::max(1, (int)std::lround((double)h * h / fm.height())));
+        if (fm.height() > 0)
+            f.setPixelSize(std::max(1, static_cast<int>(std::lround(static_cast<double>(h) * h / fm.height()))));
     }
     if (lf.lfWidth > 0) {
         QFontMetrics fm(f);
         int avg = fm.averageCharWidth();
-        if (avg > 0) f.setStretch(std::clamp((int)std::lround(100.0 * lf.lfWidth / avg), 1, 4000));
+        if (avg > 0) f.setStretch(std::clamp(static_cast<int>(std::lround(100.0 * lf.lfWidth / avg)), 1, 4000));
     }
-    if (lf.lfWeight > 0) f.setWeight(QFont::Weight(std::clamp((int)lf.lfWeight, 1, 1000)));
+    if (lf.lfWeight > 0) f.setWeight(static_cast<QFont::Weight>(std::clamp(static_cast<int>(lf.lfWeight), 1, 1000)));
     f.setItalic(lf.lfItalic != 0);
     f.setUnderline(lf.lfUnderline != 0);
     f.setStrikeOut(lf.lfStrikeOut != 0);
@@ -87,7 +88,10 @@ int CDC::TextOut(int x, int y, const char* text, int length)
     return 1;
 }
 
-int CDC::TextOut(int x, int y, const char* text) { return text ? TextOut(x, y, text, (int)std::strlen(text)) : 0; }
+int CDC::TextOut(int x, int y, const char* text)
+{
+    return text ? TextOut(x, y, text, static_cast<int>(std::strlen(text))) : 0;
+}
 
 CSize CDC::GetTextExtent(const char* text, int length) const
 {

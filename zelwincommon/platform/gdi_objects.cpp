@@ -45,7 +45,7 @@ int CPen::CreatePen(int style, int width, COLORREF colour)
     if (style < PS_SOLID || style > PS_INSIDEFRAME || width < 0) return 0;
     if (width == 0) width = 1;
     if (width > 1 && style >= PS_DASH && style <= PS_DASHDOTDOT) style = PS_SOLID;
-    m_log.lopnStyle = (uint32_t)style;
+    m_log.lopnStyle = static_cast<uint32_t>(style);
     m_log.lopnWidth = POINT{width, 0};
     m_log.lopnColor = colour & 0x00FFFFFFu;
     m_created = true;
@@ -54,7 +54,7 @@ int CPen::CreatePen(int style, int width, COLORREF colour)
 
 int CPen::CreatePenIndirect(const LOGPEN* log)
 {
-    return log ? CreatePen((int)log->lopnStyle, log->lopnWidth.x, log->lopnColor) : 0;
+    return log ? CreatePen(static_cast<int>(log->lopnStyle), log->lopnWidth.x, log->lopnColor) : 0;
 }
 
 int CPen::GetLogPen(LOGPEN* log) const
@@ -66,21 +66,22 @@ int CPen::GetLogPen(LOGPEN* log) const
 
 int CPen::GetObject(int count, void* buffer) const
 {
-    if (!buffer || count < (int)sizeof(LOGPEN) || !m_created) return 0;
+    if (!buffer || count < static_cast<int>(sizeof(LOGPEN)) || !m_created) return 0;
     std::memcpy(buffer, &m_log, sizeof(LOGPEN));
-    return (int)sizeof(LOGPEN);
+    return static_cast<int>(sizeof(LOGPEN));
 }
 
 int CBrush::CreateSolidBrush(COLORREF colour)
 {
-    m_log = LOGBRUSH{(uint32_t)BS_SOLID, colour & 0x00FFFFFFu, 0};
+    m_log = LOGBRUSH{static_cast<uint32_t>(BS_SOLID), colour & 0x00FFFFFFu, 0};
     m_created = true;
     return 1;
 }
 
 int CBrush::CreateBrushIndirect(const LOGBRUSH* log)
 {
-    if (!log || (log->lbStyle != (uint32_t)BS_SOLID && log->lbStyle != (uint32_t)BS_NULL)) return 0;
+    if (!log || (log->lbStyle != static_cast<uint32_t>(BS_SOLID) && log->lbStyle != static_cast<uint32_t>(BS_NULL)))
+        return 0;
     m_log = *log;
     m_log.lbColor &= 0x00FFFFFFu;
     m_created = true;
@@ -96,9 +97,9 @@ int CBrush::GetLogBrush(LOGBRUSH* log) const
 
 int CBrush::GetObject(int count, void* buffer) const
 {
-    if (!buffer || count < (int)sizeof(LOGBRUSH) || !m_created) return 0;
+    if (!buffer || count < static_cast<int>(sizeof(LOGBRUSH)) || !m_created) return 0;
     std::memcpy(buffer, &m_log, sizeof(LOGBRUSH));
-    return (int)sizeof(LOGBRUSH);
+    return static_cast<int>(sizeof(LOGBRUSH));
 }
 
 int CFont::CreateFontIndirect(const LOGFONT* log)
@@ -148,9 +149,9 @@ int CFont::GetLogFont(LOGFONT* log) const
 
 int CFont::GetObject(int count, void* buffer) const
 {
-    if (!buffer || count < (int)sizeof(LOGFONT) || !m_created) return 0;
+    if (!buffer || count < static_cast<int>(sizeof(LOGFONT)) || !m_created) return 0;
     std::memcpy(buffer, &m_log, sizeof(LOGFONT));
-    return (int)sizeof(LOGFONT);
+    return static_cast<int>(sizeof(LOGFONT));
 }
 
 int CRgn::CreateRectRgn(int left, int top, int right, int bottom)
@@ -251,7 +252,7 @@ CGdiObject* ZelStockObject(int index)
             brushes[GRAY_BRUSH].CreateSolidBrush(RGB(128, 128, 128));
             brushes[DKGRAY_BRUSH].CreateSolidBrush(RGB(64, 64, 64));
             brushes[BLACK_BRUSH].CreateSolidBrush(RGB(0, 0, 0));
-            LOGBRUSH null_brush{(uint32_t)BS_NULL, 0, 0};
+            LOGBRUSH null_brush{static_cast<uint32_t>(BS_NULL), 0, 0};
             brushes[NULL_BRUSH].CreateBrushIndirect(&null_brush);
             pens[0].CreatePen(PS_SOLID, 1, RGB(255, 255, 255));
             pens[1].CreatePen(PS_SOLID, 1, RGB(0, 0, 0));

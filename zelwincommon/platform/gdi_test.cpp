@@ -411,8 +411,8 @@ TEST(GdiBitmaps, BitsRoundTripExactlyAtEveryDepth)
         EXPECT_EQ(info.bmHeight, h);
         EXPECT_EQ(info.bmBitsPixel, bpp);
         EXPECT_EQ(info.bmWidthBytes, w * bpp / 8);
-        std::vector<uint8_t> in((size_t)w * h * bpp / 8), out(in.size() + 5, 0xEE);
-        for (auto& v : in) v = (uint8_t)rng();
+        std::vector<uint8_t> in(static_cast<size_t>(w) * h * bpp / 8), out(in.size() + 5, 0xEE);
+        for (auto& v : in) v = static_cast<uint8_t>(rng());
         EXPECT_EQ(bm.SetBitmapBits((uint32_t)in.size(), in.data()), in.size());
         EXPECT_EQ(bm.GetBitmapBits((uint32_t)out.size(), out.data()), in.size());
         EXPECT_TRUE(std::equal(in.begin(), in.end(), out.begin())) << bpp;
@@ -429,7 +429,7 @@ TEST(GdiBitmaps, BitsRoundTripExactlyAtEveryDepth)
         other.SelectObject(&copy);
         other.BitBlt(0, 0, w, h, &dc, 0, 0, SRCCOPY);
         std::vector<uint8_t> copied(in.size());
-        copy.GetBitmapBits((uint32_t)copied.size(), copied.data());
+        copy.GetBitmapBits(static_cast<uint32_t>(copied.size()), copied.data());
         EXPECT_EQ(copied, in) << bpp;
     }
     CBitmap bad;

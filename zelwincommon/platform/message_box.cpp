@@ -43,7 +43,7 @@ void init_from_environment(Control& c)
             char* end = nullptr;
             long v = std::strtol(p, &end, 10);
             if (end == p) break;
-            c.script.push_back((int)v);
+            c.script.push_back(static_cast<int>(v));
             p = *end == ',' ? end + 1 : end;
         }
     }

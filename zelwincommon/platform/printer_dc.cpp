@@ -10,7 +10,7 @@ namespace {
 
 QRectF printable_mm(const QPrinter* p) { return p->pageLayout().paintRect(QPageLayout::Millimeter); }
 
-int pixels(double mm, int dpi) { return std::max(1, (int)std::lround(mm / 25.4 * dpi)); }
+int pixels(double mm, int dpi) { return std::max(1, static_cast<int>(std::lround(mm / 25.4 * dpi))); }
 
 }  // namespace
 
@@ -44,7 +44,7 @@ int CPrinterDC::StartPage()
 {
     if (!m_painter || m_inPage) return 0;
     const QRectF mm = printable_mm(m_printer);
-    SelectObject((CBitmap*)nullptr);
+    SelectObject(static_cast<CBitmap*>(nullptr));
     if (!m_page.CreateBitmap(pixels(mm.width(), m_dpi), pixels(mm.height(), m_dpi), 1, 24, nullptr)) return 0;
     SelectObject(&m_page);
     PatBlt(0, 0, m_page.Width(), m_page.Height(), WHITENESS);
@@ -60,7 +60,7 @@ int CPrinterDC::EndPage()
     m_painter->drawImage(QRectF(0, 0, target.width(), target.height()), ZelBitmapView(&m_page));
     ++m_pages;
     m_inPage = false;
-    SelectObject((CBitmap*)nullptr);
+    SelectObject(static_cast<CBitmap*>(nullptr));
     return 1;
 }
 
@@ -82,7 +82,7 @@ int CPrinterDC::AbortDoc()
     delete m_painter;
     m_painter = nullptr;
     m_inPage = false;
-    SelectObject((CBitmap*)nullptr);
+    SelectObject(static_cast<CBitmap*>(nullptr));
     return 1;
 }
 
@@ -96,9 +96,9 @@ int CPrinterDC::GetDeviceCaps(int index) const
         case VERTRES:
             return pixels(mm.height(), m_dpi);
         case HORZSIZE:
-            return (int)std::lround(mm.width());
+            return static_cast<int>(std::lround(mm.width()));
         case VERTSIZE:
-            return (int)std::lround(mm.height());
+            return static_cast<int>(std::lround(mm.height()));
         case LOGPIXELSX:
         case LOGPIXELSY:
             return m_dpi;

@@ -40,8 +40,8 @@ int CProgressCtrl::StepIt()
 {
     // Stepping past the end starts again at the beginning, as the Windows control does.
     int old = m_pos;
-    long long next = (long long)m_pos + m_step;
-    m_pos = next > std::max(m_lower, m_upper) ? m_lower : (int)next;
+    long long next = static_cast<long long>(m_pos) + m_step;
+    m_pos = next > std::max(m_lower, m_upper) ? m_lower : static_cast<int>(next);
     Changed();
     return old;
 }

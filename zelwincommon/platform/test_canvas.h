@@ -17,7 +17,7 @@ public:
 
     TestCanvas(int w, int h, int bpp)
     {
-        bm.CreateBitmap(w, h, 1, (unsigned)bpp, nullptr);
+        bm.CreateBitmap(w, h, 1, static_cast<unsigned>(bpp), nullptr);
         dc.CreateCompatibleDC(nullptr);
         dc.SelectObject(&bm);
         dc.PatBlt(0, 0, w, h, WHITENESS);

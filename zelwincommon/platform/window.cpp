@@ -52,7 +52,7 @@ CBitmap* CWnd::ClientSurface()
     if (m_surface.Width() != r.Width() || m_surface.Height() != r.Height() ||
         m_surface.BitsPerPixel() != ZelGetScreenBitsPerPixel()) {
         if (m_surface.SelectedInto()) return nullptr;
-        m_surface.CreateBitmap(r.Width(), r.Height(), 1, (unsigned)ZelGetScreenBitsPerPixel(), nullptr);
+        m_surface.CreateBitmap(r.Width(), r.Height(), 1, static_cast<unsigned>(ZelGetScreenBitsPerPixel()), nullptr);
     }
     return &m_surface;
 }
@@ -79,6 +79,6 @@ CClientDC::CClientDC(CWnd* window) : m_window(window)
 
 CClientDC::~CClientDC()
 {
-    SelectObject((CBitmap*)nullptr);
+    SelectObject(static_cast<CBitmap*>(nullptr));
     if (m_window && m_window->m_widget) m_window->m_widget->update();
 }

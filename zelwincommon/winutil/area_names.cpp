@@ -58,7 +58,7 @@ int zel_set_area_names(const char* path, _orvane_area_names_* names)
     }
     char line[256];
     while (true) {
-        clear_strings(line, (int)sizeof line);
+        clear_strings(line, static_cast<int>(sizeof line));
         if (!std::fgets(line, sizeof line, fp)) break;
         std::string original = line;
         _orvane_area_name_ rec;
@@ -71,7 +71,8 @@ int zel_set_area_names(const char* path, _orvane_area_names_* names)
             return 40;
         }
         if (names->count == capacity) {
-            void* grown = std::realloc(names->names, sizeof(_orvane_area_name_list_) * (size_t)capacity * 2);
+            void* grown =
+                std::realloc(names->names, sizeof(_orvane_area_name_list_) * static_cast<size_t>(capacity) * 2);
             if (!grown) {
                 std::fclose(fp);
                 error_box(std::string("域名定義ファイルの設定に失敗........\nメモリー不足の可能性があります\n") + path);
@@ -115,7 +116,7 @@ int zel_get_area_name(const char* path, int code, _orvane_area_name_* name)
     char line[256];
     int rc = 0;
     while (true) {
-        clear_strings(line, (int)sizeof line);
+        clear_strings(line, static_cast<int>(sizeof line));
         if (!std::fgets(line, sizeof line, fp)) break;
         _orvane_area_name_ rec;
         LineKind kind = read_record(line, &rec);

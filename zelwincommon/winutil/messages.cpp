@@ -24,11 +24,11 @@ std::string format_bounded(const char* format, va_list args)
     int n = std::vsnprintf(buf, sizeof buf, format, args);
     if (n < 0) return std::string();
     size_t len = std::strlen(buf);
-    if ((size_t)n >= sizeof buf) {
+    if (static_cast<size_t>(n) >= sizeof buf) {
         size_t i = len;
-        while (i > 0 && ((unsigned char)buf[i - 1] & 0xC0) == 0x80) --i;
-        if (i > 0 && ((unsigned char)buf[i - 1] & 0x80)) {
-            unsigned char lead = (unsigned char)buf[i - 1];
+        while (i > 0 && (static_cast<unsigned char>(buf[i - 1]) & 0xC0) == 0x80) --i;
+        if (i > 0 && (static_cast<unsigned char>(buf[i - 1]) & 0x80)) {
+            unsigned char lead = static_cast<unsigned char>(buf[i - 1]);
             size_t need = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
             if (len - (i - 1) < need) len = i - 1;
         }
@@ -52,7 +52,7 @@ std::string memory_report()
     const unsigned long long unit = si.mem_unit ? si.mem_unit : 1;
     const unsigned long long total = si.totalram * unit, avail = (si.freeram + si.bufferram) * unit;
     const unsigned long long swap_total = si.totalswap * unit, swap_free = si.freeswap * unit;
-    int load = total ? (int)(100 - avail * 100 / total) : 0;
+    int load = total ? static_cast<int>(100 - avail * 100 / total) : 0;
     // The address space: the process's limit, else what the machine can back.
     struct rlimit rl {};
     unsigned long long vm_total = total + swap_total, vm_avail = avail + swap_free;

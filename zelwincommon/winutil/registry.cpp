@@ -55,7 +55,7 @@ short sGetRegValue(const char* subKey, const char* valueName, char* buffer, int3
     if (!usable(subKey, valueName) || !buffer || bufferSize <= 0) return 0;
     std::optional<StoredValue> v = get_value(subKey, valueName);
     if (!v || v->kind != StoredValue::kString || v->text.find('\0') != std::string::npos) return 0;
-    return copy_out(v->text, buffer, (size_t)bufferSize) ? 1 : 0;
+    return copy_out(v->text, buffer, static_cast<size_t>(bufferSize)) ? 1 : 0;
 }
 
 short sSetRegValue(const char* subKey, const char* valueName, const char* text)
@@ -79,9 +79,9 @@ short sSetRegValue(const char* subKey, const char* valueName, double value)
 {
     // Rounded, not truncated: 1.001 x 1000 is 1000.9999999999999 in binary.
     // The product in long double, so that it is not itself rounded onto a tie.
-    double scaled = (double)std::roundl((long double)value * 1000.0L);
+    double scaled = static_cast<double>(std::roundl(static_cast<long double>(value) * 1000.0L));
     if (!(scaled >= -2147483648.0 && scaled <= 2147483647.0)) return 0;
-    return sSetRegValue(subKey, valueName, (int32_t)scaled);
+    return sSetRegValue(subKey, valueName, static_cast<int32_t>(scaled));
 }
 
 short sGetTepnorTempPath(char* drive, char* directory)

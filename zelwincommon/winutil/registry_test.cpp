@@ -67,7 +67,7 @@ TEST_F(RegistryTest, DwordsAreSigned32Bit)
 {
     int32_t v = 0;
     sGetRegValue(kKey, "Width", &v);
-    for (int32_t x : {0, 1, -1, 2147483647, (int32_t)-2147483648}) {
+    for (int32_t x : {0, 1, -1, 2147483647, static_cast<int32_t>(-2147483648)}) {
         ASSERT_EQ(sSetRegValue(kKey, "Width", x), 1);
         ASSERT_EQ(sGetRegValue(kKey, "Width", &v), 1);
         EXPECT_EQ(v, x);

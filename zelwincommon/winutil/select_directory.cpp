@@ -10,7 +10,7 @@
 
 namespace {
 
-bool fits(const std::string& s, int size) { return size > 0 && s.size() + 1 <= (size_t)size; }
+bool fits(const std::string& s, int size) { return size > 0 && s.size() + 1 <= static_cast<size_t>(size); }
 
 // The same rule as the message boxes: a dialog only where someone can answer it.
 bool can_ask()
@@ -38,7 +38,7 @@ int ZelSelectDirectory(QWidget* owner, const char* title, char* drive, int drive
 {
     if (!drive || driveSize <= 0 || !directory || directorySize <= 0) return 2;
     std::string buf(4096, '\0');
-    int rc = ZelSelectDirectory(owner, title, buf.data(), (int)buf.size());
+    int rc = ZelSelectDirectory(owner, title, buf.data(), static_cast<int>(buf.size()));
     if (rc != 1) return rc;
     buf.resize(std::strlen(buf.c_str()));
     if (!fits(buf, directorySize)) return 2;

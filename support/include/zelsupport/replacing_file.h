@@ -42,6 +42,9 @@ public:
     // A file that can be made again (a cache) need not reach the disk before its name: commit() then
     // does not wait for the disk, and a power cut may leave it empty or cut, never another's bytes.
     void skip_disk_sync() { synced_ = false; }
+    // Hands what was written so far to the disk without waiting for it, so that commit() waits only
+    // for the rest. A long writer calls it now and then; it does nothing until some megabytes are new.
+    void write_behind();
     // Makes the new contents the file's; false leaves the old contents in place.
     bool commit();
     // The errno of the first failure, 0 while there is none.
@@ -51,6 +54,7 @@ private:
     enum class Way { none, temporary, direct, in_place };
 
     static constexpr size_t kStreamBufferBytes = 1 << 20;
+    static constexpr off_t kWriteBehindBytes = 1 << 20;
 
     bool open_stream(int fd);
     bool begin_temporary(bool exists, const struct stat& old, Temporaries temporaries);
@@ -69,6 +73,7 @@ private:
     FILE* stream_ = nullptr;
     int error_ = 0;
     bool synced_ = true;
+    off_t written_behind_ = 0;  // the contents up to here are on their way to the disk
 };
 
 // The whole text as the new contents of path, by the rule above. False on any failure, errno set.

@@ -14,7 +14,7 @@ typedef uint32_t COLORREF;
 
 constexpr COLORREF RGB(unsigned r, unsigned g, unsigned b)
 {
-    return (COLORREF)((r & 0xFFu) | ((g & 0xFFu) << 8) | ((b & 0xFFu) << 16));
+    return static_cast<COLORREF>((r & 0xFFu) | ((g & 0xFFu) << 8) | ((b & 0xFFu) << 16));
 }
 constexpr unsigned GetRValue(COLORREF c) { return c & 0xFFu; }
 constexpr unsigned GetGValue(COLORREF c) { return (c >> 8) & 0xFFu; }
@@ -197,7 +197,7 @@ public:
     int BitsPerPixel() const { return m_bpp; }
     int BytesPerPixel() const { return m_bpp / 8; }
     int WidthBytes() const { return m_width * (m_bpp / 8); }
-    uint32_t ByteSize() const { return (uint32_t)m_bits.size(); }
+    uint32_t ByteSize() const { return static_cast<uint32_t>(m_bits.size()); }
     uint8_t* Bits() { return m_bits.empty() ? nullptr : m_bits.data(); }
     const uint8_t* Bits() const { return m_bits.empty() ? nullptr : m_bits.data(); }
     // Changes whenever the buffer is created, re-created or deleted.
