@@ -61,7 +61,7 @@ OPERATIONS = {
     "camera": {"show", "write"},
     "nodes": {"renumber"},
     "imagefiles": {"show", "rename", "move", "remove"},
-    "ppt": {"info", "import", "export", "index", "pixel", "edit", "create", "zoom", "pyramid", "resample", "patch",
+    "ppt": {"info", "import", "export", "index", "pixel", "edit", "create", "zoom", "resample", "pyramid", "patch",
             "stats", "histogram"},
     "jpeg": set(),  # files only
 }
