@@ -8,7 +8,8 @@
 //     gdal_translate -co TILED=YES -co BLOCKXSIZE=320 -co BLOCKYSIZE=320 from the ENVI raster;
 //   - every block read by 8 threads sharing one stream against one thread.
 // Each round runs ours and the peer back to back, after one unmeasured round; the figures are the
-// best of the rounds. The files are removed at the end.
+// best of the rounds, with the median of the rounds' own ratios beside them. The files are removed
+// at the end.
 #include <benchmark/benchmark.h>
 #include <gdal.h>
 
@@ -92,17 +93,26 @@ double seconds_of(const std::chrono::steady_clock::time_point& t0)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-// Best times by name.
-std::map<std::string, double>& best()
+// Every measured time by name, and the ratios of the rounds (ours over the peer of the same round).
+std::map<std::string, std::vector<double>>& times()
 {
-    static std::map<std::string, double> b;
-    return b;
+    static std::map<std::string, std::vector<double>> t;
+    return t;
 }
 
-void record(const std::string& name, double s)
+std::map<std::string, std::vector<double>>& round_ratios()
 {
-    auto it = best().find(name);
-    if (it == best().end() || s < it->second) best()[name] = s;
+    static std::map<std::string, std::vector<double>> r;
+    return r;
+}
+
+double best_of(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+
+double median_of(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }
 
 void nothing() {}
@@ -126,8 +136,9 @@ void turns(benchmark::State& state, const std::string& ours_name, Ours&& ours, c
         t0 = std::chrono::steady_clock::now();
         peer();
         const double b = seconds_of(t0);
-        record(ours_name, a);
-        record(peer_name, b);
+        times()[ours_name].push_back(a);
+        times()[peer_name].push_back(b);
+        round_ratios()[ours_name + "/" + peer_name].push_back(a / b);
         state.SetIterationTime(a);
     }
 }
@@ -281,15 +292,16 @@ BENCHMARK(BlocksAgainstDd)->UseManualTime()->Unit(benchmark::kMillisecond)->Iter
 BENCHMARK(BlocksAgainstGdal)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(WindowsAgainstGdal)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(ExportAgainstGdalTranslate)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(ImportAgainstGdalTranslate)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(ImportAgainstGdalTranslate)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(EightThreadsAgainstOne)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void print_ratio(const char* what, const char* ours, const char* peer, const char* target)
 {
-    auto& b = best();
-    if (!b.count(ours) || !b.count(peer)) return;
-    std::printf("%-44s %9.3f s vs %-20s %9.3f s  ratio %.2f (target %s)\n", what, b[ours], peer, b[peer],
-                b[ours] / b[peer], target);
+    auto& t = times();
+    if (!t.count(ours) || !t.count(peer)) return;
+    const double a = best_of(t[ours]), b = best_of(t[peer]);
+    std::printf("%-44s %9.3f s vs %-20s %9.3f s  ratio %.2f, median of rounds %.2f (target %s)\n", what, a, peer, b,
+                a / b, median_of(round_ratios()[std::string(ours) + "/" + peer]), target);
 }
 
 }  // namespace
@@ -308,9 +320,9 @@ int main(int argc, char** argv)
     print_ratio("1,000 windows 1024^2, ppt_read_clip_buffer", "windows ours", "GDALDatasetRasterIO", "<= 0.5");
     print_ratio("zel ppt export to GeoTIFF", "zel ppt export", "gdal_translate", "<= 0.5");
     print_ratio("zel ppt import from ENVI", "zel ppt import", "gdal_translate", "<= 0.5");
-    auto& b = best();
-    if (b.count("8 threads") && b.count("1 thread"))
+    auto& t = times();
+    if (t.count("8 threads") && t.count("1 thread"))
         std::printf("%-44s %9.3f s vs 1 thread %9.3f s  speed-up %.2f\n", "every block, 8 threads on one stream",
-                    b["8 threads"], b["1 thread"], b["1 thread"] / b["8 threads"]);
+                    best_of(t["8 threads"]), best_of(t["1 thread"]), best_of(t["1 thread"]) / best_of(t["8 threads"]));
     return 0;
 }

@@ -285,7 +285,7 @@ bool ReplacingFile::open_stream(int fd)
 
 void ReplacingFile::write_behind()
 {
-    if (!stream_ || way_ == Way::direct) return;
+    if (!stream_ || way_ == Way::direct || !synced_) return;  // a remakeable file is not waited for
     const off_t at = ::ftello(stream_);
     if (at < written_behind_ + kWriteBehindBytes) return;
     // A failed flush stays on the stream for commit() to report.

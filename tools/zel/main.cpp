@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -24,7 +25,10 @@ const std::vector<Subcommand>& subcommands() { return registry(); }
 static void print_usage(FILE* out)
 {
     std::fprintf(out, "usage: zel COMMAND [ARGS...]\n\ncommands:\n");
-    for (const auto& c : zelcli::subcommands()) std::fprintf(out, "  %-10s %s\n", c.name, c.summary);
+    // Names and summaries stay two blanks apart however long a name is (man pages read them so).
+    int width = 0;
+    for (const auto& c : zelcli::subcommands()) width = std::max(width, static_cast<int>(std::strlen(c.name)));
+    for (const auto& c : zelcli::subcommands()) std::fprintf(out, "  %-*s  %s\n", width, c.name, c.summary);
     std::fprintf(out, "\n'zel COMMAND --help' describes a command.\n");
 }
 

@@ -26,22 +26,45 @@ const char kUsage[] =
     "actions:\n"
     "  info IMAGE [--json]         header, block grid, index_loc, extent, whether the file holds\n"
     "                              all its blocks\n"
-    "  import IN OUT.pp2           an ENVI raster (IN with IN's .hdr, as gdal_translate -of ENVI\n"
-    "                              writes it: byte or uint16, 1 or 3 bands, bsq/bil/bip) into a\n"
-    "                              1995 image and its index\n"
-    "  export IMAGE OUT.tif|OUT.raw [--window COL,ROW,W,H] [--epsg N]\n"
+    "  import IN OUT.pp2 [--ulmap X Y] [--dim DX DY]\n"
+    "                              an ENVI raster (IN with IN's .hdr, as gdal_translate -of ENVI\n"
+    "                              writes it: byte or uint16, 1 or 3 bands, bsq/bil/bip) or a\n"
+    "                              binary PGM or PPM (IN.pgm, IN.ppm, IN.pnm) into a 1995 image\n"
+    "                              and its index\n"
+    "  export IMAGE OUT.tif|OUT.raw|OUT.pnm [--window COL,ROW,W,H] [--epsg N]\n"
     "                              a tiled GeoTIFF (320 x 320 tiles, uncompressed; BigTIFF past\n"
-    "                              4 GB) or an ENVI raster with its .hdr; for other formats run\n"
-    "                              gdal_translate on the result\n"
+    "                              4 GB), an ENVI raster with its .hdr, or a PGM/PPM; for other\n"
+    "                              formats run gdal_translate on the result\n"
     "  index IMAGE [--force]       make the index image (kept when it exists, unless forced)\n"
     "  pixel IMAGE [FILE] [--map]  \"column row\" per line (with --map: map \"x y\") from FILE or\n"
     "                              standard input -> \"column row v0 [v1 v2]\"\n"
+    "  pixel IMAGE [FILE] --quadratic\n"
+    "                              map \"x y\" per line -> \"x y v0 [v1 v2]\", interpolated from the\n"
+    "                              3 x 3 pixels around (8 bits)\n"
     "  edit IMAGE [--ul X,Y] [--dim DX,DY] [--camera NAME] [--affine A,B,C,D,E,F]\n"
     "                              change the header (and the index's), keeping the pixels\n"
     "  create OUT.pp2 --size CxR [--bands 1|3] [--bits 8|16] [--ul X,Y --dim DX,DY] [--fill V]\n"
     "                              a new image of one value (0, the default, leaves the blocks as\n"
     "                              holes of a sparse file) and its index\n"
+    "  zoom IMAGE.pp2 OUT.pnm --code C [--kind bilinear|idw|replicate] [--pyramid]\n"
+    "       [--block R C [--sub SR SC]]\n"
+    "                              the picture at zoom code C (0; 11, 12, 13 enlarge 2, 4, 8;\n"
+    "                              21, 22, 23 reduce), from its display blocks (reduced views\n"
+    "                              from the pyramid with --pyramid), or one display block\n"
+    "  resample IMAGE.pp2 OUT.pnm --window COL ROW W H --size OW OH\n"
+    "                              the window resampled to OW x OH by nearest pixels\n"
+    "  pyramid IMAGE.pp2 [--rebuild]\n"
+    "                              make (when missing or stale) and list the 1/2, 1/4, 1/8 levels:\n"
+    "                              \"1/k path cols rows stored_cols stored_rows ulx uly dx dy\"\n"
+    "  patch cut IMAGE OUT.pat --window COL ROW W H | patch export IN.pat OUT.pnm | patch info IN.pat\n"
+    "                              patch images: a window cut out, as PGM/PPM, its header\n"
+    "  stats IMAGE|IN.pat          minimum, maximum, mean (and spread) of the picture\n"
+    "  histogram IMAGE [--step S] [--match TARGET] [-o FILE]\n"
+    "                              256 lines \"level share...\" (one a band; spikes above a tenth\n"
+    "                              removed), or with --match \"level target...\"\n"
     "\n"
+    "PNM files hold 8-bit samples (16-bit images as stored by pixel and export, else by the more\n"
+    "significant byte); a colour-table image gives its indices.\n"
     "ulmap (--ul) is the map position of the centre of the upper-left pixel; dim its size.\n"
     "Errors give a one-line reason on standard error and exit status 1 (2 for a wrong command line).\n";
 
@@ -200,9 +223,14 @@ std::vector<std::string_view> fields_of(std::string_view line)
 
 int run_pixel(const std::vector<std::string>& args)
 {
-    bool map = false;
+    bool map = false, quadratic = false;
     zelcli::Arguments a;
-    std::string why = zelcli::parse_arguments(args, {zelcli::flag("--map", &map, "map x y in")}, "pixel", &a);
+    std::string why = zelcli::parse_arguments(
+        args,
+        {zelcli::flag("--map", &map, "map x y in"),
+         zelcli::flag("--quadratic", &quadratic, "map x y in, values interpolated from the 3 x 3 pixels around")},
+        "pixel", &a);
+    map = map || quadratic;
     if (why.empty() && (a.positional.empty() || a.positional.size() > 2)) why = "pixel needs IMAGE [FILE]";
     if (!why.empty()) return usage_error(why);
     Image image;
@@ -238,6 +266,23 @@ int run_pixel(const std::vector<std::string>& args)
                 break;
             }
             Cp_dbl2 p(x, y);
+            if (quadratic) {
+                unsigned char q[3] = {};
+                const int got = ppt_get_single_pix_quadratic(image.stream, &p, &access, &q[0], &q[1], &q[2]);
+                if (got == 0) {
+                    rc = job_error(where + std::string(f[0]) + " " + std::string(f[1]) +
+                                   " lies outside the picture or on its border (quadratic interpolation needs the 3 "
+                                   "x 3 pixels around)");
+                } else if (got != ZEL_OK) {
+                    rc = job_error(where + code_text(got));
+                } else if (access.nbands == 3) {
+                    std::printf("%s %s %u %u %u\n", std::string(f[0]).c_str(), std::string(f[1]).c_str(), q[0], q[1],
+                                q[2]);
+                } else {
+                    std::printf("%s %s %u\n", std::string(f[0]).c_str(), std::string(f[1]).c_str(), q[0]);
+                }
+                continue;
+            }
             Cp_int2 loc = pp_ac_image_coo_image_loc(&p, &access);
             col = loc.x;
             row = loc.y;
@@ -429,6 +474,9 @@ int run_ppt(int argc, char** argv)
     if (action == "pixel") return run_pixel(args);
     if (action == "edit") return run_edit(args);
     if (action == "create") return run_create(args);
+    bool known = false;
+    const int rc = run_view_action(action, args, &known);
+    if (known) return rc;
     return usage_error("unknown action " + zelcli::quoted(action) + " (see 'zel ppt --help')");
 }
 

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -101,21 +102,6 @@ int64_t blocks_held(const Image& image)
     return std::clamp<int64_t>(whole, 0, blocks);
 }
 
-bool write_block_row(FILE* stream, const Cp_blk_access& a, int block_row, const unsigned char* blocks)
-{
-    if (std::fflush(stream) != 0) return false;
-    const int fd = fileno(stream);
-    const size_t n = size_t(a.block_cols) * a.stored_block_bytes;
-    const int64_t at = a.block_offset[block_row][0];
-    for (size_t done = 0; done < n;) {
-        ssize_t w = ::pwrite(fd, blocks + done, n - done, at + static_cast<int64_t>(done));
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return false;
-        done += static_cast<size_t>(w);
-    }
-    return true;
-}
-
 namespace {
 
 template <typename T>
@@ -149,6 +135,28 @@ int read_window_rows(const Image& image, int row0, int count, int col0, int widt
     if (image.access.sample_bytes == 2)
         return copy_window_rows(image, row0, count, col0, width, reinterpret_cast<uint16_t*>(out));
     return copy_window_rows(image, row0, count, col0, width, out);
+}
+
+std::string take_words(std::vector<std::string>* args, const std::string& name, size_t n, const std::string& shape,
+                       std::vector<std::string>* words, bool* found)
+{
+    *found = false;
+    auto it = std::find(args->begin(), args->end(), name);
+    if (it == args->end()) return "";
+    const auto at = it - args->begin();
+    if (args->size() < static_cast<size_t>(at) + 1 + n) return "option " + name + " needs " + shape;
+    words->assign(args->begin() + at + 1, args->begin() + at + 1 + static_cast<std::ptrdiff_t>(n));
+    args->erase(args->begin() + at, args->begin() + at + 1 + static_cast<std::ptrdiff_t>(n));
+    *found = true;
+    return "";
+}
+
+bool is_pnm_path(const std::string& path)
+{
+    if (path.size() < 4) return false;
+    std::string tail = path.substr(path.size() - 4);
+    for (char& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return tail == ".pgm" || tail == ".ppm" || tail == ".pnm";
 }
 
 }  // namespace zelppt

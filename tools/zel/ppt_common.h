@@ -62,12 +62,16 @@ private:
 // n numbers separated by commas ("X,Y"); false unless there are exactly n.
 bool parse_numbers(std::string_view text, size_t n, double* out);
 
+// Takes "NAME W1 ... Wn" out of args (options of several values): "" (found false when NAME is
+// absent) or the reason.
+std::string take_words(std::vector<std::string>* args, const std::string& name, size_t n, const std::string& shape,
+                       std::vector<std::string>* words, bool* found);
+
+// Whether a path ends in a PGM, PPM or PNM extension.
+bool is_pnm_path(const std::string& path);
+
 // Blocks of the image that its file holds whole.
 int64_t blocks_held(const Image& image);
-
-// A whole row of blocks of a new image (they lie one after another in the file), stored as the file
-// holds them, written at once. The stream is flushed first.
-bool write_block_row(FILE* stream, const Cp_blk_access& access, int block_row, const unsigned char* blocks);
 
 // The rows row0 ... row0 + count - 1 and columns col0 ... col0 + width - 1 of the image into out,
 // pixel-interleaved, samples of the image's width in the host's byte order. Returns the blocks that
@@ -81,6 +85,8 @@ namespace zelppt {
 // The actions that live in files of their own; args are the words after the action's name.
 int run_import(const std::vector<std::string>& args);
 int run_export(const std::vector<std::string>& args);
+// zoom, resample, pyramid, patch, stats, histogram; *known false for another action.
+int run_view_action(const std::string& action, const std::vector<std::string>& args, bool* known);
 
 // The usage text of zel ppt.
 extern const char kUsage[];

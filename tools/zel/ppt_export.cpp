@@ -7,12 +7,15 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "envi_raster.h"
+#include "file_names.h"
 #include "ppt_common.h"
+#include "ppt_pnm.h"
 #include "tiff_writer.h"
 #include "zelcommon/language.h"
 
@@ -22,15 +25,6 @@ namespace {
 
 int usage_error(const std::string& why) { return zelcli::fail(kProgram, why, zelcli::kExitUsage); }
 int job_error(const std::string& why) { return zelcli::fail(kProgram, why, zelcli::kExitFailure); }
-
-bool ends_with(const std::string& s, const char* tail)
-{
-    const size_t n = std::strlen(tail);
-    if (s.size() < n) return false;
-    for (size_t i = 0; i < n; ++i)
-        if (std::tolower(static_cast<unsigned char>(s[s.size() - n + i])) != tail[i]) return false;
-    return true;
-}
 
 struct Window {
     int col = 0, row = 0, width = 0, height = 0;
@@ -111,19 +105,12 @@ std::string write_tiles(const Image& image, const Window& w, zelgeo::TiledTiffWr
     return "";
 }
 
-std::string write_envi(const Image& image, const Window& w, const std::string& out, zelcli::ProgressLine& line)
+// The window in strips along the block rows (so that every block is read once), each handed to sink
+// (rows of pixel-interleaved host-order samples). "" or the reason.
+std::string for_each_strip(const Image& image, const Window& w, zelcli::ProgressLine& line,
+                           const std::function<std::string(const unsigned char*, int)>& sink)
 {
     const Cp_blk_access& a = image.access;
-    zelgeo::EnviHeader h;
-    h.samples = w.width;
-    h.lines = w.height;
-    h.bands = a.nbands;
-    h.data_type = a.sample_bytes == 2 ? 12 : 1;
-    h.byte_order = std::endian::native == std::endian::big ? 1 : 0;
-    zelgeo::EnviWriter writer;
-    std::string why = writer.create(out, h);
-    if (!why.empty()) return why;
-    // Strips along the block rows, so that every block is read once.
     const int bh = a.block_height;
     std::vector<unsigned char> strip;
     const size_t line_bytes = size_t(w.width) * a.nbands * a.sample_bytes;
@@ -138,12 +125,45 @@ std::string write_envi(const Image& image, const Window& w, const std::string& o
         int failed = read_window_rows(image, row, rows, w.col, w.width, strip.data());
         if (failed < 0) return "out of memory";
         if (failed > 0) return std::to_string(failed) + " blocks of " + image.path + " cannot be read";
-        if (!(why = writer.write(strip.data(), line_bytes * rows)).empty()) return why;
+        std::string why = sink(strip.data(), rows);
+        if (!why.empty()) return why;
         row += rows;
         line.position(row);
         line.draw();
     }
+    return "";
+}
+
+std::string write_envi(const Image& image, const Window& w, const std::string& out, zelcli::ProgressLine& line)
+{
+    const Cp_blk_access& a = image.access;
+    zelgeo::EnviHeader h;
+    h.samples = w.width;
+    h.lines = w.height;
+    h.bands = a.nbands;
+    h.data_type = a.sample_bytes == 2 ? 12 : 1;
+    h.byte_order = std::endian::native == std::endian::big ? 1 : 0;
+    zelgeo::EnviWriter writer;
+    std::string why = writer.create(out, h);
+    if (!why.empty()) return why;
+    const size_t line_bytes = size_t(w.width) * a.nbands * a.sample_bytes;
+    why = for_each_strip(image, w, line,
+                         [&](const unsigned char* rows, int count) { return writer.write(rows, line_bytes * count); });
+    if (!why.empty()) return why;
     return writer.commit(georef_of(image.head, w), "Arbitrary");
+}
+
+// A PGM or PPM of the window: 16-bit samples whole (maximum value 65535), a colour table's indices.
+std::string write_pnm(const Image& image, const Window& w, const std::string& out, zelcli::ProgressLine& line)
+{
+    const Cp_blk_access& a = image.access;
+    PnmWriter writer;
+    std::string why = writer.create(out, w.width, w.height, a.nbands, a.sample_bytes == 2 ? 65535 : 255);
+    if (!why.empty()) return why;
+    why = for_each_strip(image, w, line,
+                         [&](const unsigned char* rows, int count) { return writer.write_rows(rows, count); });
+    if (!why.empty()) return why;
+    return writer.commit();
 }
 
 }  // namespace
@@ -160,10 +180,11 @@ int run_export(const std::vector<std::string>& args)
     std::string why = zelcli::parse_arguments(args, options, "export", &a);
     if (why.empty() && a.positional.size() != 2) why = "export needs IMAGE and OUT.tif or OUT.raw";
     const std::string out = a.positional.size() == 2 ? a.positional[1] : "";
-    const bool tiff = ends_with(out, ".tif") || ends_with(out, ".tiff");
-    if (why.empty() && !tiff && !ends_with(out, ".raw") && !ends_with(out, ".img"))
+    const bool tiff = zelgeo::names_tiff(out);
+    const bool pnm = is_pnm_path(out);
+    if (why.empty() && !tiff && !pnm && !zelgeo::names_envi_raster(out))
         why = zelcli::quoted(out) +
-              " ends in none of .tif, .tiff (GeoTIFF), .raw, .img (ENVI); for other formats "
+              " ends in none of .tif, .tiff (GeoTIFF), .raw, .img (ENVI), .pgm, .ppm, .pnm; for other formats "
               "run gdal_translate on one of these";
     double wv[4] = {0, 0, 0, 0};
     if (why.empty() && a.has("--window") &&
@@ -186,6 +207,14 @@ int run_export(const std::vector<std::string>& args)
     const bool whole = w.col == 0 && w.row == 0 && w.width == h.original_ncols && w.height == h.original_nrows;
     zelcli::ProgressLine line;
     line.stage("export");
+    if (pnm) {
+        why = write_pnm(image, w, out, line);
+        line.clear();
+        if (!why.empty()) return job_error(why);
+        std::printf("zel ppt export: %s -> %s (PNM), %d x %d pixels\n", image.path.c_str(), out.c_str(), w.width,
+                    w.height);
+        return zelcli::kExitOk;
+    }
     if (!tiff) {
         if (epsg)
             std::fprintf(stderr,

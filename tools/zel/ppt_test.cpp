@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -147,9 +148,45 @@ TEST_F(ZelPpt, ImportOfGdalEnviOfEveryInterleaveDecodesToTheSourcePixels)
                 for (int col = 0; col < c.w; ++col)
                     wrong += decoded(file, h, b, row, col) != source_sample(b, row, col, std::string(c.kind) == "byte");
         EXPECT_EQ(wrong, 0) << c.interleave << " " << c.kind;
-        EXPECT_EQ(ppt_image_version(dir.file("out.in2").c_str()), 2022);
+        // Past the picture the blocks hold 0.
+        int64_t padding = 0;
+        const int sb = h.nbits / 8;
+        for (int row = 0; row < h.nrows; ++row)
+            for (int col = row < c.h ? c.w : 0; col < h.ncols; ++col)
+                for (int b = 0; b < c.bands; ++b) padding += decoded(file, h, b, row, col) != 0;
+        EXPECT_EQ(padding, 0);
+        EXPECT_EQ(file.size(), size_t(h.index_loc) + size_t(h.nrows) * h.ncols * c.bands * sb);
+        // The index made on the way is the one made from the file.
+        const std::string index = zel_test::slurp(dir.file("out.in2"));
+        ASSERT_EQ(zel(dir, "index out.pp2 --force").rc, 0);
+        EXPECT_EQ(index, zel_test::slurp(dir.file("out.in2")));
         h.release();
     }
+}
+
+TEST_F(ZelPpt, ImportWritesTheSameFilePastThePageCacheAndThroughIt)
+{
+    // The test folder's file system takes direct writes; a tmpfs does not, and takes the rows
+    // through the cache.
+    char shm_template[] = "/dev/shm/zelppt.XXXXXX";
+    ASSERT_NE(mkdtemp(shm_template), nullptr) << "the test needs a tmpfs at /dev/shm";
+    struct RemovedAtEnd {
+        std::string path;
+        ~RemovedAtEnd() { std::filesystem::remove_all(path); }
+        std::string file(const std::string& name) const { return path + "/" + name; }
+    } shm_dir{shm_template};
+    make_source("src.tif", 1000, 700, 3, "byte");
+    ASSERT_EQ(sh(dir, "gdal_translate -q -of ENVI src.tif in.raw").rc, 0);
+    ASSERT_EQ(zel(dir, "import in.raw disk.pp2").rc, 0);
+    Result r = zel(dir, "import in.raw '" + shm_dir.file("shm.pp2") + "'");
+    ASSERT_EQ(r.rc, 0) << r.err;
+    Cp_ppt_head a, b;
+    ASSERT_EQ(a.read(dir.file("disk.pp2").c_str()), 1);
+    ASSERT_EQ(b.read(shm_dir.file("shm.pp2").c_str()), 1);
+    EXPECT_EQ(a.index_loc, b.index_loc);
+    EXPECT_EQ(zel_test::slurp(dir.file("disk.pp2")), zel_test::slurp(shm_dir.file("shm.pp2")));
+    a.release();
+    b.release();
 }
 
 TEST_F(ZelPpt, BigEndianEnviWithAHeaderOffsetImportsTheSame)

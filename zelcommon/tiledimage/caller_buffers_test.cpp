@@ -8,7 +8,7 @@ namespace {
 
 TEST(CallerBuffers, BandsSplitAndInterleaveAtEveryLength)
 {
-    for (int64_t n : {0, 1, 15, 16, 17, 47, 48, 1000}) {
+    for (int64_t n : {0, 1, 15, 16, 17, 47, 48, 63, 64, 65, 127, 128, 143, 1000}) {
         std::vector<unsigned char> in(static_cast<size_t>(3 * n)), back(in.size(), 0);
         for (size_t k = 0; k < in.size(); ++k) in[k] = static_cast<unsigned char>(k * 37 + 11);
         std::vector<unsigned char> b0(n + 1, 0xEE), b1(n + 1, 0xEE), b2(n + 1, 0xEE);

@@ -53,65 +53,33 @@ int read_index_raster(FILE* stream, unsigned char* buffer, int64_t capacity, int
     return ZEL_OK;
 }
 
-// Which sampled index positions fall into each block along one side: index position k samples
-// image position scale * k, counted while that lies inside the picture.
-struct Sampling {
-    std::vector<int> image;  // per index position: the image position, or -1 outside the picture
-};
-
-Sampling sample_side(int64_t scale, int index_size, int original)
-{
-    Sampling s;
-    s.image.resize(static_cast<size_t>(index_size), -1);
-    for (int k = 0; k < index_size; ++k) {
-        int64_t at = scale * k;
-        if (at < original) s.image[k] = static_cast<int>(at);
-    }
-    return s;
-}
-
 // The index raster of an image from the image rows it samples, one read per sampled row and block.
-int sample_index(FILE* stream, const Cp_blk_access& a, unsigned char* raster, ZelProgress* progress, int* unreadable)
+int sample_index(FILE* stream, const Cp_blk_access& a, Cp_index_sampler& sampler, ZelProgress* progress,
+                 int* unreadable)
 {
-    const int size = ppt_index_size(a.version);
-    const int64_t scale =
-        std::max<int64_t>(int64_t{a.block_cols} * a.block_width, int64_t{a.block_rows} * a.block_height) / size;
-    const Sampling cols = sample_side(scale, size, a.original_ncols);
-    const Sampling rows = sample_side(scale, size, a.original_nrows);
-    const int nb = a.nbands;
     const size_t piece = static_cast<size_t>(a.block_row_bytes);
     unsigned char* row_samples = internal::ppt::scratch(piece, 1);
     if (!row_samples) return ZEL_NO_MEMORY;
-    std::vector<char> failed(static_cast<size_t>(a.block_cols) * a.block_rows, 0);
     int failures = 0;
     if (progress) progress->SetRange(0, a.block_cols * a.block_rows - 1);
-    int last_block_row = -1;
-    for (int j = 0; j < size; ++j) {
-        const int y = rows.image[j];
-        if (y < 0) break;
-        const int br = y / a.block_height, in_row = y % a.block_height;
-        if (progress && br != last_block_row && last_block_row >= 0)
-            progress->SetPos((last_block_row + 1) * a.block_cols - 1);
-        last_block_row = br;
-        int i = 0;
-        for (int bc = 0; bc < a.block_cols; ++bc) {
-            const int first_col = bc * a.block_width, end_col = first_col + a.block_width;
-            if (i >= size || cols.image[i] < 0 || cols.image[i] >= end_col) continue;
-            const int64_t offset = a.block_offset[br][bc] + int64_t{a.pixel_offset[in_row][0]} * a.sample_bytes;
-            bool ok = internal::ppt::read_samples(stream, a, offset, piece, row_samples, PPT_FILL);
-            if (!ok && !failed[static_cast<size_t>(br) * a.block_cols + bc]) {
-                failed[static_cast<size_t>(br) * a.block_cols + bc] = 1;
-                ++failures;
-                std::printf("\aブロック読み込み失敗 %d %d.\n", br, bc);
-            }
-            for (; i < size && cols.image[i] >= 0 && cols.image[i] < end_col; ++i) {
-                if (!ok) continue;
-                const unsigned char* src = row_samples + static_cast<size_t>(cols.image[i] - first_col) * nb;
-                std::memcpy(raster + (static_cast<size_t>(j) * size + i) * nb, src, static_cast<size_t>(nb));
+    for (int br = 0; br < a.block_rows; ++br) {
+        std::vector<char> failed(static_cast<size_t>(a.block_cols), 0);
+        for (int in_row = 0; in_row < a.block_height; ++in_row) {
+            if (!sampler.samples_row(br * a.block_height + in_row)) continue;
+            for (int bc = 0; bc < a.block_cols; ++bc) {
+                if (!sampler.samples_block(br, bc)) continue;
+                const int64_t offset = a.block_offset[br][bc] + int64_t{a.pixel_offset[in_row][0]} * a.sample_bytes;
+                if (internal::ppt::read_samples(stream, a, offset, piece, row_samples, PPT_FILL)) {
+                    sampler.add_row(br, bc, in_row, row_samples);
+                } else if (!failed[bc]) {
+                    failed[bc] = 1;
+                    ++failures;
+                    std::printf("\aブロック読み込み失敗 %d %d.\n", br, bc);
+                }
             }
         }
+        if (progress) progress->SetPos((br + 1) * a.block_cols - 1);
     }
-    if (progress) progress->SetPos(a.block_cols * a.block_rows - 1);
     if (unreadable) *unreadable = failures;
     return ZEL_OK;
 }
@@ -191,41 +159,26 @@ int ppt_create_index(const char* index_path, const char* image_path, ZelProgress
         std::printf("EXITING........\n");
         return 0;
     }
-    Cp_ppt_head index_head;
-    if (index_head.copy(&head) != ZEL_OK) {
-        index_head.release();
+    // The index's header is the image's as the file holds it (before the access record pads it).
+    Cp_ppt_head stored_head;
+    if (stored_head.copy(&head) != ZEL_OK) {
+        stored_head.release();
         return ZEL_NO_MEMORY;
     }
-    HeadReleaser index_releaser{index_head};
-    index_head.version = PPT_INDEX_1995;
-    index_head.nbits = 8;
+    HeadReleaser stored_releaser{stored_head};
 
     std::printf("---> 読み込みバッファーにメモリーを確保.\n");
     Cp_blk_access access;
-    if (access.set(&head) != ZEL_OK) {
-        std::printf("MEMORY ALLOCATION ERROR %s.\n", image_path);
-        return ZEL_NO_MEMORY;
-    }
-    std::vector<unsigned char> raster;
-    try {
-        raster.assign(static_cast<size_t>(index_raster_bytes(index_head)), PPT_FILL);
-    } catch (const std::bad_alloc&) {
+    Cp_index_sampler sampler;
+    if (access.set(&head) != ZEL_OK || sampler.set(&access) != ZEL_OK) {
         std::printf("MEMORY ALLOCATION ERROR %s.\n", image_path);
         return ZEL_NO_MEMORY;
     }
     std::printf("---> 読み込みバッファーにメモリーを確保 OK.\n");
-    int rc = sample_index(image, access, raster.data(), progress, unreadable);
+    int rc = sample_index(image, access, sampler, progress, unreadable);
     if (rc != ZEL_OK) return rc;
     std::printf("Done!\n");
-
-    zelsupport::ReplacingFile out(index_path);
-    if (!out.stream()) return ZEL_CANNOT_CREATE;
-    if (index_head.write(out.stream()) != ZEL_OK) return ZEL_WRITE_FAILED;
-    if (std::fwrite(raster.data(), 1, raster.size(), out.stream()) != raster.size() || !out.commit()) {
-        std::fputs("インデックス画像 書き込み失敗\n", stderr);
-        return ZEL_WRITE_FAILED;
-    }
-    return ZEL_OK;
+    return sampler.write(index_path, &stored_head);
 }
 
 int ppt_create_index(const char* image_path, ZelProgress* progress, int* unreadable)

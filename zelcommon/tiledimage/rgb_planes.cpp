@@ -1,5 +1,7 @@
 #include "tiledimage/rgb_planes.h"
 
+#include <cstdint>
+
 #if defined(__x86_64__)
 #include <immintrin.h>
 #endif
@@ -50,6 +52,48 @@ __attribute__((target("ssse3"))) void split_ssse3(const unsigned char* in, unsig
     }
     split_scalar(in + 3 * i, b0 + i, b1 + i, b2 + i, n - i);
 }
+
+// Where the permutes of split_vbmi take each plane's 64 bytes from: byte 3i + band of the three
+// loads, the first two (indices 0 .. 127) or the third (index - 128, lanes in from_c).
+struct VbmiTables {
+    alignas(64) unsigned char low[3][64] = {};
+    alignas(64) unsigned char high[3][64] = {};
+    uint64_t from_c[3] = {};
+    constexpr VbmiTables()
+    {
+        for (int band = 0; band < 3; ++band)
+            for (int i = 0; i < 64; ++i) {
+                const int at = 3 * i + band;
+                low[band][i] = static_cast<unsigned char>(at & 127);
+                high[band][i] = static_cast<unsigned char>(at >= 128 ? at - 128 : 0);
+                if (at >= 128) from_c[band] |= uint64_t{1} << i;
+            }
+    }
+};
+constexpr VbmiTables kVbmi;
+
+// 64 pixels (192 bytes) a step: each plane takes its bytes from the first two loads with one
+// two-source byte permute and the rest from the third with one masked permute.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void split_vbmi(const unsigned char* in, unsigned char* b0,
+                                                                       unsigned char* b1, unsigned char* b2, size_t n)
+{
+    const __m512i lo[3] = {_mm512_load_si512(kVbmi.low[0]), _mm512_load_si512(kVbmi.low[1]),
+                           _mm512_load_si512(kVbmi.low[2])};
+    const __m512i hi[3] = {_mm512_load_si512(kVbmi.high[0]), _mm512_load_si512(kVbmi.high[1]),
+                           _mm512_load_si512(kVbmi.high[2])};
+    unsigned char* out[3] = {b0, b1, b2};
+    size_t i = 0;
+    for (; i + 64 <= n; i += 64) {
+        const __m512i a = _mm512_loadu_si512(in + 3 * i);
+        const __m512i b = _mm512_loadu_si512(in + 3 * i + 64);
+        const __m512i c = _mm512_loadu_si512(in + 3 * i + 128);
+        for (int band = 0; band < 3; ++band) {
+            const __m512i ab = _mm512_permutex2var_epi8(a, lo[band], b);
+            _mm512_storeu_si512(out[band] + i, _mm512_mask_permutexvar_epi8(ab, kVbmi.from_c[band], hi[band], c));
+        }
+    }
+    split_ssse3(in + 3 * i, b0 + i, b1 + i, b2 + i, n - i);
+}
 #endif
 
 }  // namespace
@@ -57,7 +101,9 @@ __attribute__((target("ssse3"))) void split_ssse3(const unsigned char* in, unsig
 void split_rgb(const unsigned char* in, unsigned char* b0, unsigned char* b1, unsigned char* b2, size_t n)
 {
 #if defined(__x86_64__)
+    static const bool vbmi = __builtin_cpu_supports("avx512vbmi");
     static const bool ssse3 = __builtin_cpu_supports("ssse3");
+    if (vbmi && n >= 64) return split_vbmi(in, b0, b1, b2, n);
     if (ssse3) return split_ssse3(in, b0, b1, b2, n);
 #endif
     split_scalar(in, b0, b1, b2, n);

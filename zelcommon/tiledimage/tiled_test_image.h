@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,8 @@ struct TiledSpec {
     std::string input_path;  // a source record when not empty
     float ulmap_x = 1000.5f, ulmap_y = 2000.25f, dim_x = 0.5f, dim_y = 0.25f;
     double affin[6] = {1, 0, 10, 0, 1, 20};
+    // The samples, when not the pattern below: (band, row, col) -> value.
+    std::function<uint16_t(int, int, int)> values;
 
     int block() const { return version <= 2021 ? 500 : 320; }
     int tile() const { return version <= 2021 ? 512 : 320; }
@@ -41,6 +44,7 @@ struct TiledSpec {
 // bands and blocks.
 inline uint16_t tiled_pattern(const TiledSpec& s, int band, int row, int col)
 {
+    if (s.values) return s.values(band, row, col);
     uint32_t v =
         static_cast<uint32_t>(row) * 977u + static_cast<uint32_t>(col) * 31u + static_cast<uint32_t>(band) * 12345u;
     return s.nbits == 16 ? static_cast<uint16_t>(v * 2654435761u >> 16) : static_cast<uint16_t>((v ^ (v >> 8)) & 0xFF);

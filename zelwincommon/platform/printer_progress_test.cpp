@@ -1,3 +1,5 @@
+#include "zelcommon/tiled_image.h"
+#include "zelwincommon/core_progress.h"
 #include "zelwincommon/printer_dc.h"
 #include "zelwincommon/progress.h"
 
@@ -86,4 +88,40 @@ TEST(Progress, RangePositionAndStep)
     p.GetRange(lo, hi);
     EXPECT_EQ(lo, 0);
     EXPECT_EQ(hi, 999);
+}
+
+// Core work reports through the adapter: the index of a 700 x 500 image runs over its 3 x 2 blocks.
+TEST(Progress, CoreWorkMovesTheControl)
+{
+    zel_test::TempDir dir;
+    const std::string image = dir.file("blank.pp2");
+    Cp_ppt_head h;
+    ASSERT_EQ(h.alloc(0), 1);
+    h.version = PPT_IMAGE_1995;
+    h.nbands = 1;
+    h.nbits = 8;
+    h.dim_x = h.dim_y = 1;
+    h.original_ncols = 700;
+    h.original_nrows = 500;
+    h.ncols = 960;
+    h.nrows = 640;
+    FILE* f = std::fopen(image.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(h.write(f), 1);
+    ASSERT_EQ(ftruncate(fileno(f), h.index_loc + 6 * 320 * 320), 0);  // blocks of 0, as holes
+    std::fclose(f);
+    h.release();
+
+    CProgressCtrl bar;
+    bar.SetRange(0, 100);
+    bar.SetPos(50);
+    ZelCtrlProgress adapter(&bar);
+    ASSERT_EQ(ppt_create_index(image.c_str(), &adapter), 1);
+    int lo, hi;
+    bar.GetRange(lo, hi);
+    EXPECT_EQ(lo, 0);
+    EXPECT_EQ(hi, 5);
+    EXPECT_EQ(bar.GetPos(), 5);
+    ZelCtrlProgress none(nullptr);
+    EXPECT_EQ(ppt_create_index(image.c_str(), &none), 1);
 }

@@ -39,12 +39,12 @@ public:
     FILE* stream() const { return stream_; }
     // Someone else closed the stream (a failed primitive does): the replacement is abandoned.
     void stream_closed() { stream_ = nullptr; }
-    // A file that can be made again (a cache) need not reach the disk before its name: commit() then
-    // does not wait for the disk, and a power cut may leave it empty or cut, never another's bytes.
-    void skip_disk_sync() { synced_ = false; }
     // Hands what was written so far to the disk without waiting for it, so that commit() waits only
     // for the rest. A long writer calls it now and then; it does nothing until some megabytes are new.
     void write_behind();
+    // A file that can be made again (a cache) need not reach the disk before its name: commit() then
+    // does not wait for the disk, and a power cut may leave it empty or cut, never another's bytes.
+    void skip_disk_sync() { synced_ = false; }
     // Makes the new contents the file's; false leaves the old contents in place.
     bool commit();
     // The errno of the first failure, 0 while there is none.
@@ -72,8 +72,8 @@ private:
     std::unique_ptr<char[]> buffer_;  // the stream's; outlives it
     FILE* stream_ = nullptr;
     int error_ = 0;
-    bool synced_ = true;
     off_t written_behind_ = 0;  // the contents up to here are on their way to the disk
+    bool synced_ = true;
 };
 
 // The whole text as the new contents of path, by the rule above. False on any failure, errno set.

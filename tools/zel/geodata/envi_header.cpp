@@ -131,7 +131,7 @@ std::string read_map_info(std::string_view value, EnviMapInfo* m)
 
 }  // namespace
 
-std::string parse_envi_header(std::string_view text, EnviHeader* out)
+std::string parse_envi_header(std::string_view text, EnviHeader* out, EnviSamples kinds)
 {
     EnviHeader h;
     std::string why = split_fields(text, &h.fields);
@@ -143,8 +143,10 @@ std::string parse_envi_header(std::string_view text, EnviHeader* out)
     if (!(why = read_count(h.fields, "header offset", 0, INT64_MAX / 2, false, &h.header_offset)).empty()) return why;
     int64_t data_type = 0, byte_order = 0;
     if (!(why = read_count(h.fields, "data type", 0, 99, true, &data_type)).empty()) return why;
-    if (data_type != 1 && data_type != 12)
-        return "data type " + std::to_string(data_type) + " is not read here (1 byte or 12 unsigned 16-bit)";
+    const bool floating = kinds == EnviSamples::floating_too && (data_type == 4 || data_type == 5);
+    if (data_type != 1 && data_type != 12 && !floating)
+        return "data type " + std::to_string(data_type) + " is not read here (1 byte or 12 unsigned 16-bit" +
+               (kinds == EnviSamples::floating_too ? ", 4 or 5 floating point)" : ")");
     h.data_type = static_cast<int>(data_type);
     if (!(why = read_count(h.fields, "byte order", 0, 1, false, &byte_order)).empty()) return why;
     h.byte_order = static_cast<int>(byte_order);
@@ -176,7 +178,7 @@ std::string parse_envi_header(std::string_view text, EnviHeader* out)
     return "";
 }
 
-std::string read_envi_header(const std::string& path, EnviHeader* out)
+std::string read_envi_header(const std::string& path, EnviHeader* out, EnviSamples kinds)
 {
     FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return "cannot open the header " + path;
@@ -188,7 +190,7 @@ std::string read_envi_header(const std::string& path, EnviHeader* out)
     std::fclose(f);
     if (failed) return "cannot read the header " + path;
     if (text.size() > kEnviHeaderLimit) return "the header " + path + " is larger than an ENVI header can be";
-    std::string why = parse_envi_header(text, out);
+    std::string why = parse_envi_header(text, out, kinds);
     return why.empty() ? why : path + ": " + why;
 }
 

@@ -26,7 +26,7 @@ struct EnviHeader {
     int64_t lines = 0;    // rows
     int64_t bands = 0;
     int64_t header_offset = 0;  // bytes before the first sample in the data file
-    int data_type = 0;          // 1 byte, 12 unsigned 16-bit (the kinds read here)
+    int data_type = 0;          // 1 byte, 12 unsigned 16-bit; 4 and 5 IEEE 32- and 64-bit (when asked for)
     Interleave interleave = Interleave::bsq;
     int byte_order = 0;  // 0 little-endian, 1 big-endian
     bool has_map_info = false;
@@ -34,16 +34,20 @@ struct EnviHeader {
     std::string coordinate_system;              // "coordinate system string": WKT, as written
     std::map<std::string, std::string> fields;  // every key (lower case, single blanks) and its value
 
-    int sample_bytes() const { return data_type == 12 ? 2 : 1; }
+    int sample_bytes() const { return data_type == 12 ? 2 : data_type == 4 ? 4 : data_type == 5 ? 8 : 1; }
 };
 
 // The largest header read (they are a few kilobytes).
 inline constexpr size_t kEnviHeaderLimit = 1 << 20;
 
-// "" when the text is an ENVI header of a byte or unsigned 16-bit raster, else the reason.
-std::string parse_envi_header(std::string_view text, EnviHeader* out);
+// The sample kinds a reader takes: bytes and unsigned 16-bit, or also 4 (32-bit) and 5 (64-bit) IEEE
+// floating point.
+enum class EnviSamples { integers, floating_too };
+
+// "" when the text is an ENVI header of a raster of those kinds, else the reason.
+std::string parse_envi_header(std::string_view text, EnviHeader* out, EnviSamples kinds = EnviSamples::integers);
 // The same from a file.
-std::string read_envi_header(const std::string& path, EnviHeader* out);
+std::string read_envi_header(const std::string& path, EnviHeader* out, EnviSamples kinds = EnviSamples::integers);
 // The header of a data file: its name with the extension ".hdr" when that exists, else the name with
 // ".hdr" added ("a.raw" -> "a.hdr", else "a.raw.hdr"); the first when neither exists.
 std::string envi_header_path(const std::string& data_path);

@@ -12,7 +12,7 @@ namespace zelgeo {
 
 namespace {
 
-enum Type : uint16_t { kShort = 3, kLong = 4, kDouble = 12, kLong8 = 16 };
+enum Type : uint16_t { kAscii = 2, kShort = 3, kLong = 4, kDouble = 12, kLong8 = 16 };
 
 // A directory entry: its values, written inline when they fit the entry, else after the directory.
 struct Entry {
@@ -23,7 +23,7 @@ struct Entry {
     uint64_t count() const { return type == kDouble ? doubles.size() : values.size(); }
 };
 
-size_t type_size(Type t) { return t == kShort ? 2 : t == kLong ? 4 : 8; }
+size_t type_size(Type t) { return t == kAscii ? 1 : t == kShort ? 2 : t == kLong ? 4 : 8; }
 
 class Bytes {
 public:
@@ -84,7 +84,7 @@ std::vector<Entry> directory_entries(const TiffLayout& l, uint32_t across, uint3
     }
     e.push_back(offsets);
     e.push_back(counts);
-    e.push_back({339, kShort, std::vector<uint64_t>(l.bands, 1), {}});  // unsigned integers
+    e.push_back({339, kShort, std::vector<uint64_t>(l.bands, l.floating ? 3 : 1), {}});  // unsigned or IEEE
     if (l.georef.known) {
         e.push_back({33550, kDouble, {}, {l.georef.pixel_x, l.georef.pixel_y, 0.0}});
         e.push_back({33922, kDouble, {}, {0.0, 0.0, 0.0, l.georef.origin_x, l.georef.origin_y, 0.0}});
@@ -99,6 +99,12 @@ std::vector<Entry> directory_entries(const TiffLayout& l, uint32_t across, uint3
         key(1025, 1);
         if (l.epsg > 0) key(geographic ? 2048 : 3072, static_cast<uint64_t>(l.epsg));
         e.push_back({34735, kShort, keys, {}});
+    }
+    if (!l.nodata.empty()) {
+        Entry text{42113, kAscii, {}, {}};
+        for (unsigned char c : l.nodata) text.values.push_back(c);
+        text.values.push_back(0);
+        e.push_back(text);
     }
     return e;
 }

@@ -16,7 +16,9 @@ struct TiffLayout {
     uint32_t width = 0, height = 0;
     uint32_t tile = 320;  // width and height of a tile, a multiple of 16
     uint16_t bands = 1;
-    uint16_t bits = 8;                   // 8 or 16, unsigned
+    uint16_t bits = 8;                   // 8 or 16, unsigned; 32 or 64 when floating
+    bool floating = false;               // IEEE floating-point samples
+    std::string nodata;                  // GDAL's no-data value (tag 42113), when not empty
     bool big_endian = false;             // the byte order of the file and of the tiles' samples
     std::vector<unsigned char> palette;  // 768 bytes (red, green, blue rows) for a palette image
     Georef georef;

@@ -117,3 +117,12 @@ inline int zel_delimit_str(char* text, char* (&fields)[N], char delim)
     static_assert(N > 0 && N <= 0x7fffffff, "field table size");
     return iDelimitStr_ZEL(text, fields, delim, static_cast<int>(N));
 }
+
+// ---- byte planes ----
+// A nearest-sample stretch of 1 or 3 row-pointer byte planes from w x h to W x H: target column i
+// takes source column trunc(rx / 2 - 0.5 + rx * i) with rx = w / W, clamped to the source (rows
+// likewise). 1 (another band count copies nothing); 2 for a size that is not positive or a missing
+// plane; 51 out of memory.
+ZELCOMMON_API int zel_stretch_image_buffer2(int bands, int w, int h, unsigned char** src1, unsigned char** src2,
+                                            unsigned char** src3, int W, int H, unsigned char** dst1,
+                                            unsigned char** dst2, unsigned char** dst3);

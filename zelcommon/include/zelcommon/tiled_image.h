@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 #include "zelcommon/export.h"
 #include "zelcommon/platform_types.h"
@@ -449,7 +450,42 @@ ZELCOMMON_API int ppt_create_index(const char* image_path, ZelProgress* progress
 // 0 for another extension; 2 when the index exists and force is 0; else ppt_create_index.
 ZELCOMMON_API int ppt_set_index(const char* image_path, int force, ZelProgress* progress, int* unreadable = nullptr);
 
+// The index raster of a 1995 image filled from its pixels as they pass, so that work which reads
+// or writes every block (an import, the pyramid) need not read the image again: the raster and the
+// file ppt_create_index makes.
+class ZELCOMMON_API Cp_index_sampler {
+public:
+    // For the image of this access record: 1; 44 for another version; 51.
+    int set(const Cp_blk_access* access);
+    // The index pixels that sample row row_in_block of block (block_row, block_col), from that
+    // row's block_width pixels (nbands bytes each, as ppt_read_block shows them). Rows of distinct
+    // blocks may be added from several threads at once.
+    void add_row(int block_row, int block_col, int row_in_block, const unsigned char* row_pixels);
+    // The same for each row of a block of pixels as ppt_read_block gives it.
+    void add_block(int block_row, int block_col, const unsigned char* block);
+    // Whether a row of the picture gives index pixels; whether any pixel of a block does.
+    bool samples_row(int image_row) const;
+    bool samples_block(int block_row, int block_col) const;
+    // The index file of the image with this header (version 2022, 8 bits) holding the raster
+    // (replaced whole): 1; 43; 41.
+    int write(const char* index_path, const Cp_ppt_head* image_head) const;
+    const unsigned char* raster() const { return raster_.data(); }
+
+private:
+    // The first index position that samples a block along a side, or size_ when none does.
+    int64_t first_sample(int64_t first, int64_t block_size, int64_t original) const;
+
+    std::vector<unsigned char> raster_;  // size x size pixels of nbands bytes, 128 where nothing samples
+    int64_t scale_ = 1;                  // image pixels per index pixel
+    int size_ = 0, nbands_ = 1, block_width_ = 0, block_height_ = 0, original_ncols_ = 0, original_nrows_ = 0;
+};
+
 // ---- disk space ---------------------------------------------------------------------------------
 
 // As Cp_ppt_head::chk_disk_space with an allowance of 4 bytes in place of 368.
 ZELCOMMON_API int64_t ppt_chk_disk_space(const PPT_IMAGE_Head* head, const char* path);
+
+// Zoomed reads, the compressed pyramid, patch images and statistics.
+#include "zelcommon/tiled_patch.h"
+#include "zelcommon/tiled_pyramid.h"
+#include "zelcommon/tiled_zoom.h"

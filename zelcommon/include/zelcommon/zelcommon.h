@@ -2,6 +2,7 @@
 // Everything the core library exports.
 #include "zelcommon/control_point_map.h"
 #include "zelcommon/control_points.h"
+#include "zelcommon/dtm.h"
 #include "zelcommon/dxf.h"
 #include "zelcommon/edit_environment.h"
 #include "zelcommon/geodesy.h"

@@ -1,13 +1,16 @@
 #pragma once
 // Everything the display library exports.
+#include "zelwincommon/bitmap_geometry.h"
 #include "zelwincommon/color_map.h"
 #include "zelwincommon/export.h"
 #include "zelwincommon/gdi.h"
 #include "zelwincommon/message_box.h"
 #include "zelwincommon/printer_dc.h"
 #include "zelwincommon/profile.h"
+#include "zelwincommon/raster_plot.h"
 #include "zelwincommon/progress.h"
 #include "zelwincommon/registry.h"
+#include "zelwincommon/scroll_ctrl.h"
 #include "zelwincommon/symbols.h"
 #include "zelwincommon/terrain_mesh.h"
 #include "zelwincommon/tiff.h"
