@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli.h"
+#include "match_compute.h"
 #include "ppf_cli.h"
 #include "zelcli/toolkit.h"
 #include "zelcommon/matching_files.h"
@@ -111,8 +112,10 @@ int run(int argc, char** argv)
     std::vector<std::string> args = zelcli::args_of(argc, argv);
     if (zelcli::asks_for_help(args)) {
         std::fputs(kUsage, stdout);
+        std::fputs(zelmatch_cli::kComputeUsage, stdout);
         return zelcli::kExitOk;
     }
+    if (!args.empty() && zelmatch_cli::is_compute_action(args[0])) return zelmatch_cli::run_compute(args);
     if (args.size() == 3 && args[0] == "defaults") return defaults(args[1], args[2]);
     if (args.size() == 2 && args[0] == "print") return print(args[1]);
     return usage("usage: zel match defaults point|interval OUT | print FILE");

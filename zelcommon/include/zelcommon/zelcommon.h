@@ -9,6 +9,7 @@
 #include "zelcommon/geometry.h"
 #include "zelcommon/jpeg.h"
 #include "zelcommon/layer_definitions.h"
+#include "zelcommon/matching.h"
 #include "zelcommon/matching_files.h"
 #include "zelcommon/object.h"
 #include "zelcommon/orientation.h"
