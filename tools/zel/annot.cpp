@@ -1,5 +1,5 @@
 // zel annot: vector annotations through the display library: layer definition files and the
-// export of vector and data files as GeoJSON or DXF.
+// export of vector and data files as GeoJSON or DXF, and their drawing.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -23,6 +23,7 @@ const char kUsage[] =
     "       zel annot layers VLD remove N\n"
     "       zel annot layers VLD sort\n"
     "       zel annot export VEC DATA --geojson|--dxf OUT [--layers VLD] [--affine AFF]\n"
+    "       zel annot draw VEC DATA VLD AFF --area C0 R0 C1 R1 --size WxH --picture OUT.png\n"
     "\n"
     "layers   a layer definition file: list prints 'number visible type width red green blue\n"
     "         name' a line; add puts a layer in (a new one starts from the defaults, an existing\n"
@@ -33,6 +34,11 @@ const char kUsage[] =
     "         the unit, layer, type, attribute and the layer's name, visible and colour. Coordinates\n"
     "         as stored, or through the affine parameters to image coordinates (%.17g). --dxf writes\n"
     "         polylines, texts and points on layers named by number.\n"
+    "draw     the units over the image columns C0 ... C1 and rows R0 ... R1 (through the affine\n"
+    "         parameters) as a picture of W x H pixels: the covered area's outline, then lines and\n"
+    "         labels in their layers' pens (only the first 100 layers of VLD are drawn; a unit of an\n"
+    "         invisible or unlisted layer is not). A unit that cannot be read fails the command\n"
+    "         after the rest is drawn and written.\n"
     "\n"
     "Texts are stored as Shift-JIS and shown as UTF-8. Line types: 0 solid, 1 dash, 2 dot,\n"
     "3 dash-dot, 4 dash-dot-dot, 5 no line.\n";
@@ -153,6 +159,7 @@ int run_annot(int argc, char** argv)
     args.erase(args.begin());
     if (op == "layers") return layers_of(args);
     if (op == "export") return zelannot::export_units(args);
+    if (op == "draw") return zelannot::draw(args);
     return zelcli::fail(kProgram, "unknown operation " + quoted(op) + " (see 'zel annot --help')", zelcli::kExitUsage);
 }
 

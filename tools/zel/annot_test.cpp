@@ -173,3 +173,55 @@ TEST_F(ZelAnnotTest, DxfReadByEzdxf)
     const Result missing = zel("annot export '" + dir.file("a.vec") + "' '" + dir.file("none.dat") + "' --dxf x.dxf");
     EXPECT_EQ(missing.status, 1);
 }
+
+TEST_F(ZelAnnotTest, DrawWritesAPictureOfTheShownPart)
+{
+    // A red line on layer 5 from vector (10, 10) to (60, 10); image = (x, 100 - y).
+    zel_test::VasFiles v;
+    v.width = 15, v.height = 8;
+    zel_test::VasEntity line;
+    line.layer = 5;
+    line.points = {{10, 10}, {60, 10}};
+    line.box[2] = 61, line.box[3] = 11;
+    v.entities = {line};
+    const std::string vec = dir.write("d.vec", v.vector_file()), dat = dir.write("d.dat", v.data_file());
+    python(
+        "import struct\n"
+        "b = struct.pack('<iciii6di', 2077, b'I', 27001, 1, 27002, 1.0, 0.0, 0.0, 0.0, -1.0, 100.0, 9999)\n"
+        "open('" +
+        dir.file("d.aff") + "', 'wb').write(b)\n");
+    const std::string vld = dir.file("d.vld");
+    ASSERT_EQ(zel("annot layers '" + vld + "' add 5 --colour 255,0,0").status, 0);
+    const std::string files = "'" + vec + "' '" + dat + "' '" + vld + "' '" + dir.file("d.aff") + "'";
+    const std::string png = dir.file("d.png");
+    // Image columns 0 ... 100 and rows 50 ... 100 on 200 x 100 pixels: two pixels an image pixel.
+    ASSERT_EQ(zel("annot draw " + files + " --area 0 50 100 100 --size 200x100 --picture '" + png + "'").status, 0);
+    EXPECT_EQ(python("from osgeo import gdal\n"
+                     "d = gdal.Open('" +
+                     png +
+                     "')\n"
+                     "print(d.RasterXSize, d.RasterYSize)\n"
+                     "px = lambda x, y: tuple(d.GetRasterBand(b).ReadRaster(x, y, 1, 1)[0] for b in (1, 2, 3))\n"
+                     "print(px(60, 80), px(118, 80), px(60, 50), px(0, 60))\n"),
+              "200 100\n(255, 0, 0) (255, 0, 0) (255, 255, 255) (0, 0, 0)\n");
+    struct Case {
+        std::string args;
+        int status;
+        const char* says;
+    };
+    const Case cases[] = {
+        {" --area 0 50 100 50 --size 200x100 --picture '" + png + "'", 2, "--area is empty"},
+        {" --area 0 50 100 100 --size 200 --picture '" + png + "'", 2, "--size"},
+        {" --area 0 50 --size 200x100 --picture '" + png + "'", 2, "bad --area"},
+        {" --size 200x100 --picture '" + png + "'", 2, "needs --area"},
+    };
+    for (const Case& c : cases) {
+        const Result r = zel("annot draw " + files + c.args);
+        EXPECT_EQ(r.status, c.status) << c.args;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+    }
+    const Result no_affine = zel("annot draw '" + vec + "' '" + dat + "' '" + vld + "' '" + dat +
+                                 "' --area 0 0 10 10 --size 10x10 --picture '" + png + "'");
+    EXPECT_EQ(no_affine.status, 1);
+    EXPECT_NE(no_affine.err.find("affine"), std::string::npos) << no_affine.err;
+}

@@ -12,8 +12,10 @@
 
 #include "zelcommon/layer_definitions.h"
 #include "zelcommon/value_types.h"
+#include "zelwincommon/bitmap_geometry.h"
 #include "zelwincommon/export.h"
 #include "zelwincommon/gdi.h"
+#include "zelwincommon/progress.h"
 
 // The vector file's header (316 bytes; the first unit starts at byte 320).
 struct _orvane_VECHEAD_ {
@@ -120,6 +122,40 @@ ZELWINCOMMON_API int zel_vas_set_layer_text(int layer_number, const _orvane_vect
 // Adds a default layer for every layer number the vector file's units use, then sorts the list
 // (a later layer of a number already listed is dropped): 1; 2 when no layer was added; 40, 42, 51.
 ZELWINCOMMON_API int zel_set_vas_layer_list(const char* vector_path, _orvane_vector_II_layer_symbols_* layers);
+
+// ---- drawing: vector positions through the affine transform to image locations, and through
+// the geometry to bitmap pixels ----
+
+// The whole file: the covered area's outline, then every unit whose box reaches into the shown
+// part, with the pens of the first 100 layers of the layer file (none drawn when it cannot be
+// read). 1; 2 when the affine parameters cannot be read; 40 (a unit or an entity's data cannot be
+// read: what can be is drawn), 42, 51.
+ZELWINCOMMON_API int pw_plot_vas_entities(const char* vector_path, const char* data_path, const char* layer_path,
+                                          const char* affine_path, CDC* dc, CFont* font,
+                                          Cpp_image_bm_geometry* geometry, CProgressCtrl* progress);
+// Unit index of the vector file: 1 (drawn, or culled by its box without reading its data); 2 when
+// its layer is not among the drawn ones (invisible layers are listed as -1; a negative layer never
+// draws); 40. pens[k] is the pen of layer_numbers[k].
+ZELWINCOMMON_API int pw_read_plot_vas_entity(FILE* vector, FILE* data_stream, int index, double** affine, CDC* dc,
+                                             Cpp_image_bm_geometry* geometry, int layer_count, const int* layer_numbers,
+                                             CPen* pens, CFont* font);
+// Lines through the line figure's points, labels for texts, nothing for other types; 1.
+ZELWINCOMMON_API int pw_plot_vas_entity(const _orvane_VECTOR_II_UNIT_* unit, const _orvane_VECTOR_II_DATA_* data,
+                                        double** affine, CDC* dc, Cpp_image_bm_geometry* geometry, CPen* pen,
+                                        CFont* font);
+ZELWINCOMMON_API int pw_plot_vas_entity_zukei(const _orvane_VECTOR_II_UNIT_* unit, const _orvane_VECTOR_II_DATA_* data,
+                                              double** affine, CDC* dc, Cpp_image_bm_geometry* geometry, CPen* pen);
+// A label in the pen's colour: the cell of point 0 in bitmap pixels, along the baseline from point
+// 2 to point 3, starting at point 2; a leader through points 4 and on when there are more than 5.
+// 1; 0 when the pen or the font cannot be read; 2 (nothing drawn) for fewer than 4 points or a
+// cell under one pixel.
+ZELWINCOMMON_API int pw_plot_vas_entity_ank(const _orvane_VECTOR_II_UNIT_* unit, const _orvane_VECTOR_II_DATA_* data,
+                                            double** affine, CDC* dc, Cpp_image_bm_geometry* geometry, CPen* pen,
+                                            CFont* font);
+// Kanji entities are not drawn; 1.
+ZELWINCOMMON_API int pw_plot_vas_entity_knj(const _orvane_VECTOR_II_UNIT_* unit, const _orvane_VECTOR_II_DATA_* data,
+                                            double** affine, CDC* dc, Cpp_image_bm_geometry* geometry, CPen* pen,
+                                            CFont* font);
 
 // ---- lot-number sets ----
 
