@@ -220,7 +220,8 @@ void BM_Contours(benchmark::State& state)
             json.add(run("gdal_contour -q -i " + interval + " -a elev -f GeoJSON " + q(tif) + " " +
                          q(work().file("gdal.json"))));
             run("rm -rf " + q(work().file("shp")));
-            shape.add(run("gdal_contour -q -i " + interval + " -a elev " + q(tif) + " " + q(work().file("shp"))));
+            shape.add(run("gdal_contour -q -i " + interval + " -a elev -f \"ESRI Shapefile\" " + q(tif) + " " +
+                          q(work().file("shp"))));
         }
         state.SetIterationTime(ours.best.seconds);
     }

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <string>
 
+#include "zelsupport/replacing_file.h"
+
 namespace zelbench {
 
 inline bool fwrite_file(const std::string& path, const std::string& bytes)
@@ -34,6 +36,13 @@ inline bool durable_fwrite_file(const std::string& path, const std::string& byte
         ::close(fd);
     }
     return ok;
+}
+
+// The same bytes through the system's own replacement (an unnamed temporary file, flushed, linked
+// in, the folder flushed): what a library writer pays besides its encoding.
+inline bool replacement_fwrite_file(const std::string& path, const std::string& bytes)
+{
+    return zelsupport::write_file_atomically(path, bytes);
 }
 
 }  // namespace zelbench

@@ -1,7 +1,8 @@
 // The job file of 10,000 images and 5,000 models, written and read through the library, against
-// fwrite and fread of the same bytes, in the same run; the write also against the durable floor
-// (the same bytes fsynced and renamed into place, as the library's replacement does). Prints the
-// times and their ratios.
+// fwrite (over the old file, and to a new one) and fread of the same bytes, in the same run; the
+// write also against the durable floor (the same bytes fsynced and renamed into place, as the
+// library's replacement does) and the same bytes through that replacement. Prints the medians and
+// their ratios.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -67,10 +68,29 @@ void BM_WriteFwrite(benchmark::State& state)
         if (!zelbench::fwrite_file(file("peer.job"), g_bytes)) state.SkipWithError("fwrite failed");
 }
 
+// The same into a file that does not exist yet: replacing an existing file by truncating it makes
+// ext4 start writing it back at the close (auto_da_alloc), which a new file does not pay.
+void BM_WriteFwriteNew(benchmark::State& state)
+{
+    const std::string path = file("fresh.job");
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::remove(path.c_str());
+        state.ResumeTiming();
+        if (!zelbench::fwrite_file(path, g_bytes)) state.SkipWithError("fwrite failed");
+    }
+}
+
 void BM_WriteDurableFloor(benchmark::State& state)
 {
     for (auto _ : state)
         if (!zelbench::durable_fwrite_file(file("peer.job"), g_bytes)) state.SkipWithError("fwrite failed");
+}
+
+void BM_WriteReplacement(benchmark::State& state)
+{
+    for (auto _ : state)
+        if (!zelbench::replacement_fwrite_file(file("peer.job"), g_bytes)) state.SkipWithError("write failed");
 }
 
 void BM_ReadOurs(benchmark::State& state)
@@ -93,11 +113,19 @@ void BM_ReadFread(benchmark::State& state)
     }
 }
 
-BENCHMARK(BM_WriteFwrite)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_WriteDurableFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_WriteOurs)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_ReadFread)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_ReadOurs)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+// The median of five runs: the disk is shared, and a single run can meet another's writeback.
+void common(benchmark::internal::Benchmark* b)
+{
+    b->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
+}
+
+BENCHMARK(BM_WriteFwrite)->Apply(common);
+BENCHMARK(BM_WriteFwriteNew)->Apply(common);
+BENCHMARK(BM_WriteDurableFloor)->Apply(common);
+BENCHMARK(BM_WriteReplacement)->Apply(common);
+BENCHMARK(BM_WriteOurs)->Apply(common);
+BENCHMARK(BM_ReadFread)->Apply(common);
+BENCHMARK(BM_ReadOurs)->Apply(common);
 
 class RecordingReporter : public benchmark::ConsoleReporter {
 public:
@@ -105,7 +133,7 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override
     {
         for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration || r.aggregate_name == "mean")
+            if (r.run_type == Run::RT_Iteration || r.aggregate_name == "median")
                 ms[r.run_name.function_name] = r.GetAdjustedRealTime();
         ConsoleReporter::ReportRuns(runs);
     }
@@ -148,12 +176,20 @@ int main(int argc, char** argv)
 
     auto& t = reporter.ms;
     std::printf("\njob file of %d images and %d models, %zu bytes\n", kImages, kModels, g_bytes.size());
-    if (t.count("BM_WriteOurs") && t.count("BM_WriteFwrite"))
+    if (t.count("BM_WriteOurs") && t.count("BM_WriteFwrite") && t.count("BM_WriteDurableFloor")) {
+        std::printf("  write: ours %8.1f ms   fwrite %8.1f ms   ratio %.2fx (target <= 2x)\n", t["BM_WriteOurs"],
+                    t["BM_WriteFwrite"], t["BM_WriteOurs"] / t["BM_WriteFwrite"]);
+        std::printf("         fwrite to a new file %8.1f ms   ratio %.2fx\n", t["BM_WriteFwriteNew"],
+                    t["BM_WriteOurs"] / t["BM_WriteFwriteNew"]);
+        // What the durable replacement alone costs over fwrite, and what is left to the encoding.
         std::printf(
-            "  write: ours %8.1f ms   fwrite %8.1f ms   ratio %.2fx (target <= 2x)   durable floor %8.1f ms   "
-            "ratio %.2fx\n",
-            t["BM_WriteOurs"], t["BM_WriteFwrite"], t["BM_WriteOurs"] / t["BM_WriteFwrite"], t["BM_WriteDurableFloor"],
+            "         durable floor %8.1f ms (fwrite + fsync + rename + folder fsync, %.2fx fwrite)   "
+            "ours %.2fx the floor\n",
+            t["BM_WriteDurableFloor"], t["BM_WriteDurableFloor"] / t["BM_WriteFwrite"],
             t["BM_WriteOurs"] / t["BM_WriteDurableFloor"]);
+        std::printf("         the same bytes through the library's replacement %8.1f ms   ours %.2fx that\n",
+                    t["BM_WriteReplacement"], t["BM_WriteOurs"] / t["BM_WriteReplacement"]);
+    }
     if (t.count("BM_ReadOurs") && t.count("BM_ReadFread"))
         std::printf("  read:  ours %8.1f ms   fread  %8.1f ms   ratio %.2fx (target <= 2x)\n", t["BM_ReadOurs"],
                     t["BM_ReadFread"], t["BM_ReadOurs"] / t["BM_ReadFread"]);

@@ -1,7 +1,8 @@
 // A 3-D point list of 1,000,000 points and a triangle file of 2,000,000 triangles, written and read
 // through the library, against fwrite and fread of the same bytes in the same run. Writes are also
 // set against the durable floor (the same bytes fsynced and renamed into place, as the library's
-// replacement does), and a triangle read in place is timed at the start and at the end of its file.
+// replacement does) and against the same bytes through that replacement itself, and a triangle
+// read in place is timed at the start and at the end of its file.
 // Prints every median and the ratios.
 #include <benchmark/benchmark.h>
 
@@ -54,6 +55,12 @@ void BM_PointsWriteFwrite(benchmark::State& state)
         if (!zelbench::fwrite_file(file("peer.nod"), g_point_bytes)) state.SkipWithError("fwrite failed");
 }
 
+void BM_PointsWriteReplacement(benchmark::State& state)
+{
+    for (auto _ : state)
+        if (!zelbench::replacement_fwrite_file(file("peer.nod"), g_point_bytes)) state.SkipWithError("write failed");
+}
+
 void BM_PointsWriteDurableFloor(benchmark::State& state)
 {
     for (auto _ : state)
@@ -95,6 +102,12 @@ void BM_TrianglesWriteFwrite(benchmark::State& state)
 {
     for (auto _ : state)
         if (!zelbench::fwrite_file(file("peer.tri"), g_triangle_bytes)) state.SkipWithError("fwrite failed");
+}
+
+void BM_TrianglesWriteReplacement(benchmark::State& state)
+{
+    for (auto _ : state)
+        if (!zelbench::replacement_fwrite_file(file("peer.tri"), g_triangle_bytes)) state.SkipWithError("write failed");
 }
 
 void BM_TrianglesWriteDurableFloor(benchmark::State& state)
@@ -149,11 +162,13 @@ void common(benchmark::internal::Benchmark* b)
 
 BENCHMARK(BM_PointsWriteFwrite)->Apply(common);
 BENCHMARK(BM_PointsWriteDurableFloor)->Apply(common);
+BENCHMARK(BM_PointsWriteReplacement)->Apply(common);
 BENCHMARK(BM_PointsWriteOurs)->Apply(common);
 BENCHMARK(BM_PointsReadFread)->Apply(common);
 BENCHMARK(BM_PointsReadOurs)->Apply(common);
 BENCHMARK(BM_TrianglesWriteFwrite)->Apply(common);
 BENCHMARK(BM_TrianglesWriteDurableFloor)->Apply(common);
+BENCHMARK(BM_TrianglesWriteReplacement)->Apply(common);
 BENCHMARK(BM_TrianglesWriteOurs)->Apply(common);
 BENCHMARK(BM_TrianglesReadFread)->Apply(common);
 BENCHMARK(BM_TrianglesReadOurs)->Apply(common);
@@ -173,6 +188,13 @@ public:
     }
 };
 
+// Field by field: the bytes after a point's id are padding, whatever they hold.
+bool same_point(const Cp_dbl3& a, const Cp_dbl3& b)
+{
+    return a.id == b.id && std::memcmp(&a.x, &b.x, sizeof a.x) == 0 && std::memcmp(&a.y, &b.y, sizeof a.y) == 0 &&
+           std::memcmp(&a.z, &b.z, sizeof a.z) == 0;
+}
+
 void print_ratios(std::map<std::string, double>& t, const char* what, const std::string& prefix, bool write)
 {
     const std::string ours = prefix + (write ? "WriteOurs" : "ReadOurs");
@@ -182,6 +204,9 @@ void print_ratios(std::map<std::string, double>& t, const char* what, const std:
                 write ? "fwrite" : "fread ", t[peer], t[ours] / t[peer]);
     const std::string floor = prefix + "WriteDurableFloor";
     if (write && t.count(floor)) std::printf("   durable floor %8.1f ms   ratio %.2fx", t[floor], t[ours] / t[floor]);
+    const std::string replacement = prefix + "WriteReplacement";
+    if (write && t.count(replacement))
+        std::printf("   the same bytes replaced %8.1f ms   ratio %.2fx", t[replacement], t[ours] / t[replacement]);
     std::printf("\n");
 }
 
@@ -206,7 +231,7 @@ int main(int argc, char** argv)
     Cp_list_dbl3 back;
     std::vector<Cp_dtri> tri(kTriangles);
     const bool same = pp_read_dbl3_list(file("ours.nod").c_str(), &back) == 1 && back.count == kPoints &&
-                      std::memcmp(&back.points[kPoints - 1], &g_list.points[kPoints - 1], sizeof(Cp_dbl3)) == 0 &&
+                      same_point(back.points[kPoints - 1], g_list.points[kPoints - 1]) &&
                       ReadTriangles(file("ours.tri").c_str(), tri.data(), kTriangles) == 1 &&
                       tri[kTriangles - 1].node3 == g_triangles[kTriangles - 1].node3;
     back.release();

@@ -1,7 +1,11 @@
 // The scalable TIN engine against CGAL's Delaunay_triangulation_2 (exact predicates,
-// inexact constructions) on the same 1,000,000 random points and a 1000 x 1000 grid.
-// Prints both times (best of the runs, which alternate between the two, after unmeasured
-// warm-up runs), the ratio, and the peak memory use of ours per point.
+// inexact constructions) on the same points: 1,000,000 and 10,000,000 random points and a
+// 1000 x 1000 grid, ours on the default threads and on one; and the whole construct job (the
+// workbench's batch mode as a process, from its start to the triangle file written) against
+// CGAL triangulating the points in memory. The rounds run the contenders one after another;
+// printed are the best times, their ratio, the median of the rounds' own ratios and the peak
+// memory per point. ZEL_BENCH_100M=1 adds the construct job on 100,000,000 random points
+// (time and peak memory, no peer; about 3.6 GB of node file in the temporary folder).
 #include <benchmark/benchmark.h>
 
 #include <CGAL/Delaunay_triangulation_2.h>
@@ -19,8 +23,11 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "test_files.h"
@@ -112,27 +119,43 @@ namespace {
 using K = CGAL::Exact_predicates_inexact_constructions_kernel;
 using Dt = CGAL::Delaunay_triangulation_2<K>;
 
+// n random points over a 1000 m square (the same first points for every n).
+std::vector<Cp_dbl2> RandomSet(size_t n)
+{
+    std::vector<Cp_dbl2> pts;
+    pts.reserve(n);
+    std::mt19937_64 rng(20261221);
+    std::uniform_real_distribution<double> u(0.0, 1000.0);
+    for (size_t i = 0; i < n; ++i) {
+        const double x = u(rng);
+        pts.emplace_back(static_cast<int>(i + 1), 500000.0 + x, 4000000.0 + u(rng));
+    }
+    return pts;
+}
+
+size_t PointCount(const std::string& kind)
+{
+    if (kind == "random10m") return 10000000;
+    if (kind == "random100m") return 100000000;
+    return 1000000;
+}
+
 const std::vector<Cp_dbl2>& Points(const std::string& kind)
 {
     static std::map<std::string, std::vector<Cp_dbl2>> sets;
     auto& pts = sets[kind];
     if (pts.empty()) {
-        if (kind == "random") {
-            std::mt19937_64 rng(20261221);
-            std::uniform_real_distribution<double> u(0.0, 1000.0);
-            for (int i = 0; i < 1000000; ++i) {
-                const double x = u(rng);
-                pts.emplace_back(i + 1, 500000.0 + x, 4000000.0 + u(rng));
-            }
-        } else {
+        if (kind == "grid") {
             for (int j = 0; j < 1000; ++j)
                 for (int i = 0; i < 1000; ++i) pts.emplace_back(j * 1000 + i + 1, 20000.0 + i * 0.5, 30000.0 + j * 0.5);
+        } else {
+            pts = RandomSet(PointCount(kind));
         }
     }
     return pts;
 }
 
-std::map<std::string, double> g_best;  // best seconds per benchmark name
+std::map<std::string, double> g_best;  // best seconds per contender and case
 std::map<std::string, double> g_peak_per_point;
 
 std::map<std::string, std::vector<double>> g_rounds;  // every time, in run order
@@ -144,15 +167,27 @@ void Record(const std::string& name, double seconds)
     g_rounds[name].push_back(seconds);
 }
 
-// Ours on the points once; records the time and the peak heap use per point.
-size_t RunOurs(const std::vector<Cp_dbl2>& pts, bool hull, const std::string& name, benchmark::State& state)
+// Threads for ours: 0 = the engine's default.
+void UseThreads(int threads)
 {
+    if (threads > 0)
+        setenv("ZEL_TIN_THREADS", std::to_string(threads).c_str(), 1);
+    else
+        unsetenv("ZEL_TIN_THREADS");
+}
+
+// Ours on the points once; records the time and the peak heap use per point.
+size_t RunOurs(const std::vector<Cp_dbl2>& pts, bool hull, int threads, const std::string& name,
+               benchmark::State& state)
+{
+    UseThreads(threads);
     zel_scalable::Tin tin;
     const long long before = g_current.load();
     g_peak.store(before);
     const auto t0 = std::chrono::steady_clock::now();
     const zel_scalable::Outcome r = zel_scalable::Triangulate(pts, hull, &tin, nullptr);
     const auto t1 = std::chrono::steady_clock::now();
+    UseThreads(0);
     if (r != zel_scalable::Outcome::Built) state.SkipWithError("engine failed");
     benchmark::DoNotOptimize(tin.triangles.data());
     Record(name, std::chrono::duration<double>(t1 - t0).count());
@@ -199,8 +234,8 @@ void WarmUp()
     }
 }
 
-// Ours and CGAL in turn on the same points, so that both see the same machine: a shared
-// machine's load changes from second to second. Each case keeps its own CGAL times.
+// Ours (default threads and, in plain mode, one thread) and CGAL in turn on the same points,
+// so that all see the same machine: a shared machine's load changes from second to second.
 void BM_SideBySide(benchmark::State& state, const std::string& kind, bool hull)
 {
     WarmUp();
@@ -208,43 +243,84 @@ void BM_SideBySide(benchmark::State& state, const std::string& kind, bool hull)
     const std::vector<K::Point_2> cp = CgalPoints(pts);
     const std::string name = kind + (hull ? "/hull" : "");
     for (auto _ : state) {
-        state.counters["triangles"] = static_cast<double>(RunOurs(pts, hull, "ours/" + name, state));
+        state.counters["triangles"] = static_cast<double>(RunOurs(pts, hull, 0, "ours/" + name, state));
+        if (!hull) RunOurs(pts, hull, 1, "ours1/" + name, state);
         state.counters["cgal_faces"] = static_cast<double>(RunCgal(cp, "cgal/" + name));
     }
 }
 
-// The whole construct job of the batch mode on a 1,000,000-point node file: read the file,
-// remove duplicates, triangulate (scalable engine), check, renumber, write the triangle
-// file; in turn with CGAL's triangulation of the same points.
-void BM_EndToEnd(benchmark::State& state)
+#ifdef ZEL_QUARNEL_PROGRAM
+// `quarnel construct FILE.nod` as a process, started from a fresh image of this program: the
+// peak resident memory that the kernel reports for a child counts what its parent held when it
+// forked, and this one holds the point sets. Prints "seconds peak-bytes" and exits.
+[[noreturn]] void MeasureChild(const char* nod)
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        if (null >= 0) ::dup2(null, 1);
+        const char* const argv[] = {"quarnel", "construct", nod, nullptr};
+        ::execv(ZEL_QUARNEL_PROGRAM, const_cast<char* const*>(argv));
+        ::_exit(127);
+    }
+    int status = 0;
+    struct rusage use {};
+    if (pid < 0 || ::wait4(pid, &status, 0, &use) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) _exit(1);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    std::printf("%.6f %.0f\n", seconds, static_cast<double>(use.ru_maxrss) * 1024.0);
+    std::fflush(stdout);
+    _exit(0);
+}
+
+const char* g_self = nullptr;  // this program, for MeasureChild
+
+// The seconds of the construct job on nod and its peak memory in bytes; false when it failed.
+bool RunConstructProcess(const std::string& nod, double* seconds, double* peak_bytes)
+{
+    const std::string command = std::string("'") + g_self + "' --measure-construct '" + nod + "'";
+    FILE* out = ::popen(command.c_str(), "r");
+    if (!out) return false;
+    const bool read = std::fscanf(out, "%lf %lf", seconds, peak_bytes) == 2;
+    return ::pclose(out) == 0 && read;
+}
+
+// The whole construct job on a node file of the points, in turn with CGAL's triangulation of
+// the same points in memory (none for 100,000,000 points: time and memory only).
+void BM_ConstructJob(benchmark::State& state, const std::string& kind)
 {
     const zel_test::TempDir dir("tin_scalable_bench");
-    const std::string nod = dir.file("points.nod"), tri = dir.file("points.tri");
-    if (!bSaveNodeFile_TRI(nod.c_str(), Points("random"))) state.SkipWithError("cannot write the node file");
-    const std::vector<K::Point_2> cp = CgalPoints(Points("random"));
+    const std::string nod = dir.file("points.nod");
+    const size_t n = PointCount(kind);
+    std::vector<K::Point_2> cp;
+    {
+        std::vector<Cp_dbl2> pts = kind == "random100m" ? RandomSet(n) : Points(kind);
+        if (!bSaveNodeFile_TRI(nod.c_str(), pts)) state.SkipWithError("cannot write the node file");
+        if (kind != "random100m") cp = CgalPoints(pts);
+    }
+    const std::string name = "job/" + kind;
     for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        std::vector<Cp_dbl2> pts;
-        std::vector<Cp_dtri> tris;
-        ZelTinOptions o;
-        o.engine = ZelTinEngine::Scalable;
-        ZelTinReport rep;
-        const bool ok = bLoadNodeFile_TRI(nod.c_str(), &pts) && bConstructTin_TRI(&pts, &tris, o, nullptr, &rep) &&
-                        bSaveTriFile_TRI(tri.c_str(), &tris);
-        const auto t1 = std::chrono::steady_clock::now();
-        if (!ok) state.SkipWithError("construct failed");
-        Record("ours/end-to-end", std::chrono::duration<double>(t1 - t0).count());
-        state.counters["triangles"] = static_cast<double>(tris.size());
-        RunCgal(cp, "cgal/end-to-end");
+        double seconds = 0, peak = 0;
+        if (!RunConstructProcess(nod, &seconds, &peak)) state.SkipWithError("quarnel construct failed");
+        Record("ours/" + name, seconds);
+        g_peak_per_point["ours/" + name] = std::max(g_peak_per_point["ours/" + name], peak / static_cast<double>(n));
+        if (!cp.empty()) RunCgal(cp, "cgal/" + name);
     }
 }
+#endif
 
 BENCHMARK_CAPTURE(BM_SideBySide, random, std::string("random"), false)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK_CAPTURE(BM_SideBySide, grid, std::string("grid"), false)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK_CAPTURE(BM_SideBySide, random_hull, std::string("random"), true)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
-BENCHMARK(BM_EndToEnd)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_SideBySide, random10m, std::string("random10m"), false)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+#ifdef ZEL_QUARNEL_PROGRAM
+BENCHMARK_CAPTURE(BM_ConstructJob, random, std::string("random"))->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK_CAPTURE(BM_ConstructJob, random10m, std::string("random10m"))->Unit(benchmark::kMillisecond)->Iterations(3);
+#endif
 
 }  // namespace
 
@@ -260,30 +336,57 @@ double MedianRatio(const std::vector<double>& ours, const std::vector<double>& c
 
 int main(int argc, char** argv)
 {
+#ifdef ZEL_QUARNEL_PROGRAM
+    if (argc == 3 && std::string(argv[1]) == "--measure-construct") MeasureChild(argv[2]);
+    g_self = "/proc/self/exe";
+    static std::string self;
+    {
+        char buf[4096];
+        const ssize_t len = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+        if (len > 0) self.assign(buf, static_cast<size_t>(len));
+        if (!self.empty()) g_self = self.c_str();
+    }
+#endif
     benchmark::Initialize(&argc, argv);
+#ifdef ZEL_QUARNEL_PROGRAM
+    if (const char* big = std::getenv("ZEL_BENCH_100M"); big && std::string(big) == "1")
+        benchmark::RegisterBenchmark("BM_ConstructJob/random100m",
+                                     [](benchmark::State& st) { BM_ConstructJob(st, "random100m"); })
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1);
+#endif
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    // Two views of the ratio: of the best times, and the median of the rounds' own ratios
-    // (each round runs both back to back, so it sees one load of the machine).
-    std::printf(
-        "\nbest of runs (seconds)                   ours      CGAL   ours/CGAL   median of rounds   peak bytes/point "
-        "(ours)\n");
+    // Two views of each ratio: of the best times, and the median of the rounds' own ratios
+    // (each round runs the contenders back to back, so it sees one load of the machine).
+    std::printf("\n%-44s %8s %8s %8s %10s %10s %10s %10s %11s\n", "best of runs (seconds)", "ours", "ours 1t", "CGAL",
+                "ours/CGAL", "median", "1t/CGAL", "median", "peak B/pt");
     const struct {
         const char* name;
         const char* label;
     } rows[] = {{"random", "random 1,000,000 points"},
                 {"grid", "grid 1000 x 1000"},
-                {"random/hull", "random, convex-hull mode"},
-                {"end-to-end", "construct job, 1,000,000-point node file"}};
+                {"random/hull", "random 1,000,000, convex-hull mode"},
+                {"random10m", "random 10,000,000 points"},
+                {"job/random", "construct job (process), 1,000,000 points"},
+                {"job/random10m", "construct job (process), 10,000,000 points"},
+                {"job/random100m", "construct job (process), 100,000,000 points"}};
     for (const auto& row : rows) {
-        const std::string o = std::string("ours/") + row.name, c = std::string("cgal/") + row.name;
-        if (!g_best.count(o) || !g_best.count(c)) continue;
-        std::printf("%-40s %9.3f %9.3f %11.2f %18.2f", row.label, g_best[o], g_best[c], g_best[o] / g_best[c],
-                    MedianRatio(g_rounds[o], g_rounds[c]));
-        if (g_peak_per_point.count(o))
-            std::printf(" %14.1f\n", g_peak_per_point[o]);
+        const std::string o = std::string("ours/") + row.name, o1 = std::string("ours1/") + row.name,
+                          c = std::string("cgal/") + row.name;
+        if (!g_best.count(o)) continue;
+        const bool peer = g_best.count(c) > 0, single = g_best.count(o1) > 0;
+        std::printf("%-44s %8.3f ", row.label, g_best[o]);
+        single ? std::printf("%8.3f ", g_best[o1]) : std::printf("%8s ", "-");
+        peer ? std::printf("%8.3f %10.2f %10.2f ", g_best[c], g_best[o] / g_best[c],
+                           MedianRatio(g_rounds[o], g_rounds[c]))
+             : std::printf("%8s %10s %10s ", "-", "-", "-");
+        if (single && peer)
+            std::printf("%10.2f %10.2f ", g_best[o1] / g_best[c], MedianRatio(g_rounds[o1], g_rounds[c]));
         else
-            std::printf("   (read, duplicates, triangulate, check, write)\n");
+            std::printf("%10s %10s ", "-", "-");
+        std::printf("%11.1f\n", g_peak_per_point.count(o) ? g_peak_per_point[o] : 0.0);
     }
+    std::printf("(peak B/pt: heap and mappings of the engine in this process; of the whole process for the jobs)\n");
     return 0;
 }

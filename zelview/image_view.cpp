@@ -4,6 +4,7 @@
 #include <QMetaObject>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWheelEvent>
 
 namespace zelview {
 
@@ -125,6 +126,13 @@ void ImageView::mouseMoveEvent(QMouseEvent* e)
 void ImageView::mouseReleaseEvent(QMouseEvent* e)
 {
     if (e->button() == Qt::LeftButton) dragging_ = false;
+}
+
+void ImageView::wheelEvent(QWheelEvent* e)
+{
+    const int steps = e->angleDelta().y() / 120;
+    if (steps != 0) emit zoom_step(steps > 0 ? 1 : -1, e->position().toPoint());
+    e->accept();
 }
 
 void ImageView::keyPressEvent(QKeyEvent* e)

@@ -35,7 +35,8 @@ public:
 signals:
     void moved();  // the window moved or the image changed
     void cursor_at(QPointF zoomed_pixel);
-    void blocks_loaded();  // a block or pass finished (queued from the loading thread)
+    void blocks_loaded();                         // a block or pass finished (queued from the loading thread)
+    void zoom_step(int direction, QPoint about);  // the wheel: 1 in, -1 out, about a view position
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -44,6 +45,7 @@ protected:
     void mouseMoveEvent(QMouseEvent*) override;
     void mouseReleaseEvent(QMouseEvent*) override;
     void keyPressEvent(QKeyEvent*) override;
+    void wheelEvent(QWheelEvent*) override;
 
 private:
     void rebuild();

@@ -17,8 +17,13 @@ public:
     ViewImage(const ViewImage&) = delete;
     ViewImage& operator=(const ViewImage&) = delete;
 
-    // "" when open, else the one-line reason.
+    // "" when open, else the one-line reason. The pyramid is used when its three levels are there;
+    // without it the reduced codes are read from the image itself (the same pixels).
     std::string open(const std::string& path);
+    bool has_pyramid() const { return pyramid_.is_set(); }
+    // Opens the pyramid once its levels exist (made meanwhile by ppt_create_compressed): the result.
+    // Not while a view reads from this image.
+    int attach_pyramid();
     void close();
     bool is_open() const { return stream_ != nullptr; }
     const std::string& path() const { return path_; }
@@ -43,6 +48,7 @@ private:
     std::string path_;
     FILE* stream_ = nullptr;
     Cp_blk_access access_;
+    C_img_pyramid pyramid_;
 };
 
 }  // namespace zelview

@@ -152,6 +152,19 @@ void ViewMosaic::stop_loader()
     event_.ResetEvent();
 }
 
+bool ViewMosaic::visible_waiting()
+{
+    if (!ready_) return false;
+    ctl_.func_hold_loading();
+    bool waiting = false;
+    for (int i = 0; i < ctl_.rows; ++i)
+        for (int j = 0; j < ctl_.columns; ++j)
+            waiting = waiting || (ctl_.visible[i][j] && ctl_.load_matrix[i][j] != SCROLL_LOADED);
+    ctl_.func_release_loading();
+    if (waiting) wake();
+    return waiting;
+}
+
 void ViewMosaic::paint(CDC* target)
 {
     if (ready_) ctl_.func_refresh_block_image(target, width_, height_);

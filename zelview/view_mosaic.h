@@ -39,6 +39,8 @@ public:
     void stop_loader();
     // The pass the loader works on (1, 2, 4), 0 when idle.
     int loading_pass() const { return pass_.load(); }
+    // Whether a block the window overlaps is not loaded yet (the loader held for the look).
+    bool visible_waiting();
     // True once every block of the mosaic as last scheduled has been loaded.
     bool complete() const { return complete_.load(); }
 

@@ -72,12 +72,23 @@ ViewerWindow::ViewerWindow(QWidget* parent) : QMainWindow(parent)
     addDockWidget(Qt::RightDockWidgetArea, dock);
     status_ = new QLabel;
     statusBar()->addWidget(status_, 1);
+    bar_ = new QProgressBar;
+    bar_->setMaximumWidth(200);
+    bar_->hide();
+    statusBar()->addPermanentWidget(bar_);
+    build_timer_.setInterval(100);
+    connect(&build_timer_, &QTimer::timeout, this, [this] {
+        bar_->setRange(0, std::max(1, build_upper_.load()));
+        bar_->setValue(build_pos_.load());
+        if (build_result_.load() >= 0) pyramid_done(build_result_.load());
+    });
     build_menus();
     connect(view_, &ImageView::moved, this, [this] {
         update_overview_rect();
         update_status();
     });
     connect(view_, &ImageView::blocks_loaded, this, &ViewerWindow::update_status);
+    connect(view_, &ImageView::zoom_step, this, &ViewerWindow::step_zoom);
     connect(view_, &ImageView::cursor_at, this, [this](QPointF p) {
         cursor_ = p;
         update_status();
@@ -92,7 +103,60 @@ ViewerWindow::ViewerWindow(QWidget* parent) : QMainWindow(parent)
     update_status();
 }
 
-ViewerWindow::~ViewerWindow() { view_->close_image(); }
+ViewerWindow::~ViewerWindow()
+{
+    // The pyramid is made whole or not at all: closing waits for it.
+    if (builder_.joinable()) builder_.join();
+    view_->close_image();
+}
+
+namespace {
+
+class AtomicProgress final : public ZelProgress {
+public:
+    AtomicProgress(std::atomic<int>* pos, std::atomic<int>* upper) : pos_(pos), upper_(upper) {}
+    void SetRange(int, int upper) override { upper_->store(upper); }
+    void SetPos(int pos) override { pos_->store(pos); }
+
+private:
+    std::atomic<int>* pos_;
+    std::atomic<int>* upper_;
+};
+
+}  // namespace
+
+void ViewerWindow::start_pyramid()
+{
+    if (builder_.joinable() || image_.has_pyramid()) return;
+    build_pos_ = 0;
+    build_upper_ = 0;
+    build_result_ = -1;
+    bar_->show();
+    build_timer_.start();
+    const std::string path = image_.path();
+    builder_ = std::thread([this, path] {
+        AtomicProgress progress(&build_pos_, &build_upper_);
+        build_result_.store(ppt_create_compressed(path.c_str(), &progress));
+    });
+}
+
+void ViewerWindow::pyramid_done(int result)
+{
+    build_timer_.stop();
+    if (builder_.joinable()) builder_.join();
+    bar_->hide();
+    build_result_ = -1;
+    if (result != 1 || !view_->has_image()) {
+        // Levels that cannot be written: the reduced codes stay read from the image itself.
+        statusBar()->showMessage(tr_ej("ピラミッドを作れません", "The pyramid cannot be made"), 4000);
+        return;
+    }
+    const int u = view_->mosaic().origin_u(), v = view_->mosaic().origin_v(), code = view_->code();
+    view_->close_image();  // no view reads from the image while the pyramid is opened
+    image_.attach_pyramid();
+    view_->show_image(&image_, code, kind_);
+    view_->go_to(u, v);
+}
 
 void ViewerWindow::build_menus()
 {
@@ -129,6 +193,12 @@ void ViewerWindow::build_menus()
 std::string ViewerWindow::open_image(const QString& path, bool interactive)
 {
     view_->close_image();
+    if (builder_.joinable()) {
+        build_timer_.stop();
+        builder_.join();
+        bar_->hide();
+        build_result_ = -1;
+    }
     std::string why = image_.open(path.toStdString());
     if (why.empty()) why = view_->show_image(&image_, 0, kind_);
     if (!why.empty()) {
@@ -147,6 +217,7 @@ std::string ViewerWindow::open_image(const QString& path, bool interactive)
         overview_->set_picture(QImage(), 1);
     update_overview_rect();
     update_status();
+    start_pyramid();
     return "";
 }
 
@@ -154,7 +225,9 @@ void ViewerWindow::update_overview_rect()
 {
     if (!view_->has_image()) return;
     const ViewMosaic& m = view_->mosaic();
-    overview_->set_view(QRectF(m.origin_u(), m.origin_v(), view_->width(), view_->height()));
+    const double pitch = ppt_zoom_pixel_pitch(view_->code());  // image pixels per view pixel
+    overview_->set_view(
+        QRectF(m.origin_u() * pitch, m.origin_v() * pitch, view_->width() * pitch, view_->height() * pitch));
 }
 
 QString ViewerWindow::status_text() const { return status_->text(); }
@@ -169,9 +242,10 @@ void ViewerWindow::update_status()
     if (cursor_.x() >= 0) {
         const Cp_dbl2 map = image_.zoomed_to_map(view_->code(), cursor_.x(), cursor_.y());
         text += QString("X %1  Y %2   ").arg(map.x, 0, 'f', 3).arg(map.y, 0, 'f', 3);
+        const double pitch = ppt_zoom_pixel_pitch(view_->code());
         text += tr_ej("画素", "pixel") + QString(" %1, %2   ")
-                                             .arg(static_cast<int>(std::floor(cursor_.x())))
-                                             .arg(static_cast<int>(std::floor(cursor_.y())));
+                                             .arg(static_cast<int>(std::floor(cursor_.x() * pitch)))
+                                             .arg(static_cast<int>(std::floor(cursor_.y() * pitch)));
     }
     text += tr_ej("ズーム", "zoom") + QString(" %1   ").arg(view_->code());
     const int pass = view_->loading_pass();
@@ -278,12 +352,6 @@ void ViewerWindow::step_zoom(int direction, const QPoint& about)
     double u = 0, v = 0;
     image_.map_to_zoomed(next, map, &u, &v);
     view_->go_to(static_cast<int>(std::floor(u)) - about.x(), static_cast<int>(std::floor(v)) - about.y());
-}
-
-void ViewerWindow::wheelEvent(QWheelEvent* e)
-{
-    const int steps = e->angleDelta().y() / 120;
-    if (steps != 0) step_zoom(steps > 0 ? 1 : -1, view_->mapFrom(this, e->position().toPoint()));
 }
 
 void ViewerWindow::keyPressEvent(QKeyEvent* e)

@@ -4,6 +4,10 @@
 
 #include <QLabel>
 #include <QMainWindow>
+#include <QProgressBar>
+#include <QTimer>
+#include <atomic>
+#include <thread>
 
 #include "image_view.h"
 #include "view_image.h"
@@ -46,11 +50,12 @@ public:
     std::string export_view(const QString& path);
     void step_zoom(int direction, const QPoint& about);
     void go_to_map(double x, double y);
+    // True while the pyramid of the image is being made.
+    bool building_pyramid() const { return builder_.joinable(); }
 
 protected:
     void dragEnterEvent(QDragEnterEvent*) override;
     void dropEvent(QDropEvent*) override;
-    void wheelEvent(QWheelEvent*) override;
     void keyPressEvent(QKeyEvent*) override;
 
 private:
@@ -62,6 +67,8 @@ private:
     void on_print();
     void on_go_to();
     void set_kind(int kind);
+    void start_pyramid();
+    void pyramid_done(int result);
 
     ViewImage image_;
     ImageView* view_ = nullptr;
@@ -69,6 +76,11 @@ private:
     QLabel* status_ = nullptr;
     QPointF cursor_{-1, -1};
     int kind_ = 11;
+    // The pyramid made on a worker thread; its progress polled by the timer.
+    std::thread builder_;
+    std::atomic<int> build_pos_{0}, build_upper_{0}, build_result_{-1};
+    QProgressBar* bar_ = nullptr;
+    QTimer build_timer_;
 };
 
 // Menu and message texts in the user's language.

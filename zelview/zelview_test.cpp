@@ -3,13 +3,17 @@
 #include <QApplication>
 #include <QImage>
 #include <QTest>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cstdlib>
+#include <map>
+#include <random>
 #include <string>
 
 #include "run_program.h"
 #include "test_files.h"
 #include "tiled_image_writer.h"
+#include "view_path.h"
 #include "viewer_window.h"
 
 namespace {
@@ -83,11 +87,12 @@ int count_mismatches(const QImage& picture, const ImageSpec& s, int u0, int v0, 
 }
 
 QImage batch_picture(const std::string& image, const std::string& out, int u, int v, int w, int h, int depth,
-                     const std::string& mosaic)
+                     const std::string& mosaic, const std::string& zoom = "0")
 {
-    const zel_test::ProgramRun r = run_zelview(
-        {image, "--picture", out, "--origin", std::to_string(u), std::to_string(v), "--size",
-         std::to_string(w) + "x" + std::to_string(h), "--depth", std::to_string(depth), "--mosaic", mosaic});
+    const zel_test::ProgramRun r =
+        run_zelview({image, "--picture", out, "--origin", std::to_string(u), std::to_string(v), "--size",
+                     std::to_string(w) + "x" + std::to_string(h), "--depth", std::to_string(depth), "--mosaic", mosaic,
+                     "--zoom", zoom});
     EXPECT_EQ(r.status, 0) << r.err;
     return QImage(QString::fromStdString(out));
 }
@@ -118,6 +123,69 @@ TEST(ZelviewBatch, PicturesShowTheImagePixelsThroughEveryMosaicAndDepth)
         ASSERT_EQ(picture.height(), c.h);
         std::string first;
         EXPECT_EQ(count_mismatches(picture, s, c.u, c.v, c.depth, &first), 0) << first;
+    }
+}
+
+// Enlarged codes replicate image pixels; reduced codes show the mean of each k x k cell, rounded half
+// up, per band; with the pyramid's levels present the same pixels come from the levels.
+TEST(ZelviewBatch, ZoomCodesShowEnlargedAndReducedPixels)
+{
+    zel_test::TempDir dir;
+    ImageSpec s;
+    s.ncols = 1500;
+    s.nrows = 1100;
+    s.nbands = 3;
+    const std::string image = dir.file("zoom.pp2");
+    ASSERT_EQ(tiled_writer::write_image(image, s), 1);
+    struct Case {
+        int code, u, v, w, h;
+    } cases[] = {{11, 50, 40, 300, 200},
+                 {12, 700, 610, 200, 150},
+                 {21, 30, 20, 300, 200},
+                 {22, 20, 20, 300, 200},
+                 {23, 10, 10, 150, 100}};
+    auto expected_at = [&](int code, int u, int v, int band) {
+        if (code >= 11 && code <= 13) {
+            const int k = 1 << (code - 10);
+            return static_cast<int>(pattern(band, v / k, u / k));
+        }
+        const int k = 1 << (code - 20);
+        int sum = 0;
+        for (int y = 0; y < k; ++y)
+            for (int x = 0; x < k; ++x) sum += pattern(band, v * k + y, u * k + x);
+        return (sum + k * k / 2) / (k * k);
+    };
+    std::map<int, QImage> without_levels;
+    for (bool levels : {false, true}) {
+        if (levels) {
+            ASSERT_EQ(ppt_create_compressed(image.c_str(), nullptr), 1);
+        }
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "code " << c.code << (levels ? " with levels" : " without levels"));
+            const std::string out = dir.file("z" + std::to_string(c.code) + (levels ? "l" : "") + ".png");
+            const zel_test::ProgramRun r =
+                run_zelview({image, "--picture", out, "--zoom", std::to_string(c.code), "--origin", std::to_string(c.u),
+                             std::to_string(c.v), "--size", std::to_string(c.w) + "x" + std::to_string(c.h)});
+            ASSERT_EQ(r.status, 0) << r.err;
+            const QImage picture = QImage(QString::fromStdString(out)).convertToFormat(QImage::Format_RGB32);
+            ASSERT_EQ(picture.width(), c.w);
+            int bad = 0;
+            for (int y = 0; y < c.h; y += 3)
+                for (int x = 0; x < c.w; x += 3) {
+                    const QRgb got = picture.pixel(x, y);
+                    const int want[3] = {expected_at(c.code, c.u + x, c.v + y, 0),
+                                         expected_at(c.code, c.u + x, c.v + y, 1),
+                                         expected_at(c.code, c.u + x, c.v + y, 2)};
+                    if ((qRed(got) != want[0] || qGreen(got) != want[1] || qBlue(got) != want[2]) && bad++ < 3)
+                        ADD_FAILURE() << "at " << x << "," << y << " got " << qRed(got) << " " << qGreen(got) << " "
+                                      << qBlue(got) << " want " << want[0] << " " << want[1] << " " << want[2];
+                }
+            EXPECT_EQ(bad, 0);
+            if (!levels) without_levels[c.code] = picture;
+            if (levels) {
+                EXPECT_EQ(picture, without_levels[c.code]);
+            }
+        }
     }
 }
 
@@ -173,6 +241,12 @@ TEST(ZelviewWindow, DragKeysAndStatusAsAPersonUsesIt)
     ASSERT_TRUE(wait_loaded(w));
     std::string first;
     EXPECT_EQ(count_mismatches(w.view()->picture(), s, 0, 0, 32, &first), 0) << first;
+    // The missing pyramid is made meanwhile on a worker thread, and the view goes on.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.building_pyramid(); }, 30000));
+    for (const char* level : {"big.pps", "big.ppt", "big.ppu"})
+        EXPECT_FALSE(zel_test::slurp(dir.file(level)).empty()) << level;
+    ASSERT_TRUE(wait_loaded(w));
+    EXPECT_EQ(count_mismatches(w.view()->picture(), s, 0, 0, 32, &first), 0) << first;
 
     // Drag 130 pixels left and 70 up: the image moves with the mouse.
     QTest::mousePress(w.view(), Qt::LeftButton, Qt::NoModifier, QPoint(300, 200));
@@ -210,6 +284,23 @@ TEST(ZelviewWindow, DragKeysAndStatusAsAPersonUsesIt)
     EXPECT_EQ(w.view()->mosaic().origin_u(), 100 - 200);
     EXPECT_EQ(w.view()->mosaic().origin_v(), 50 - 150);
 
+    // The wheel zooms in about the cursor: the image point under it stays under it.
+    const QPoint at(100, 80);
+    const QPointF before = w.view()->zoomed_at(at);
+    QWheelEvent wheel(QPointF(at), QPointF(w.view()->mapToGlobal(at)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(w.view(), &wheel);
+    ASSERT_EQ(w.view()->code(), 11);
+    const QPointF after = w.view()->zoomed_at(at);
+    EXPECT_NEAR(after.x(), 2 * before.x(), 2.0);
+    EXPECT_NEAR(after.y(), 2 * before.y(), 2.0);
+    ASSERT_TRUE(wait_loaded(w));
+    const int u11 = w.view()->mosaic().origin_u(), v11 = w.view()->mosaic().origin_v();
+    const QImage zoomed = batch_picture(image, dir.file("z.png"), u11, v11, 400, 300, 32, "auto", "11");
+    EXPECT_EQ(w.view()->picture().convertToFormat(QImage::Format_RGB32), zoomed.convertToFormat(QImage::Format_RGB32));
+    QTest::keyClick(&w, Qt::Key_Minus);
+    EXPECT_EQ(w.view()->code(), 0);
+
     // Export writes what the window shows.
     ASSERT_TRUE(wait_loaded(w));
     ASSERT_EQ(w.export_view(QString::fromStdString(dir.file("view.png"))), "");
@@ -237,6 +328,41 @@ TEST(ZelviewWindow, ClosingWhileLoadingAndOpeningFailures)
     EXPECT_NE(w.open_image(QString::fromStdString(dir.file("none.pp2")), false), "");
     EXPECT_FALSE(w.view()->has_image());
     EXPECT_TRUE(w.status_text().contains("No image"));
+}
+
+// Damaged images through the whole view path: never a crash, a read outside a buffer or a hang;
+// a file cut inside its blocks still shows its header's views.
+TEST(ZelviewHostile, DamagedImagesThroughTheViewPath)
+{
+    zel_test::TempDir dir;
+    ImageSpec s;
+    s.nbands = 3;
+    const std::string good = dir.file("good.pp2");
+    ASSERT_EQ(tiled_writer::write_image(good, s), 1);
+    EXPECT_EQ(zelview::show_every_code(good, 100, 80), 7 * 4);  // every code, four origins each
+    const std::string bytes = zel_test::slurp(good);
+    Cp_blk_access a;
+    ASSERT_EQ(ppt_load_block_access(good.c_str(), &a), 1);
+    const size_t head = static_cast<size_t>(a.block_offset[0][0]);
+    a.release();
+    std::mt19937 gen(2026);
+    const std::string path = dir.file("bad.pp2");
+    for (int k = 0; k < 16; ++k) {
+        std::string bad = bytes;
+        const int flips = 1 + static_cast<int>(gen() % 4);
+        for (int f = 0; f < flips; ++f) bad[gen() % head] = static_cast<char>(gen() % 3 == 0 ? 0xFF : gen());
+        std::FILE* out = std::fopen(path.c_str(), "wb");
+        std::fwrite(bad.data(), 1, bad.size(), out);
+        std::fclose(out);
+        zelview::show_every_code(path, 100, 80);
+    }
+    for (int k = 0; k < 3; ++k) {
+        const size_t cut = head + gen() % (bytes.size() - head);
+        std::FILE* out = std::fopen(path.c_str(), "wb");
+        std::fwrite(bytes.data(), 1, cut, out);
+        std::fclose(out);
+        EXPECT_EQ(zelview::show_every_code(path, 100, 80), 7 * 4) << cut;
+    }
 }
 
 }  // namespace

@@ -61,7 +61,8 @@ OPERATIONS = {
     "camera": {"show", "write"},
     "nodes": {"renumber"},
     "imagefiles": {"show", "rename", "move", "remove"},
-    "ppt": {"info", "import", "export", "index", "pixel", "edit", "create"},
+    "ppt": {"info", "import", "export", "index", "pixel", "edit", "create", "zoom", "resample", "pyramid", "patch",
+            "stats", "histogram"},
     "jpeg": set(),  # files only
 }
 

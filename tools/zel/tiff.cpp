@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli.h"
+#include "option_values.h"
 #include "tiff_commands.h"
 #include "zelsupport/replacing_file.h"
 
@@ -98,29 +99,6 @@ int info(const std::vector<std::string>& p)
     return std::fflush(stdout) == 0 ? zelcli::kExitOk : zelcli::fail(kProgram, "write error", zelcli::kExitFailure);
 }
 
-// "--window COL ROW W H" taken out of the arguments before the option table reads them, since
-// its values may start with '-'.
-bool take_window(std::vector<std::string>* args, bool* given, long long window[4], std::string* why)
-{
-    for (size_t i = 0; i < args->size(); ++i) {
-        if ((*args)[i] != "--window") continue;
-        if (i + 4 >= args->size()) {
-            *why = "--window needs COL ROW W H";
-            return false;
-        }
-        const long long lo[4] = {-2147483647, -2147483647, 1, 1}, hi[4] = {2147483647, 2147483647, 65535, 65535};
-        for (int k = 0; k < 4; ++k)
-            if (!zelcli::parse_integer((*args)[i + 1 + k], lo[k], hi[k], &window[k])) {
-                *why = zelcli::bad_value("--window", (*args)[i + 1 + k], "COL ROW integers, W H 1 ... 65535");
-                return false;
-            }
-        args->erase(args->begin() + static_cast<long>(i), args->begin() + static_cast<long>(i) + 5);
-        *given = true;
-        return true;
-    }
-    return true;
-}
-
 // A PGM or PPM picture of samples (1 or 3 a pixel, 8 or 16 bits).
 bool write_picture(const std::string& path, int width, int height, int samples, int bits,
                    const std::vector<unsigned char>& pixels)
@@ -147,7 +125,10 @@ int read(std::vector<std::string> args)
     std::string why;
     bool windowed = false, rgb = false;
     long long window[4] = {0, 0, 0, 0};
-    if (!take_window(&args, &windowed, window, &why)) return zelcli::fail(kProgram, why, zelcli::kExitUsage);
+    const long long lo[4] = {-2147483647, -2147483647, 1, 1}, hi[4] = {2147483647, 2147483647, 65535, 65535};
+    if (!zelopts::take_integers(&args, "--window", 4, lo, hi, "COL ROW integers, W H 1 ... 65535", &windowed, window,
+                                &why))
+        return zelcli::fail(kProgram, why, zelcli::kExitUsage);
     const std::vector<zelcli::Option> table = {
         zelcli::flag("--rgb", &rgb, "through the colour map"),
     };

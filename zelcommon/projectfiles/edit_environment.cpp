@@ -20,6 +20,10 @@ constexpr int32_t kListCount = 1052;
 constexpr int32_t kList = 1053;
 constexpr int32_t kSetting43 = 1106;
 
+// Setting 44 is twice setting 43. A file may hold any 43: the double wraps as 32-bit arithmetic
+// does, instead of overflowing.
+int32_t twice(int32_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v) * 2U); }
+
 // One single-number record: its tag and where its value lives.
 struct Field {
     int32_t tag;
@@ -169,7 +173,7 @@ void C_edit_environment::func_copy_env(const C_edit_environment* source)
     pmatch = pmatch_kept;
     CopyIntmatchParameters(&intmatch, &source->intmatch);
     copy_zel_pmatch_params(&pmatch, &source->pmatch);
-    setting44 = 2 * source->setting43;
+    setting44 = twice(source->setting43);
 }
 
 int C_edit_environment::func_write_env(const C_mdl_files* files) const
@@ -206,7 +210,7 @@ int C_edit_environment::func_read_env(const C_mdl_files* files)
                 internal::read_list_values(f, intmatch.list_count, intmatch.list);
                 return true;
             case kSetting43:
-                if (f.read(setting43)) setting44 = 2 * setting43;
+                if (f.read(setting43)) setting44 = twice(setting43);
                 return true;
             default:
                 if (legacy_int(tag)) return f.read(dropped_int), true;

@@ -116,6 +116,8 @@ TEST_F(EditEnvironment, RecordsOfOlderAndUnknownKinds)
          [](const C_edit_environment& e) { return e.setting1 == 5; }},
         {"1106 of 3", with([](TaggedEncoder& e) { e.i32(1106).i32(3); }), 1,
          [](const C_edit_environment& e) { return e.setting43 == 3 && e.setting44 == 6; }},
+        {"1106 whose double does not fit", with([](TaggedEncoder& e) { e.i32(1106).i32(0x6EE3E59F); }), 1,
+         [](const C_edit_environment& e) { return e.setting43 == 0x6EE3E59F && e.setting44 == -574108866; }},
         {"a lower-case marker", with([](TaggedEncoder& e) { e.i32(1000).i32(8); }, 'i'), 1,
          [](const C_edit_environment& e) { return e.setting1 == 8; }},
         {"an unknown record", with([](TaggedEncoder& e) { e.i32(1998); }), 0, nothing},

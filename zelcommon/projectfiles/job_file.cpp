@@ -3,8 +3,12 @@
 
 #include <sys/types.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 
 #include "projectfiles/fixed_fields.h"
 #include "projectfiles/stream_entries.h"
@@ -12,22 +16,70 @@
 using internal::ByteOrder;
 using internal::TaggedFile;
 
+namespace {
+
+// The three widened names of an entry, in file order.
+struct NameField {
+    const char* text;
+    size_t size;
+};
+
+std::array<NameField, 3> name_fields(const C_img_data& image)
+{
+    return {{{image.drive, sizeof image.drive},
+             {image.directory, sizeof image.directory},
+             {image.name, sizeof image.name}}};
+}
+
+std::array<NameField, 3> name_fields(const C_mdl_data& model)
+{
+    return {{{model.name, sizeof model.name},
+             {model.left_image, sizeof model.left_image},
+             {model.right_image, sizeof model.right_image}}};
+}
+
+bool write_fields(TaggedFile& f, const std::array<NameField, 3>& fields)
+{
+    for (const NameField& n : fields)
+        if (!f.write_name(n.text, n.size)) return false;
+    return true;
+}
+
+// A job's entries are tens of megabytes of widened names: they are encoded whole entries at a
+// time into one buffer of a megabyte, and each filled buffer goes to the file in one write (which
+// stdio passes straight to the system, past its own buffer).
+template <typename Entry>
+bool write_entries(TaggedFile& f, const Entry* entries, int count, size_t entry_bytes)
+{
+    if (count <= 0) return f.ok();
+    constexpr size_t kBufferBytes = size_t{1} << 20;
+    const size_t per_buffer = std::min(static_cast<size_t>(count), std::max<size_t>(1, kBufferBytes / entry_bytes));
+    std::unique_ptr<unsigned char[]> buffer(new (std::nothrow) unsigned char[per_buffer * entry_bytes]);
+    if (!buffer) return f.fail(ZEL_NO_MEMORY);
+    for (int i = 0; i < count;) {
+        unsigned char* out = buffer.get();
+        for (size_t k = 0; k < per_buffer && i < count; ++k, ++i)
+            for (const NameField& n : name_fields(entries[i])) {
+                internal::widen_name(n.text, n.size, out);
+                out += 4 * n.size;
+            }
+        if (!f.write_bytes(buffer.get(), static_cast<size_t>(out - buffer.get()))) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 namespace internal {
 
-bool write_image_entry(TaggedFile& f, const C_img_data& image)
-{
-    return f.write_name(image.drive) && f.write_name(image.directory) && f.write_name(image.name);
-}
+bool write_image_entry(TaggedFile& f, const C_img_data& image) { return write_fields(f, name_fields(image)); }
 
 bool read_image_entry(TaggedFile& f, C_img_data& image)
 {
     return f.read_name(image.drive) && f.read_name(image.directory) && f.read_name(image.name);
 }
 
-bool write_model_entry(TaggedFile& f, const C_mdl_data& model)
-{
-    return f.write_name(model.name) && f.write_name(model.left_image) && f.write_name(model.right_image);
-}
+bool write_model_entry(TaggedFile& f, const C_mdl_data& model) { return write_fields(f, name_fields(model)); }
 
 bool read_model_entry(TaggedFile& f, C_mdl_data& model)
 {
@@ -136,9 +188,9 @@ int C_job_data::func_write_job_data()
     int rc = internal::write_tagged_file(path, {internal::kJobFileId, internal::kNoEndTag}, [&](TaggedFile& f) {
         header_written = true;
         f.write(int32_t{image_count});
-        for (int i = 0; i < image_count && f.ok(); ++i) internal::write_image_entry(f, images[i]);
+        write_entries(f, images, image_count, internal::kImageEntryBytes);
         f.write(int32_t{model_count});
-        for (int i = 0; i < model_count && f.ok(); ++i) internal::write_model_entry(f, models[i]);
+        write_entries(f, models, model_count, internal::kModelEntryBytes);
     });
     // The job writer's own codes for a file it cannot create and a header it cannot write.
     if (rc == ZEL_CANNOT_CREATE) return ZEL_CANNOT_OPEN;

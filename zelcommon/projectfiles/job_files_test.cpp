@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "projectfiles/tagged_test_encoder.h"
 #include "projectfiles/test_image_headers.h"
@@ -62,6 +63,35 @@ TEST_F(JobFiles, TheEmptyJobIsThirteenBytesAndReadsBackEmpty)
     EXPECT_EQ(back.model_count, 0);
     EXPECT_EQ(back.images, nullptr);
     EXPECT_EQ(back.models, nullptr);
+}
+
+// More entries than one write buffer holds (a megabyte: 341 images, 481 models), each entry told
+// apart, so that an entry lost, doubled or cut at a buffer's edge shows.
+TEST_F(JobFiles, AJobOfManyEntriesIsWrittenAsTheEncoderWritesIt)
+{
+    std::vector<C_img_data> images;
+    std::vector<C_mdl_data> models;
+    TaggedEncoder e(false);
+    e.header(2050).i32(1000);
+    for (int i = 0; i < 1000; ++i) {
+        const std::string n = "photo" + std::to_string(i), d = "/strip" + std::to_string(i % 7) + "/";
+        images.emplace_back("c:", d.c_str(), n.c_str());
+        name_of(name_of(name_of(e, "c:", 256), d, 256), n, 256);
+    }
+    e.i32(700);
+    for (int i = 0; i < 700; ++i) {
+        const std::string n = "m" + std::to_string(i);
+        models.emplace_back(n.c_str(), images[i].name, images[i + 1].name);
+        name_of(name_of(name_of(e, n, 32), images[i].name, 256), images[i + 1].name, 256);
+    }
+    C_job_data j = job();
+    j.image_count = 1000;
+    j.images = images.data();
+    j.model_count = 700;
+    j.models = models.data();
+    ASSERT_EQ(j.func_write_job_data(), 1);
+    const std::vector<unsigned char> expected = e.bytes();
+    EXPECT_EQ(zel_test::slurp(job_path()), std::string(expected.begin(), expected.end()));
 }
 
 TEST_F(JobFiles, ListsReplaceInPlaceAndRemoveKeepingTheOrder)

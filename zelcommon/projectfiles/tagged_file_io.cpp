@@ -185,8 +185,7 @@ bool TaggedFile::write_name(const char* field, size_t n)
     unsigned char bytes[per_chunk * 4];
     for (size_t done = 0; done < n;) {
         size_t k = std::min(n - done, per_chunk);
-        for (size_t i = 0; i < k; ++i)
-            put_number(static_cast<int32_t>(static_cast<unsigned char>(field[done + i]) + kNameOffset), bytes + 4 * i);
+        widen_name(field + done, k, bytes);
         if (!write_bytes(bytes, k * 4)) return false;
         done += k;
     }

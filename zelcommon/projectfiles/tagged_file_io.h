@@ -223,6 +223,13 @@ void swap_words(T* values, int64_t count)
 // Names are stored one 32-bit integer per character: the byte plus this offset.
 inline constexpr int32_t kNameOffset = 0x2000;
 
+// n characters of a field as stored: 4 * n bytes at out.
+inline void widen_name(const char* field, size_t n, unsigned char* out)
+{
+    for (size_t i = 0; i < n; ++i)
+        put_number(static_cast<int32_t>(static_cast<unsigned char>(field[i]) + kNameOffset), out + 4 * i);
+}
+
 inline constexpr int32_t kEndTag = 9999;
 // The end tag of a file that has a tagged header but no records (the job file): none is written.
 inline constexpr int32_t kNoEndTag = 0;
@@ -334,7 +341,7 @@ public:
         }
     }
     // count values into storage that holds them, each also handed to visit(value) as it is
-    // decoded (while it is in registers: a second pass over a large array costs as much).
+    // decoded (while it is in cache: a second pass over a large array costs as much).
     template <WireValue T, typename Visit>
     bool read_visiting(T* dst, int64_t count, Visit&& visit)
     {
@@ -442,11 +449,11 @@ private:
             size_t n = static_cast<size_t>(std::min<int64_t>(count - done, per_chunk));
             if (!read_exact(bytes, n * each)) return false;
             T* out = dst + done;
+            // Decoded in place and visited there: a value decoded field by field into a temporary
+            // and then copied whole stalls on every element (its stores cannot forward to one load).
             for (size_t i = 0; i < n; ++i) {
-                T value;
-                Wire<T>::template get_as<Swap>(value, bytes + i * each);
-                visit(value);
-                out[i] = value;
+                Wire<T>::template get_as<Swap>(out[i], bytes + i * each);
+                visit(static_cast<const T&>(out[i]));
             }
             done += static_cast<int64_t>(n);
         }
@@ -551,10 +558,8 @@ int read_tagged_file(const char* path, const TaggedFormat& format, Handler&& han
 template <typename Body>
 int write_tagged_file(const char* path, const TaggedFormat& format, Body&& body)
 {
-    StreamBuffer buffer(kStreamBuffer);  // fewer, larger writes for large files
-    zelsupport::ReplacingFile out(path);
+    zelsupport::ReplacingFile out(path);  // its stream has a buffer of a megabyte
     if (!out.stream()) return ZEL_CANNOT_CREATE;
-    buffer.attach(out.stream());
     TaggedFile f(out.stream(), ByteOrder::little, TaggedFile::Ownership::borrowed, TaggedFile::OnFailure::keep_open,
                  format.tag_bytes);
     if (f.write_header(format.file_id) != ZEL_OK) return ZEL_WRITE_FAILED;

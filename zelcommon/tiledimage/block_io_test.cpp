@@ -324,4 +324,38 @@ TEST_F(TiledFailuresTest, EightThreadsReadingOneStreamGetTheirOwnBlocks)
     EXPECT_EQ(wrong, 0);
 }
 
+// A large rectangle is read on several threads: every part lands where it belongs, and the blocks
+// that a cut file lacks are counted and show 128.
+TEST(TiledLargeRectangles, PartsFromSeveralThreadsAndMissingBlocks)
+{
+    TiledSpec s;
+    s.ncols = 2000;  // 7 x 5 blocks
+    s.nrows = 1300;
+    zel_test::TempDir dir;
+    const std::string path = dir.file("cut.pp2");
+    const std::vector<unsigned char> bytes = zeltest::encode_tiled_image(s);
+    const int64_t index_loc = int64_t(bytes.size()) - int64_t{35} * 320 * 320;
+    // Block 31 (row 4, column 3) short, 32 ... 34 missing.
+    zeltest::save_bytes(path, bytes, static_cast<size_t>(index_loc + int64_t{31} * 320 * 320 + 10));
+    zeltest::OpenTiled img(path);
+    ASSERT_EQ(img.status, 1);
+    const int r0 = 3, c0 = 5, rows = 1297, cols = 1995;
+    std::vector<unsigned char> plane(size_t(rows) * cols, 7);
+    std::vector<unsigned char*> row_ptrs;
+    for (int r = 0; r < rows; ++r) row_ptrs.push_back(plane.data() + size_t(r) * cols);
+    int unreadable = -1;
+    ASSERT_EQ(ppt_read_clip_buffer(img.stream, &img.access, r0, c0, rows, cols, row_ptrs.data(), nullptr, nullptr, 0,
+                                   nullptr, &unreadable),
+              1);
+    EXPECT_EQ(unreadable, 4);
+    int wrong = 0;
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < cols; ++c) {
+            const int ir = r0 + r, ic = c0 + c;
+            const bool lost = ir >= 4 * 320 && ic >= 3 * 320;
+            wrong += row_ptrs[r][c] != (lost ? 128 : tiled_narrow(s, 0, ir, ic));
+        }
+    EXPECT_EQ(wrong, 0);
+}
+
 }  // namespace

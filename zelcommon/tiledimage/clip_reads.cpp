@@ -1,7 +1,9 @@
 // Rectangles, whole pictures and runs of blocks into caller buffers.
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 
+#include "tiledimage/parallel_work.h"
 #include "tiledimage/rgb_planes.h"
 #include "tiledimage/sample_io.h"
 #include "tiledimage/tiled_internal.h"
@@ -63,41 +65,52 @@ int read_clip(FILE* stream, const Cp_blk_access* a, int first_row, int first_col
     fill_planes(planes, nbands, in_r0, in_r1, 0, in_c0, fill);
     fill_planes(planes, nbands, in_r0, in_r1, in_c1, cols, fill);
 
-    T* space = reinterpret_cast<T*>(
-        internal::ppt::scratch(sizeof(T) * static_cast<size_t>(a->stored_block_pixels) * nbands, 1));
-    if (!space) return ZEL_NO_MEMORY;
+    const size_t space_bytes = sizeof(T) * static_cast<size_t>(a->stored_block_pixels) * nbands;
+    if (!internal::ppt::scratch(space_bytes, 1)) return ZEL_NO_MEMORY;
     const int br0 = a->row_block[r0], br1 = a->row_block[r1 - 1];
     const int bc0 = a->col_block[c0], bc1 = a->col_block[c1 - 1];
-    const int blocks = (br1 - br0 + 1) * (bc1 - bc0 + 1);
-    if (progress_flag && progress) progress->SetRange(0, blocks - 1);
-    int done = 0, failed = 0;
-    for (int br = br0; br <= br1; ++br) {
-        // This block row's image rows inside the rectangle.
+    const int across = bc1 - bc0 + 1, blocks = (br1 - br0 + 1) * across;
+    // One block's part of the rectangle; false when it cannot be read (its part then shows fill).
+    auto read_part = [&](int br, int bc, T* space) {
         const int row_a = std::max(r0, a->block_row_start[br]);
         const int row_b = std::min(r1, a->block_row_start[br] + a->block_height);
-        for (int bc = bc0; bc <= bc1; ++bc, ++done) {
-            const int col_a = std::max(c0, a->block_col_start[bc]);
-            const int col_b = std::min(c1, a->block_col_start[bc] + a->block_width);
-            BlockRows<T> got;
-            if (!read_block_rows(stream, *a, br, bc, a->row_in_block[row_a], a->row_in_block[row_b - 1], space, &got)) {
-                ++failed;
-                fill_planes(planes, nbands, row_a - first_row, row_b - first_row, col_a - first_col, col_b - first_col,
-                            fill);
-            } else {
-                const int ic = a->col_in_block[col_a], width = col_b - col_a;
-                for (int row = row_a; row < row_b; ++row) {
-                    const T* src = got.samples + (a->pixel_offset[a->row_in_block[row]][ic] - got.base);
-                    const size_t out = static_cast<size_t>(col_a - first_col);
-                    if (nbands == 1) {
-                        std::copy(src, src + width, band0[row - first_row] + out);
-                    } else {
-                        internal::ppt::split_rgb(src, band0[row - first_row] + out, band1[row - first_row] + out,
-                                                 band2[row - first_row] + out, static_cast<size_t>(width));
-                    }
-                }
-            }
-            if (progress_flag && progress) progress->SetPos(done);
+        const int col_a = std::max(c0, a->block_col_start[bc]);
+        const int col_b = std::min(c1, a->block_col_start[bc] + a->block_width);
+        BlockRows<T> got;
+        if (!read_block_rows(stream, *a, br, bc, a->row_in_block[row_a], a->row_in_block[row_b - 1], space, &got)) {
+            fill_planes(planes, nbands, row_a - first_row, row_b - first_row, col_a - first_col, col_b - first_col,
+                        fill);
+            return false;
         }
+        const int ic = a->col_in_block[col_a], width = col_b - col_a;
+        for (int row = row_a; row < row_b; ++row) {
+            const T* src = got.samples + (a->pixel_offset[a->row_in_block[row]][ic] - got.base);
+            const size_t out = static_cast<size_t>(col_a - first_col);
+            if (nbands == 1) {
+                std::copy(src, src + width, band0[row - first_row] + out);
+            } else {
+                internal::ppt::split_rgb(src, band0[row - first_row] + out, band1[row - first_row] + out,
+                                         band2[row - first_row] + out, static_cast<size_t>(width));
+            }
+        }
+        return true;
+    };
+    std::atomic<int> failed{0};
+    if (progress_flag && progress) {
+        progress->SetRange(0, blocks - 1);
+        T* space = reinterpret_cast<T*>(internal::ppt::scratch(space_bytes, 1));
+        for (int k = 0; k < blocks; ++k) {
+            if (!read_part(br0 + k / across, bc0 + k % across, space)) ++failed;
+            progress->SetPos(k);
+        }
+    } else {
+        // Large rectangles: blocks shared out to a few threads (each part of the planes is written
+        // by one of them); the reads are positioned and keep no state.
+        const int threads = internal::ppt::threads_for(blocks, 6, 4);
+        internal::ppt::share_items(blocks, threads, [&](int k, int) {
+            T* space = reinterpret_cast<T*>(internal::ppt::scratch(space_bytes, 1));
+            if (!space || !read_part(br0 + k / across, bc0 + k % across, space)) failed.fetch_add(1);
+        });
     }
     if (unreadable) *unreadable = failed;
     return ZEL_OK;

@@ -9,7 +9,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <clocale>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -362,4 +365,150 @@ TEST_F(NodeFiles, APipeIsReadOnce)
     EXPECT_EQ(r.error, "it is a folder");
     EXPECT_FALSE(bReadNodeFile_TRI(path("missing.nod").c_str(), &nodes, &r));
     EXPECT_EQ(r.error, "No such file or directory");
+}
+
+// Progress comes at the start, block by block and at the end, so that a long read or write
+// shows movement at once; false from it stops the work and a written file stays as it was.
+TEST_F(NodeFiles, ProgressMovesBlockByBlockAndStopsWhenAsked)
+{
+    std::vector<Cp_dbl3> pts;
+    for (int i = 0; i < 150000; ++i) pts.emplace_back(i, i * 0.25, 1e5 - i, i % 7);
+    const std::string nod = write("many.nod", printf_nodes(pts));
+    const uint64_t size = slurp(nod).size();
+    ASSERT_GT(size, 3u << 20);
+
+    std::vector<std::pair<uint64_t, uint64_t>> calls;
+    std::vector<Cp_dbl3> nodes;
+    ZelNodeFileReport r;
+    ASSERT_TRUE(bReadNodeFile_TRI(nod.c_str(), &nodes, &r, [&](uint64_t done, uint64_t total) {
+        calls.emplace_back(done, total);
+        return true;
+    }));
+    EXPECT_EQ(nodes.size(), pts.size());
+    ASSERT_GE(calls.size(), 3u);
+    EXPECT_EQ(calls.front(), std::make_pair(uint64_t{0}, size));
+    EXPECT_EQ(calls.back(), std::make_pair(size, size));
+    for (size_t k = 1; k < calls.size(); ++k) {
+        EXPECT_GT(calls[k].first, calls[k - 1].first);
+        EXPECT_LE(calls[k].first - calls[k - 1].first, 3u << 20) << "a step of more than a few MiB";
+    }
+
+    // Stopped at the second step: a failure, and the output untouched.
+    std::vector<Cp_dbl3> kept{{7, 1, 2, 3}};
+    int seen = 0;
+    EXPECT_FALSE(bReadNodeFile_TRI(nod.c_str(), &kept, &r, [&](uint64_t, uint64_t) { return ++seen < 2; }));
+    EXPECT_TRUE(r.cancelled);
+    EXPECT_EQ(r.error, "cancelled");
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(kept[0].id, 7);
+
+    std::vector<Cp_dtri> tris;
+    for (int i = 0; i < 200000; ++i) tris.emplace_back(i, i, i + 1, i + 2);
+    const std::string plain = path("plain.tri"), stepped = path("stepped.tri");
+    ASSERT_TRUE(bSaveTriFile_TRI(plain.c_str(), &tris));
+    std::vector<uint64_t> lines;
+    ASSERT_TRUE(bSaveTriFile_TRI(stepped.c_str(), &tris, [&](uint64_t done, uint64_t total) {
+        EXPECT_EQ(total, tris.size());
+        lines.push_back(done);
+        return true;
+    }));
+    EXPECT_EQ(slurp(stepped), slurp(plain));
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines.front(), 0u);
+    EXPECT_EQ(lines.back(), tris.size());
+
+    const std::string old = write("old.tri", "0,1,2\n");
+    for (int stop_at : {1, 3}) {
+        seen = 0;
+        errno = 0;
+        EXPECT_FALSE(bSaveTriFile_TRI(old.c_str(), &tris, [&](uint64_t, uint64_t) { return ++seen < stop_at; }));
+        EXPECT_EQ(errno, ECANCELED);
+        EXPECT_EQ(slurp(old), "0,1,2\n") << "stopped at step " << stop_at;
+    }
+    EXPECT_EQ(entries().size(), 4u) << "a temporary file was left";
+}
+
+// A large file is parsed in stretches on several threads: the nodes, their ids and the report
+// (counts and first lines) are those of one thread reading line after line.
+TEST_F(NodeFiles, StretchesOnThreadsReadLikeOneThread)
+{
+    std::string text;
+    std::vector<Node> want;
+    const int lines = 120000;
+    for (int i = 1; i <= lines; ++i) {
+        if (i == 5000 || i == 90001) {
+            text += "no node here\n";
+        } else if (i == 70000) {
+            text += "\n";
+        } else if (i % 30011 == 0) {
+            text += "1.5m,2\r3,4\n";  // a node with fields that hold more than numbers
+            want.push_back({static_cast<int>(want.size()), 1.5, 2, 4});
+        } else if (i == 100000) {
+            text += "nan,1,2\n";
+            want.push_back({static_cast<int>(want.size()), std::nan(""), 1, 2});
+        } else {
+            text += std::to_string(i) + ".25," + std::to_string(2 * i) + ",7\n";
+            want.push_back({static_cast<int>(want.size()), i + 0.25, 2.0 * i, 7});
+        }
+    }
+    text += "9,8";  // a last line without a line feed
+    want.push_back({static_cast<int>(want.size()), 9, 8, 0});
+    const std::string nod = write("stretches.nod", text);
+    for (const char* threads : {"1", "3", "8"}) {
+        SCOPED_TRACE(std::string(threads) + " threads");
+        setenv("ZEL_TIN_THREADS", threads, 1);
+        std::vector<Cp_dbl3> nodes;
+        ZelNodeFileReport r;
+        ASSERT_TRUE(bReadNodeFile_TRI(nod.c_str(), &nodes, &r)) << r.error;
+        unsetenv("ZEL_TIN_THREADS");
+        ASSERT_EQ(nodes.size(), want.size());
+        for (size_t i = 0; i < want.size(); ++i) {
+            ASSERT_EQ(nodes[i].id, want[i].id) << i;
+            ASSERT_EQ(nodes[i].y, want[i].y) << i;
+            ASSERT_EQ(nodes[i].z, want[i].z) << i;
+            if (!std::isnan(want[i].x)) ASSERT_EQ(nodes[i].x, want[i].x) << i;
+        }
+        EXPECT_EQ(r.lines, lines + 1);
+        EXPECT_EQ(r.skipped, 2);
+        EXPECT_EQ(r.first_skipped, 5000);
+        EXPECT_EQ(r.unclean, 3);
+        EXPECT_EQ(r.first_unclean, 30011);
+        EXPECT_TRUE(r.carriage_returns_inside);
+        EXPECT_EQ(r.not_finite, 1);
+        EXPECT_EQ(r.first_not_finite, 100000);
+    }
+    // A line too long in the middle of a stretch is named by its number.
+    const std::string longer = write("long.nod", text.substr(0, 2000000) + std::string(1 << 21, '5') + "\n1,2\n");
+    std::vector<Cp_dbl3> nodes;
+    ZelNodeFileReport r;
+    EXPECT_FALSE(bReadNodeFile_TRI(longer.c_str(), &nodes, &r));
+    const int64_t before = std::count(text.begin(), text.begin() + 2000000, '\n');
+    EXPECT_EQ(r.error, "line " + std::to_string(before + 1) + " is longer than 1 MiB");
+}
+
+// Large lists are formatted in blocks on several threads: the bytes are printf's, in order.
+TEST_F(NodeFiles, LargeListsAreWrittenAsPrintfWritesThem)
+{
+    std::vector<Cp_dtri> tris;
+    std::string tri_text;
+    std::vector<Cp_dbl3> pts;
+    char buf[64];
+    for (int i = 0; i < 300000; ++i) {
+        const int a = (i % 1000) * 7919 - 1000000, b = i % 3 == 0 ? INT32_MAX - i : -i, c = i;
+        tris.emplace_back(i, a, b, c);
+        std::snprintf(buf, sizeof buf, "%d,%d,%d\n", a, b, c);
+        tri_text += buf;
+        pts.emplace_back(i, i * 0.001 - 50, 1e6 / (i + 1), -i * 1.0000001);
+    }
+    const std::string node_text = printf_nodes(pts);
+    for (const char* threads : {"1", "8"}) {
+        SCOPED_TRACE(std::string(threads) + " threads");
+        setenv("ZEL_TIN_THREADS", threads, 1);
+        const std::string tri = path("large.tri"), nod = path("large.nod");
+        EXPECT_TRUE(bSaveTriFile_TRI(tri.c_str(), &tris));
+        EXPECT_TRUE(bSaveNodeFile_TRI(nod.c_str(), pts));
+        unsetenv("ZEL_TIN_THREADS");
+        EXPECT_TRUE(slurp(tri) == tri_text);
+        EXPECT_TRUE(slurp(nod) == node_text);
+    }
 }

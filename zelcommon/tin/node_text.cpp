@@ -95,14 +95,31 @@ bool fail(LineReading* reading, std::string why)
     return false;
 }
 
+}  // namespace
+
 std::string line_too_long(int64_t line)
 {
     return "line " + std::to_string(line) + " is longer than " + std::to_string(kMaxLineBytes >> 20) + " MiB";
 }
 
-}  // namespace
+bool LineSink::lines(const char* b, const char* e, int64_t first_line, int64_t* count, std::string* error)
+{
+    *count = 0;
+    while (b < e) {
+        const auto* nl = static_cast<const char*>(std::memchr(b, '\n', static_cast<size_t>(e - b)));
+        if (!nl) nl = e;
+        ++*count;
+        if (static_cast<size_t>(nl - b) > kMaxLineBytes) {
+            *error = line_too_long(first_line + *count - 1);
+            return false;
+        }
+        if (!line(b, nl, error)) return false;
+        b = nl + 1;
+    }
+    return true;
+}
 
-bool read_lines(const char* path, LineSink* sink, LineReading* reading)
+bool read_lines(const char* path, LineSink* sink, LineReading* reading, const ReadProgress& progress)
 {
     *reading = LineReading();
     if (!path) return fail(reading, std::strerror(EFAULT));
@@ -112,7 +129,14 @@ bool read_lines(const char* path, LineSink* sink, LineReading* reading)
     if (::fstat(fd.get(), &st) != 0) return fail(reading, std::strerror(errno));
     if (S_ISDIR(st.st_mode)) return fail(reading, "it is a folder");
     const bool regular = S_ISREG(st.st_mode);
-    if (regular) sink->file_size(static_cast<uint64_t>(st.st_size));
+    const uint64_t size = regular ? static_cast<uint64_t>(st.st_size) : 0;
+    if (regular) sink->file_size(size);
+    auto go_on = [&](uint64_t done) {
+        if (!progress || progress(done, size)) return true;
+        reading->cancelled = true;
+        return fail(reading, "cancelled");
+    };
+    if (!go_on(0)) return false;
 
     // Room for the longest line allowed plus a whole read behind it.
     constexpr size_t kChunk = size_t{1} << 20;
@@ -146,18 +170,18 @@ bool read_lines(const char* path, LineSink* sink, LineReading* reading)
             scan = p;
             at_start = false;
         }
-        for (;;) {
-            const char* nl = static_cast<const char*>(std::memchr(scan, '\n', static_cast<size_t>(end - scan)));
-            if (!nl) break;
-            ++reading->lines;
-            if (static_cast<size_t>(nl - p) > kMaxLineBytes) return fail(reading, line_too_long(reading->lines));
-            if (!sink->line(p, nl, &reading->error)) return false;
-            p = nl + 1;
-            scan = p;
+        // The whole lines go to the sink together.
+        if (const auto* last = static_cast<const char*>(memrchr(scan, '\n', static_cast<size_t>(end - scan)))) {
+            int64_t count = 0;
+            const bool ok = sink->lines(p, last + 1, reading->lines + 1, &count, &reading->error);
+            reading->lines += count;
+            if (!ok) return false;
+            p = last + 1;
         }
         have = static_cast<size_t>(end - p);
         if (have > kMaxLineBytes) return fail(reading, line_too_long(reading->lines + 1));
         if (have && p != buf.data()) std::memmove(buf.data(), p, have);
+        if (!go_on(total)) return false;
     }
     if (have) {
         ++reading->lines;

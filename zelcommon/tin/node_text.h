@@ -3,6 +3,7 @@
 // reader. Internal to the library; the numbers themselves are zelsupport's number text.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "zelsupport/number_text.h"
@@ -22,12 +23,19 @@ bool is_blank_line(const char* b, const char* e);
 
 // Lines longer than this are an error, not a reason to take all memory.
 inline constexpr size_t kMaxLineBytes = size_t{1} << 20;
+// The error for line `line` longer than kMaxLineBytes.
+std::string line_too_long(int64_t line);
 
 class LineSink {
 public:
     virtual ~LineSink() = default;
     // [b, e): one line without its line feed; false stops the reading with *error set.
     virtual bool line(const char* b, const char* e, std::string* error) = 0;
+    // [b, e): whole lines, each with its line feed, the first of them line first_line (from 1);
+    // *count: how many were taken. False stops the reading with *error set, also for a line longer
+    // than kMaxLineBytes. By default each goes to line(); a sink may take them together (on
+    // several threads) to the same effect.
+    virtual bool lines(const char* b, const char* e, int64_t first_line, int64_t* count, std::string* error);
     // The size of a regular file, before its first line.
     virtual void file_size(uint64_t /*bytes*/) {}
 };
@@ -36,13 +44,17 @@ struct LineReading {
     int64_t lines = 0;
     bool byte_order_mark = false;  // a UTF-8 byte order mark at the start, skipped
     bool utf16 = false;            // the file starts with a UTF-16 byte order mark
+    bool cancelled = false;        // progress asked to stop
     std::string error;             // why the reading stopped early, empty when it reached the end
 };
 
 // Opens path once (a FIFO is read as it comes) and hands every line to sink, a last line without a
 // line feed included. False when it cannot be opened or read, a line is longer than kMaxLineBytes,
-// a regular file shrank while it was read, or the sink stopped; reading->error says which.
-bool read_lines(const char* path, LineSink* sink, LineReading* reading);
+// a regular file shrank while it was read, the sink stopped, or progress (called with the bytes
+// read and the file's size, 0 when unknown: at the start and after each block read) returned
+// false; reading->error says which.
+using ReadProgress = std::function<bool(uint64_t done, uint64_t total)>;
+bool read_lines(const char* path, LineSink* sink, LineReading* reading, const ReadProgress& progress = nullptr);
 
 }  // namespace internal
 

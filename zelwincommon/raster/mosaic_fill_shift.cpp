@@ -1,7 +1,9 @@
 #include "raster/bitmap_selection.h"
+#include "raster/pixel_copy.h"
 #include "zelwincommon/raster_plot.h"
 
 using zelwin::internal::BitmapSelection;
+using zelwin::internal::blit_copy;
 
 int pw_white_out_nm_buffer(CDC* dc, CBitmap* bitmap, int /*unused1*/, int /*unused2*/, int block_row, int block_col)
 {
@@ -23,7 +25,7 @@ int pw_plot_nm_shift_horizontal(CDC* dc, CBitmap* bitmap, int direction)
     if (width <= 0) return 1;
     const int src = direction == 1 ? 0 : PW_DISPLAY_BLOCK;
     const int dst = direction == 1 ? PW_DISPLAY_BLOCK : 0;
-    dc->BitBlt(dst, 0, width, bitmap->Height(), dc, src, 0, SRCCOPY);
+    blit_copy(dc, dst, 0, width, bitmap->Height(), dc, src, 0);
     return 1;
 }
 
@@ -36,6 +38,6 @@ int pw_plot_nm_shift_vertical(CDC* dc, CBitmap* bitmap, int direction)
     if (height <= 0) return 1;
     const int src = direction == 2 ? PW_DISPLAY_BLOCK : 0;
     const int dst = direction == 2 ? 0 : PW_DISPLAY_BLOCK;
-    dc->BitBlt(0, dst, bitmap->Width(), height, dc, 0, src, SRCCOPY);
+    blit_copy(dc, 0, dst, bitmap->Width(), height, dc, 0, src);
     return 1;
 }

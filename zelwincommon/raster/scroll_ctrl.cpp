@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "raster/picture_writer.h"
+#include "raster/pixel_copy.h"
 #include "zelcommon/language.h"
 #include "zelcommon/strings_matrix.h"
 #include "zelwincommon/raster_plot.h"
@@ -65,6 +66,8 @@ C_scroll_ctrl& C_scroll_ctrl::operator=(const C_scroll_ctrl& other)
     zoom_code = other.zoom_code;
     read_kind = other.read_kind;
     pyramid_set = other.pyramid_set;
+    pyramid = other.pyramid;  // shared: the copy does not own it
+    owns_pyramid_ = false;
     source = other.source;
     mosaic_dc = other.mosaic_dc;
     mosaic_bitmap = other.mosaic_bitmap;
@@ -226,6 +229,11 @@ void C_scroll_ctrl::func_white_out_bitmaps()
     std::lock_guard<std::mutex> lock(mosaic_lock);
     if (mosaic_dc) pw_white_out_bitmap(mosaic_dc, mosaic_bitmap);
     if (second_dc) pw_white_out_bitmap(second_dc, second_bitmap);
+}
+
+C_scroll_ctrl::~C_scroll_ctrl()
+{
+    if (owns_pyramid_) func_release_compressed_pyramid();
 }
 
 void C_scroll_ctrl::func_release()
@@ -461,7 +469,8 @@ int C_scroll_ctrl::func_plot_nm_buffer95(int row, int column, unsigned char* blo
                                          bits + static_cast<size_t>(y) * block_bitmap->WidthBytes());
     }
     std::lock_guard<std::mutex> lock(mosaic_lock);
-    if (mosaic_dc) mosaic_dc->BitBlt(kBlock * column, kBlock * row, kBlock, kBlock, block_dc, 0, 0, SRCCOPY);
+    if (mosaic_dc)
+        zelwin::internal::blit_copy(mosaic_dc, kBlock * column, kBlock * row, kBlock, kBlock, block_dc, 0, 0);
     return 1;
 }
 
@@ -509,7 +518,7 @@ void C_scroll_ctrl::func_refresh_block_image(CDC* target, int width, int height)
     const bool inside = src_x >= 0 && src_y >= 0 && src_x + width <= mosaic_bitmap->Width() &&
                         src_y + height <= mosaic_bitmap->Height();
     if (!inside) target->FillSolidRect(0, 0, width, height, RGB(1, 1, 1));
-    target->BitBlt(0, 0, width, height, mosaic_dc, src_x, src_y, SRCCOPY);
+    zelwin::internal::blit_copy(target, 0, 0, width, height, mosaic_dc, src_x, src_y);
 }
 
 bool C_scroll_ctrl::func_begin_loading()
@@ -573,4 +582,68 @@ void C_scroll_ctrl::func_stop_loop(CEvent* event)
     loading_state.store(SCROLL_END_LOOP);
     loading_state.notify_all();
     if (event) event->SetEvent();
+}
+
+int C_scroll_ctrl::func_set_compressed_pyramid(const char* path)
+{
+    func_release_compressed_pyramid();
+    pyramid = new (std::nothrow) C_img_pyramid;
+    if (!pyramid) return ZEL_NO_MEMORY;
+    owns_pyramid_ = true;
+    const int rc = ppt_set_compressed_pyramid(path, pyramid, nullptr, 0);
+    pyramid_set = rc == 1 ? 1 : 0;
+    if (pyramid_set) func_use_pyramid_source();
+    return rc;
+}
+
+void C_scroll_ctrl::func_release_compressed_pyramid()
+{
+    if (pyramid && pyramid_set) ppt_release_compressed_pyramid(pyramid);
+    if (owns_pyramid_) delete pyramid;
+    pyramid = nullptr;
+    owns_pyramid_ = false;
+    if (pyramid_set) source = ZelDisplayBlockSource();
+    pyramid_set = 0;
+}
+
+void C_scroll_ctrl::func_use_pyramid_source()
+{
+    if (!pyramid || !pyramid_set) return;
+    C_img_pyramid* p = pyramid;
+    const int code = zoom_code;
+    const int kind = read_kind;
+    source.bands = p->level_access[0].nbands;
+    source.exists = [p, code](const ZelBlockPosition& b) {
+        return ppt_pyramid_good_block(code, b.block_row, b.block_col, b.sub_row, b.sub_col, p) == 1;
+    };
+    source.read = [p, code, kind](const ZelBlockPosition& b, unsigned char* buffer) {
+        return ppt_read_zoom_cmpd_block(p, b.block_row, b.block_col, b.sub_row, b.sub_col, code, kind, buffer);
+    };
+    source.step = [code](ZelBlockPosition& b, int row_step, int col_step) {
+        ppt_pyramid_nbr_block(code, row_step, col_step, &b.block_row, &b.block_col, &b.sub_row, &b.sub_col);
+    };
+    source.extent = [p, code](const ZelBlockPosition& b, Cp_dbl2* lower_left, Cp_dbl2* upper_right) {
+        const Cp_int2 block(b.block_col, b.block_row), sub(b.sub_col, b.sub_row);
+        ppt_pyramid_zoomed_block_img_extent(code, &block, &sub, lower_left, upper_right, p);
+    };
+}
+
+int C_scroll_ctrl::func_block_size_on_index() const
+{
+    if (!pyramid || !pyramid_set) return 0;
+    const PPT_IMAGE_Head& h = pyramid->level_heads[0];
+    const int larger = std::max(h.ncols, h.nrows);
+    if (larger <= 0) return 0;
+    return static_cast<int>(ppt_zoom_pixel_pitch(zoom_code) * kBlock * kBlock / larger * 0.5);
+}
+
+int zel_check_block_loc(Cp_blk_access* access, int code, int row_steps, int col_steps, int block_row, int block_col,
+                        int sub_row, int sub_col, int row_step, int col_step)
+{
+    if (!access) return 0;
+    ppt_nbr_block(code, row_step, col_step, &block_row, &block_col, &sub_row, &sub_col);
+    if (ppt_good_block(access, block_row, block_col) != 1) return 0;
+    for (int i = 0; i < row_steps; ++i) ppt_nbr_block(code, 1, 0, &block_row, &block_col, &sub_row, &sub_col);
+    for (int j = 0; j < col_steps; ++j) ppt_nbr_block(code, 0, 1, &block_row, &block_col, &sub_row, &sub_col);
+    return ppt_good_block(access, block_row, block_col) == 1 ? 1 : 0;
 }

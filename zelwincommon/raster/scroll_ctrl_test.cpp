@@ -247,6 +247,7 @@ TEST(ScrollCtrl, StopLoadingWaitsForTheLoaderAndNeverLosesAStop)
     EXPECT_EQ(idle.c.loading_state.load(), SCROLL_IDLE);
 
     GridSource grid;
+    grid.failing = {{1, 1}, {2, 3}, {4, 0}};  // reads that fail are retried pass after pass
     Control ctl(5);
     ctl.c.source = grid.make();
     ctl.c.func_init_bitmaps(nullptr);

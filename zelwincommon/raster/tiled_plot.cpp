@@ -7,28 +7,12 @@
 #include "raster/pixel_rounding.h"
 #include "zelcommon/runtime.h"
 #include "zelcommon/strings_matrix.h"
+#include "zelwincommon/core_progress.h"
 #include "zelwincommon/raster_plot.h"
 
 using zelwin::internal::floor_to_pixel;
 
 namespace {
-
-// The display side's progress control as the core's progress interface; optional on both sides.
-class CtrlProgress final : public ZelProgress {
-public:
-    explicit CtrlProgress(CProgressCtrl* ctrl) : ctrl_(ctrl) {}
-    void SetRange(int lower, int upper) override
-    {
-        if (ctrl_) ctrl_->SetRange32(lower, upper);
-    }
-    void SetPos(int pos) override
-    {
-        if (ctrl_) ctrl_->SetPos(pos);
-    }
-
-private:
-    CProgressCtrl* ctrl_;
-};
 
 void show_progress(int progress_flag, CProgressCtrl* progress)
 {
@@ -143,7 +127,7 @@ int pw_plot_zoomed_loc_image(Cp_blk_access* access, Cp_int2* corner_a, Cp_int2* 
     int rc = source.alloc(access->nbands, static_cast<int>(rows), static_cast<int>(columns), PPT_FILL);
     if (rc == ZEL_NO_MEMORY) return rc;
     if (rc != 1) return ZEL_READ_FAILED;  // an empty rectangle shows nothing
-    CtrlProgress core_progress(progress);
+    ZelCtrlProgress core_progress(progress);
     int unreadable = 0;
     if (ppt_read_clip_buffer(stream, access, first_row, first_col, static_cast<int>(rows), static_cast<int>(columns),
                              source.plane(0), source.plane(1), source.plane(2), progress_flag,
@@ -186,7 +170,7 @@ int plot_zoomed_coo_image(Cp_blk_access* access, Cp_dbl2* minimum, Cp_dbl2* maxi
     Planes clip;
     int rc = clip.alloc(access->nbands, static_cast<int>(clip_rows), static_cast<int>(clip_cols), PPT_FILL);
     if (rc != 1) return rc;
-    CtrlProgress core_progress(progress);
+    ZelCtrlProgress core_progress(progress);
     int unreadable = 0;
     rc = ppt_read_clip_buffer(stream, access, *min_row, *min_col, static_cast<int>(clip_rows),
                               static_cast<int>(clip_cols), clip.plane(0), clip.plane(1), clip.plane(2), progress_flag,

@@ -3,6 +3,7 @@
 // and triangle files (.tri: three node indices per line). Text is read and written the same
 // whatever the process locale; CR LF line ends read like LF.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,11 +29,20 @@ struct ZelNodeFileReport {
     bool carriage_returns_inside = false;  // a carriage return within a line (line ends of CR alone?)
     bool byte_order_mark = false;          // a UTF-8 byte order mark was skipped
     bool utf16 = false;                    // the file starts with a UTF-16 byte order mark
+    bool cancelled = false;                // progress asked to stop (error: "cancelled")
     std::string error;                     // why the file could not be read to its end; empty when it was
 };
 
+// Called while a file is read (bytes done and the file's size, 0 when unknown, as for a pipe)
+// or written (lines done and their number): at the start, after each block of about a MiB and
+// at the end, so that a long job shows movement at once. false stops the work: it then fails,
+// and a file being written stays as it was.
+using ZelFileProgress = std::function<bool(uint64_t done, uint64_t total)>;
+
 // bLoadNodeFile_TRI (spatial) with its report; report may be null.
 ZELCOMMON_API bool bReadNodeFile_TRI(const char* path, std::vector<Cp_dbl3>* nodes, ZelNodeFileReport* report);
+ZELCOMMON_API bool bReadNodeFile_TRI(const char* path, std::vector<Cp_dbl3>* nodes, ZelNodeFileReport* report,
+                                     const ZelFileProgress& progress);
 ZELCOMMON_API bool bLoadNodeFile_TRI(const char* path, std::vector<Cp_dbl2>* nodes);
 
 // Writes "%f,%f,%f\n" per point (z = 0 for planar points); ids are not written. The file is
@@ -42,5 +52,7 @@ ZELCOMMON_API bool bSaveNodeFile_TRI(const char* path, std::vector<Cp_dbl2> node
 
 // Only lines with exactly three fields are triangles, numbered by position from 0.
 ZELCOMMON_API bool bLoadTriFile_TRI(const char* path, std::vector<Cp_dtri>* triangles);
-// Writes "%d,%d,%d\n" per triangle (its nodes, not its id).
+// Writes "%d,%d,%d\n" per triangle (its nodes, not its id). Stopped by progress, it fails with
+// errno ECANCELED.
 ZELCOMMON_API bool bSaveTriFile_TRI(const char* path, std::vector<Cp_dtri>* triangles);
+ZELCOMMON_API bool bSaveTriFile_TRI(const char* path, std::vector<Cp_dtri>* triangles, const ZelFileProgress& progress);

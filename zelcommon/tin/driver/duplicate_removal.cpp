@@ -2,6 +2,7 @@
 // all pairs, which would take hours on a large survey.
 #include "tin/driver/duplicate_removal.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -29,16 +30,17 @@ uint64_t hash_point(const Cp_dbl2& p)
 }  // namespace
 
 int RemoveDuplicatePoints(std::vector<Cp_dbl2>* points, std::vector<int>* index_map,
-                          const std::function<void(int done)>& progress)
+                          const std::function<bool(int done)>& progress)
 {
     const size_t n = points->size();
     size_t cap = 16;
     while (cap < 2 * n) cap <<= 1;
     // Open addressing over the positions of the kept points; -1 is an empty slot.
     std::vector<int32_t> slots(cap, -1);
-    const size_t report_every = n / 100 + 1;
+    const size_t report_every = std::min<size_t>(n / 100 + 1, 65536);
     size_t kept = 0;
-    for (size_t i = 0; i < n; ++i) {
+    size_t i = 0;
+    for (; i < n; ++i) {
         // The slots are reached at random: fetch a later point's slot ahead.
         if (i + 16 < n) __builtin_prefetch(&slots[hash_point((*points)[i + 16]) & (cap - 1)]);
         const Cp_dbl2 p = (*points)[i];
@@ -58,7 +60,16 @@ int RemoveDuplicatePoints(std::vector<Cp_dbl2>* points, std::vector<int>* index_
             if (index_map && i < index_map->size()) (*index_map)[kept] = (*index_map)[i];
             ++kept;
         }
-        if (progress && (i % report_every == 0 || i + 1 == n)) progress(static_cast<int>(i));
+        if (progress && (i % report_every == 0 || i + 1 == n) && !progress(static_cast<int>(i))) {
+            ++i;
+            break;
+        }
+    }
+    // Stopped early: the rest stay, unchecked.
+    for (; i < n; ++i) {
+        (*points)[kept] = (*points)[i];
+        if (index_map && i < index_map->size()) (*index_map)[kept] = (*index_map)[i];
+        ++kept;
     }
     const int removed = static_cast<int>(n - kept);
     points->resize(kept);

@@ -58,7 +58,7 @@ TEST(DuplicateRemoval, ExactCoordinatesOnly)
         {0, 0.0, 1.0}, {1, -0.0, 1.0}, {2, 0.1, 0.2}, {3, 0.1, std::nextafter(0.2, 1.0)}, {4, 0.1, 0.2}};
     std::vector<int> map{0, 1, 2, 3, 4, 5};
     int calls = 0;
-    EXPECT_EQ(RemoveDuplicatePoints(&pts, &map, [&](int) { ++calls; }), 2);
+    EXPECT_EQ(RemoveDuplicatePoints(&pts, &map, [&](int) { return ++calls > 0; }), 2);
     ASSERT_EQ(pts.size(), 3u);
     EXPECT_EQ(pts[0].id, 0);
     EXPECT_EQ(pts[1].id, 2);

@@ -124,6 +124,8 @@ TEST(ScalableVersusStaged, DegenerateSetsGiveExactDelaunayTins)
         for (int i = 1; i < 50; ++i) mixed.emplace_back(0, 30.0, i * 2.0 + 0.5);
         sets.push_back({"collinear runs", mixed});
     }
+    // So elongated that its box cells are too many to count: the engine numbers it otherwise.
+    sets.push_back({"elongated", Random(600, 10, 0, 0, 1e6, 50)});
     for (auto& [name, pts] : sets)
         for (bool hull : {false, true}) {
             const Built scalable = Construct(pts, hull, ZelTinEngine::Scalable);

@@ -235,8 +235,14 @@ struct ScalableRun {
         ob.ProgressPos(0);
         points->resize(static_cast<size_t>(count));  // no pseudo frame here
         const std::vector<Cp_dbl2>& real = *points;
+        // The bar runs to 85% with the engine and on with the validity check.
+        constexpr double kEngineShare = 0.85;
         auto progress = [&](size_t done, size_t total) {
-            if (total > 0) ob.ProgressPos(static_cast<int>(static_cast<double>(done) / total * count));
+            if (total > 0) ob.ProgressPos(static_cast<int>(static_cast<double>(done) / total * kEngineShare * count));
+            return !ob.Cancelled();
+        };
+        auto check_step = [&](double done) {
+            ob.ProgressPos(static_cast<int>((kEngineShare + (1 - kEngineShare) * done) * count));
             StopIfCancelled(ob);
         };
         zel_scalable::Tin tin;
@@ -246,6 +252,7 @@ struct ScalableRun {
         // fill them.
         for (zel_scalable::PocketFill fill : {zel_scalable::PocketFill::AsStaged, zel_scalable::PocketFill::ByFlips}) {
             const zel_scalable::Outcome r = zel_scalable::Triangulate(real, convex, &tin, progress, fill);
+            if (r == zel_scalable::Outcome::Cancelled) throw RunCancelled{};
             if (r != zel_scalable::Outcome::Built) {
                 reason = std::string("the scalable engine could not run: ") + zel_scalable::OutcomeText(r);
                 return Outcome::NotRun;
@@ -254,7 +261,7 @@ struct ScalableRun {
             const size_t clockwise = convex ? std::min(tin.pocket_start, tin.triangles.size()) : tin.triangles.size();
             v = zel_tin_internal::CheckTin(real, count, tin.triangles, clockwise,
                                            convex ? TinBoundary::Convex : TinBoundary::Any, nullptr, index_map,
-                                           clockwise);
+                                           clockwise, check_step);
             if (v.ok || !convex) break;
         }
         if (!v.ok) {
@@ -375,8 +382,12 @@ bool bConstructTin_TRI(std::vector<Cp_dbl2>* points, std::vector<Cp_dtri>* trian
     ob.Status("Sorting", "");
     ob.ProgressRange(0, m);
     ob.ProgressPos(0);
-    rep.duplicates_removed =
-        zel_tin_internal::RemoveDuplicatePoints(points, &index_map, [&](int done) { ob.ProgressPos(done); });
+    bool stopped = false;
+    rep.duplicates_removed = zel_tin_internal::RemoveDuplicatePoints(points, &index_map, [&](int done) {
+        ob.ProgressPos(done);
+        stopped = ob.Cancelled();
+        return !stopped;
+    });
     const int count = static_cast<int>(points->size());
 
     Working w;
@@ -385,7 +396,9 @@ bool bConstructTin_TRI(std::vector<Cp_dbl2>* points, std::vector<Cp_dtri>* trian
         rep.status = status;
         rep.note = std::move(why);
     };
-    if (count <= 2) {
+    if (stopped) {
+        refuse(ZelTinStatus::Cancelled, ZelTinStatusText(ZelTinStatus::Cancelled));
+    } else if (count <= 2) {
         refuse(ZelTinStatus::TooFewPoints, ZelTinStatusText(ZelTinStatus::TooFewPoints));
     } else if (const int bad = count_not_finite(*points); bad > 0) {
         refuse(ZelTinStatus::NotFinite,

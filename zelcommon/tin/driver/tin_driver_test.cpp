@@ -329,6 +329,8 @@ class Canceller : public Recorder {
 public:
     int stop_after_stars = -1;  // -1: never by stars
     int stop_after_steps = -1;  // -1: never by progress steps
+    // Counts steps only from this status on ("Construction...."); null: from the start.
+    const char* steps_from = nullptr;
     int stars = 0, steps = 0, polls_after_stop = 0;
     bool asked = false;
 
@@ -337,7 +339,7 @@ public:
         Recorder::Star(p, count, ring, k);
         ++stars;
     }
-    void ProgressPos(int) override { ++steps; }
+    void ProgressPos(int) override { steps += !steps_from || (!status.empty() && status.back() == steps_from); }
     bool Cancelled() override
     {
         const bool stop = (stop_after_stars >= 0 && stars >= stop_after_stars) ||
@@ -355,12 +357,15 @@ TEST(TinDriver, ACancelledRunStopsAtTheNextStarWithNoTriangles)
         ZelTinEngine engine;
         bool monitor, convex;
         int stars, steps;
+        const char* steps_from = nullptr;
     } cases[] = {
         {"staged, monitor on, at a star", ZelTinEngine::Staged, true, false, 40, -1},
         {"staged, monitor off, at a progress step", ZelTinEngine::Staged, false, true, -1, 25},
         {"scalable, monitor on, at a star", ZelTinEngine::Scalable, true, false, 40, -1},
         {"scalable, monitor off, drawing the stars", ZelTinEngine::Scalable, false, true, 40, -1},
-        {"scalable, at its first progress step", ZelTinEngine::Scalable, false, false, -1, 1},
+        {"during duplicate removal", ZelTinEngine::Scalable, false, false, -1, 3},
+        {"scalable, at its first progress step", ZelTinEngine::Scalable, false, false, -1, 2, "Construction...."},
+        {"scalable, after its listing", ZelTinEngine::Scalable, false, true, -1, 5, "Construction...."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -373,6 +378,7 @@ TEST(TinDriver, ACancelledRunStopsAtTheNextStarWithNoTriangles)
         rec.monitor = c.monitor;
         rec.stop_after_stars = c.stars;
         rec.stop_after_steps = c.steps;
+        rec.steps_from = c.steps_from;
         ZelTinReport rep;
         EXPECT_FALSE(bConstructTin_TRI(&pts, &tris, o, &rec, &rep));
         EXPECT_TRUE(tris.empty());
@@ -523,3 +529,44 @@ TEST(TinDriver, RefusalsSayWhy)
 }
 
 }  // namespace
+
+// A large scalable run moves the bar through the engine and on through the validity check,
+// never back, and stops within the check when asked.
+TEST(TinDriver, ProgressRunsOnThroughTheCheckAndStopsThere)
+{
+    class Positions : public Recorder {
+    public:
+        std::vector<int> construction;  // positions while the status is "Construction...."
+        int stop_beyond = -1;           // asks to stop once a position passes this
+        void ProgressPos(int pos) override
+        {
+            if (!status.empty() && status.back() == "Construction....") construction.push_back(pos);
+        }
+        bool Cancelled() override
+        {
+            return stop_beyond >= 0 && !construction.empty() && construction.back() > stop_beyond;
+        }
+    };
+    const int n = 150000;
+    for (const bool stop : {false, true}) {
+        SCOPED_TRACE(stop ? "stopped in the check" : "to the end");
+        std::vector<Cp_dbl2> pts = random_points(n, 5);
+        std::vector<Cp_dtri> tris;
+        ZelTinOptions o;
+        o.engine = ZelTinEngine::Scalable;
+        Positions rec;
+        rec.wants_stars = false;
+        if (stop) rec.stop_beyond = n * 86 / 100;
+        ZelTinReport rep;
+        EXPECT_EQ(bConstructTin_TRI(&pts, &tris, o, &rec, &rep), !stop);
+        EXPECT_EQ(rep.status, stop ? ZelTinStatus::Cancelled : ZelTinStatus::Built);
+        ASSERT_FALSE(rec.construction.empty());
+        // The final ProgressPos(0) of the run aside, the bar never goes back.
+        std::vector<int> run(rec.construction.begin(), rec.construction.end() - (stop ? 0 : 1));
+        EXPECT_TRUE(std::is_sorted(run.begin(), run.end()));
+        const auto in_check = std::count_if(run.begin(), run.end(), [&](int p) { return p > n * 85 / 100 + 1; });
+        EXPECT_GE(in_check, stop ? 1 : 3) << "steps within the check";
+        EXPECT_LE(run.back(), n);
+        if (stop) EXPECT_TRUE(tris.empty());
+    }
+}

@@ -108,8 +108,13 @@ size_t not_delaunay(const std::vector<Cp_dbl2>& points, const EdgeTable& edges, 
 
 TinVerdict CheckTin(const std::vector<Cp_dbl2>& points, int real, const std::vector<Cp_dtri>& triangles,
                     size_t clockwise_count, TinBoundary boundary, const std::vector<int>* hull,
-                    const std::vector<int>* names, size_t delaunay_count)
+                    const std::vector<int>* names, size_t delaunay_count, const std::function<void(double done)>& step)
 {
+    // The node pass takes about half of the time, the edge sort most of the rest.
+    constexpr size_t kStep = size_t{1} << 16;
+    auto stepped = [&](size_t i, size_t n, double from, double share) {
+        if (step && i % kStep == 0 && n > 0) step(from + share * static_cast<double>(i) / static_cast<double>(n));
+    };
     const int np = static_cast<int>(points.size());
     const Names name{names, boundary == TinBoundary::PseudoFrame || np == real + 12 ? real : -1};
     auto fail = [](std::string why) { return TinVerdict{false, std::move(why)}; };
@@ -122,6 +127,7 @@ TinVerdict CheckTin(const std::vector<Cp_dbl2>& points, int real, const std::vec
     node_of.reserve(triangles.size() / 2 + 3);
     std::vector<int> ccw(3 * triangles.size());
     for (size_t k = 0; k < triangles.size(); ++k) {
+        stepped(k, triangles.size(), 0.0, 0.5);
         // The nodes' points lie anywhere in the list: fetch a later triangle's ahead, so
         // that several fetches are under way at once.
         if (k + 16 < triangles.size()) {
@@ -168,6 +174,7 @@ TinVerdict CheckTin(const std::vector<Cp_dbl2>& points, int real, const std::vec
             }
     }
     for (int u = 0; u < nr; ++u) {
+        stepped(static_cast<size_t>(u), static_cast<size_t>(nr), 0.5, 0.4);
         auto b = edges.target.begin() + edges.start[static_cast<size_t>(u)];
         auto e = edges.target.begin() + edges.start[static_cast<size_t>(u) + 1];
         sort_small(b, e);

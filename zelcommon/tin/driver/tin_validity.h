@@ -1,6 +1,7 @@
 #pragma once
 // The check that a constructed triangle list is a TIN before anything is written.
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,8 +31,11 @@ enum class TinBoundary {
 // delaunay_count: the first so many triangles are Delaunay; a sample of them (all of a
 // small TIN) is confirmed exactly: no neighbour of a triangle's nodes lies strictly inside
 // its circumcircle (which covers the apex across each of its edges).
+// step, when given, is called every 65,536 triangles or nodes with the share done (0 to 1); it
+// may throw to stop the check.
 TinVerdict CheckTin(const std::vector<Cp_dbl2>& points, int real, const std::vector<Cp_dtri>& triangles,
                     size_t clockwise_count, TinBoundary boundary, const std::vector<int>* hull = nullptr,
-                    const std::vector<int>* names = nullptr, size_t delaunay_count = 0);
+                    const std::vector<int>* names = nullptr, size_t delaunay_count = 0,
+                    const std::function<void(double done)>& step = nullptr);
 
 }  // namespace zel_tin_internal

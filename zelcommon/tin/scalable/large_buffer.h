@@ -16,13 +16,13 @@
 namespace zel_scalable {
 
 namespace large_pages {
-constexpr size_t kHuge = size_t(2) << 20;
+constexpr size_t kHuge = size_t{2} << 20;
 // Below this an array takes ordinary heap memory. Whether the heap hands back memory
 // already mapped depends on what else the program allocated and freed in between; the
 // mapped arrays' cheap huge-page faults make the engine's time steadier (measured with
 // another triangulator's runs in between: the median ratio of the rounds fell from about
 // 0.70 to 0.64).
-constexpr size_t kMappedFrom = size_t(2) << 20;
+constexpr size_t kMappedFrom = size_t{2} << 20;
 
 inline uintptr_t RoundUp(uintptr_t x) { return (x + kHuge - 1) & ~(kHuge - 1); }
 inline size_t MappedBytes(size_t bytes) { return RoundUp(bytes); }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tin/scalable/large_buffer.h"
+#include "tin/scalable/scalable_steps.h"
 
 namespace zel_scalable {
 
@@ -37,15 +38,25 @@ struct Mesh {
     const int32_t* vp(int32_t t) const { return &d[6 * static_cast<size_t>(t)]; }
 };
 
-// The mesh storage (int32 values) that BuildDelaunay takes for point_count points.
-inline size_t MeshStorage(size_t point_count) { return 6 * (2 * point_count + 4); }
+// The mesh storage (int32 values) that BuildDelaunay takes for point_count points on the
+// given number of threads (each may leave up to two blocks of 1024 triangle slots unused
+// until the end).
+inline size_t MeshStorage(size_t point_count, int threads = 1)
+{
+    return 6 * (2 * point_count + 4 + (threads > 1 ? 2048 * static_cast<size_t>(threads) : 0));
+}
 
 // Triangulates pts. corners: the lower-left, upper-left, upper-right and lower-right
 // corners of an axis-parallel rectangle that holds every other point (inside or on its
 // sides). first_points are inserted first, in the order given, the rest in index
-// order (number them along a space-filling curve for speed). A point that coincides with an earlier one is left out.
-// Deterministic.
-void BuildDelaunay(const XyList& pts, const int32_t corners[4], const std::vector<int32_t>& first_points, Mesh* mesh);
+// order (number them along a space-filling curve for speed). A point that coincides with an
+// earlier one is left out. Co-circular points are decided by a symbolic perturbation that
+// favours the higher numbers, so the triangulation is the same for any insertion order and
+// any number of threads (large inputs insert on that many at once); only the numbering of
+// its triangles may differ. steps (optional) counts a unit a point; false, with the mesh
+// unfinished, when they asked to stop.
+bool BuildDelaunay(const XyList& pts, const int32_t corners[4], const std::vector<int32_t>& first_points, Mesh* mesh,
+                   int threads = 1, Steps* steps = nullptr);
 
 // Local index of vertex p in triangle t, or -1.
 inline int LocalIndex(const Mesh& m, int32_t t, int32_t p)

@@ -25,29 +25,54 @@ const char* OutcomeText(Outcome outcome)
             return "the data's extent vanishes against its coordinates";
         case Outcome::RepeatedPoints:
             return "two points at one location";
+        case Outcome::Cancelled:
+            return "cancelled";
     }
     return "";
 }
 
-Outcome Triangulate(const std::vector<Cp_dbl2>& points, bool convex_hull, Tin* out,
-                    const std::function<void(size_t done, size_t total)>& progress, PocketFill fill)
+namespace {
+
+// The share of each pass in the progress, in eighths of a unit a point (the insertion counts
+// one unit a point and takes about half of the time).
+struct PassWeights {
+    static constexpr size_t kOrders = 3, kNumbering = 2, kListing = 3, kHull = 2;
+};
+
+// The progress units of a construction of n points.
+size_t TotalSteps(size_t n, bool convex_hull)
+{
+    const size_t eighths =
+        PassWeights::kOrders + PassWeights::kNumbering + PassWeights::kListing + (convex_hull ? PassWeights::kHull : 0);
+    return n + n / 64 + n * eighths / 8;
+}
+
+}  // namespace
+
+Outcome Triangulate(const std::vector<Cp_dbl2>& points, bool convex_hull, Tin* out, const StepReport& progress,
+                    PocketFill fill)
 {
     *out = Tin();
     const size_t n = points.size();
     if (n > static_cast<size_t>(INT32_MAX - 2 * kPseudoCount) / 3) return Outcome::TooManyPoints;
-    auto report = [&](size_t done) {
-        if (progress) progress(done, 4);
+    Steps steps(progress, TotalSteps(n, convex_hull));
+    // A pass's end: its share of the progress, and whether to go on.
+    auto passed = [&](size_t eighths) {
+        steps.Add(n * eighths / 8);
+        return steps.Flush();
     };
-    report(0);
+    if (!steps.Flush()) return Outcome::Cancelled;
     if (n < 3) return Outcome::Built;
     const Extent box = zel_tin_kernel::BoundingBox(points, n);
     // The mesh's storage, reserved at its full size now, serves the sorts before it as
     // scratch: fresh memory costs a page fault a page, and this way those pages are
     // touched once.
+    const int threads = ThreadsFor(n);
     Mesh mesh;
-    mesh.d.reserve(MeshStorage(n + kPseudoCount));
+    mesh.d.reserve(MeshStorage(n + kPseudoCount, threads));
     out->order.resize(n);
-    zel_tin_kernel::BoxOrder(points, n, box, &mesh.d, out->order.data());
+    ProcessingOrder(points, box, &mesh.d, out->order.data());
+    if (!passed(PassWeights::kOrders)) return Outcome::Cancelled;
     if (zel_tin_kernel::AllCollinear(points, n)) return Outcome::Built;
 
     const auto frame = zel_tin_kernel::FramePoints(box);
@@ -55,33 +80,35 @@ Outcome Triangulate(const std::vector<Cp_dbl2>& points, bool convex_hull, Tin* o
     const auto N = static_cast<int32_t>(n);
     for (int k = 0; k < kPseudoCount; ++k) out->pseudo_points.emplace_back(N + k, frame[k].x, frame[k].y);
 
-    // Mesh numbering: real points along a Hilbert curve, then the frame.
+    // Mesh numbering: real points box cell by box cell, then the frame.
     Numbering num;
-    num.to_caller = HilbertOrder(points, box, &mesh.d);
-    num.to_mesh.resize(n);
+    num.to_caller = MeshOrder(points, box, &mesh.d);
     XyList pts(n + kPseudoCount);
-    ParallelRanges(n, ThreadsFor(n), [&](size_t b, size_t e, int) {
+    ParallelRanges(n, threads, [&](size_t b, size_t e, int) {
         for (size_t k = b; k < e; ++k) {
             const Cp_dbl2& p = points[num.to_caller[k]];
             pts[k] = {p.x, p.y};
-            num.to_mesh[num.to_caller[k]] = static_cast<int32_t>(k);
         }
     });
     for (int k = 0; k < kPseudoCount; ++k) pts[n + static_cast<size_t>(k)] = {frame[k].x, frame[k].y};
+    ListingPlan plan;
+    RankPoints(out->order, num, &mesh.d, &plan);
+    if (!passed(PassWeights::kNumbering)) return Outcome::Cancelled;
 
     const int32_t corners[4] = {N, N + 3, N + 6, N + 9};
-    BuildDelaunay(pts, corners, {N + 1, N + 2, N + 4, N + 5, N + 7, N + 8, N + 10, N + 11}, &mesh);
-    report(2);
-    LargeVector<int32_t> vt;
-    const ListingPlan plan = PlanListing(mesh, out->order, num, &vt);
-    for (size_t i = 0; i < n; ++i)
-        if (vt[i] < 0) return Outcome::RepeatedPoints;
-
-    Stars stars(pts, mesh, vt);
-    const int32_t next_id = EmitTriangles(stars, plan, num, &out->triangles, &out->frame_triangles);
-    report(3);
+    if (!BuildDelaunay(pts, corners, {N + 1, N + 2, N + 4, N + 5, N + 7, N + 8, N + 10, N + 11}, &mesh, threads,
+                       &steps))
+        return Outcome::Cancelled;
+    // Every point a node: a triangulation of n + 12 points with the 12 frame points on its
+    // boundary has 2 (n + 12) - 2 - 12 triangles. A point that coincides with another is not.
+    if (mesh.triangle_count() != 2 * n + 10) return Outcome::RepeatedPoints;
+    PlanListing(mesh, num, &plan);
+    const int32_t next_id = EmitTriangles(mesh, pts, plan, num, &out->triangles, &out->frame_triangles);
+    if (!passed(PassWeights::kListing)) return Outcome::Cancelled;
     std::vector<Cp_dtri> pockets;
     if (convex_hull) {
+        LargeVector<int32_t> vt = VertexTriangles(mesh, n + kPseudoCount);
+        const Stars stars(pts, mesh, vt);
         const std::vector<int32_t> hull = HullNextToFrame(stars, n);
         int32_t id = next_id;
         bool ok = fill == PocketFill::AsStaged && FillPocketsStaged(stars, hull, n, &id, &pockets);
@@ -91,14 +118,14 @@ Outcome Triangulate(const std::vector<Cp_dbl2>& points, bool convex_hull, Tin* o
         if (!ok) {
             pockets.clear();
             id = next_id;
-            FillPocketsByFlips(pts, &mesh, &vt, hull, n, &id, &pockets);
+            FillPocketsByFlips(pts, &mesh, &vt, hull, n, plan.rank.data(), &id, &pockets);
         }
         for (Cp_dtri& t : pockets) t.Set(num.caller(t.node1), num.caller(t.node2), num.caller(t.node3));
     }
     out->pocket_start = out->triangles.size();
     out->triangles.insert(out->triangles.end(), pockets.begin(), pockets.end());
-    report(4);
-    return Outcome::Built;
+    if (convex_hull && !passed(PassWeights::kHull)) return Outcome::Cancelled;
+    return steps.Finish() ? Outcome::Built : Outcome::Cancelled;
 }
 
 void ListStars(const std::vector<Cp_dbl2>& points, const Tin& tin,

@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+#include "tin/scalable/scalable_steps.h"
 #include "zelcommon/value_types.h"
 
 namespace zel_scalable {
@@ -29,6 +30,7 @@ enum class Outcome {
     TooManyPoints,   // more than the engine's 32-bit numbering holds
     FrameTooSmall,   // the frame cannot enclose the data (see FrameEncloses)
     RepeatedPoints,  // two points at one location (the caller removes duplicates)
+    Cancelled,       // progress asked to stop; *out is then incomplete
 };
 const char* OutcomeText(Outcome outcome);
 
@@ -40,9 +42,9 @@ enum class PocketFill { AsStaged, ByFlips };
 
 // points: distinct locations. Large inputs use several threads for the linear passes
 // (ZEL_TIN_THREADS=n sets how many, 1 = none); the result is the same whatever the count.
-// progress(done, total) now and then.
-Outcome Triangulate(const std::vector<Cp_dbl2>& points, bool convex_hull, Tin* out,
-                    const std::function<void(size_t done, size_t total)>& progress,
+// progress(done, total), when given, is called on the calling thread at the start, after each
+// pass and every few milliseconds within the insertion; false from it stops the construction.
+Outcome Triangulate(const std::vector<Cp_dbl2>& points, bool convex_hull, Tin* out, const StepReport& progress,
                     PocketFill fill = PocketFill::AsStaged);
 
 // Calls star(ring, k) for every point in processing order: ring[0] the point, ring[1 .. k]

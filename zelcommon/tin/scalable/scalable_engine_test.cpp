@@ -5,6 +5,9 @@
 #include <cstdlib>
 #include <numeric>
 #include <random>
+#include <string>
+#include <thread>
+#include <utility>
 
 #include "tin/kernel/box_order.h"
 #include "tin/kernel/ear_clipping.h"
@@ -293,7 +296,8 @@ TEST(ScalableEngine, DegenerateInputGivesValidRepeatableTins)
     EXPECT_TRUE(Triangulate({{0, 0}, {1, 1}}, true).triangles.empty());
     // A repeated location is refused (the driver removes duplicates first).
     zel_scalable::Tin tin;
-    EXPECT_EQ(zel_scalable::Triangulate({{0, 0}, {5, 1}, {2, 4}, {5, 1}}, false, &tin, nullptr), Outcome::RepeatedPoints);
+    EXPECT_EQ(zel_scalable::Triangulate({{0, 0}, {5, 1}, {2, 4}, {5, 1}}, false, &tin, nullptr),
+              Outcome::RepeatedPoints);
     // A frame cannot enclose a coordinate that is not a finite number, wherever it sits.
     for (size_t at : {0u, 2u, 4u})
         for (double bad : {std::nan(""), HUGE_VAL}) {
@@ -357,33 +361,89 @@ TEST(ScalableEngine, StarOfAWideFanIsComplete)
 
 TEST(ScalableEngine, ThreadCountDoesNotChangeTheResult)
 {
-    // Large enough for the linear passes to run on several threads.
-    const std::vector<Cp_dbl2> pts = RandomPoints(60000, 41, 2.5e5, 4.0e6, 5000, 3000);
-    auto run = [&](const char* threads) {
+    // Large enough for the insertion and the linear passes to run on several threads; the
+    // grid is co-circular everywhere, so only a rule that ignores the insertion order gives
+    // every thread count the same diagonals.
+    // The third set's box cells are too many to count: it is numbered along one Hilbert curve.
+    const std::vector<std::vector<Cp_dbl2>> sets = {RandomPoints(60000, 41, 2.5e5, 4.0e6, 5000, 3000),
+                                                    GridPoints(250, 240, 0.5, 1000, 2000),
+                                                    RandomPoints(60000, 42, 0, 0, 1e6, 50)};
+    for (const std::vector<Cp_dbl2>& pts : sets) {
+        auto run = [&](const char* threads) {
+            setenv("ZEL_TIN_THREADS", threads, 1);
+            zel_scalable::Tin tin;
+            EXPECT_EQ(zel_scalable::Triangulate(pts, true, &tin, nullptr), Outcome::Built);
+            unsetenv("ZEL_TIN_THREADS");
+            return tin;
+        };
+        const zel_scalable::Tin one = run("1"), many = run("5"), more = run("13");
+        auto stars = [&](const char* threads) {
+            setenv("ZEL_TIN_THREADS", threads, 1);
+            std::vector<int> all;
+            zel_scalable::ListStars(pts, one, [&](const int* ring, int k) {
+                all.push_back(-1);
+                all.insert(all.end(), ring, ring + k + 1);
+            });
+            unsetenv("ZEL_TIN_THREADS");
+            return all;
+        };
+        const std::vector<int> stars_one = stars("1");
+        EXPECT_EQ(stars_one, stars("5"));
+        EXPECT_GT(stars_one.size(), 7 * pts.size());
+        for (const zel_scalable::Tin* other : {&many, &more}) {
+            EXPECT_TRUE(SameTriangles(one.triangles, other->triangles));
+            EXPECT_TRUE(SameTriangles(one.frame_triangles, other->frame_triangles));
+            EXPECT_EQ(one.pocket_start, other->pocket_start);
+        }
+        EXPECT_EQ(one.triangles.size(), 2 * pts.size() - 2 - Hull(Xy(pts), pts.size()).size());
+    }
+}
+
+// Progress rises from 0 to its total on the calling thread alone, also while the threads
+// insert; false from it stops the construction at the next block, wherever it is asked.
+TEST(ScalableEngine, ProgressRisesOnTheCallingThreadAndStopsWhenAsked)
+{
+    const std::vector<Cp_dbl2> pts = RandomPoints(120000, 43, 0, 0, 1e4, 1e4);
+    const zel_scalable::Tin plain = Triangulate(pts, true);
+    for (const char* threads : {"1", "4"}) {
+        SCOPED_TRACE(std::string(threads) + " threads");
         setenv("ZEL_TIN_THREADS", threads, 1);
+        const std::thread::id caller = std::this_thread::get_id();
+        std::vector<std::pair<size_t, size_t>> calls;
+        bool elsewhere = false;
         zel_scalable::Tin tin;
-        EXPECT_EQ(zel_scalable::Triangulate(pts, true, &tin, nullptr), Outcome::Built);
+        EXPECT_EQ(zel_scalable::Triangulate(pts, true, &tin,
+                                            [&](size_t done, size_t total) {
+                                                elsewhere |= std::this_thread::get_id() != caller;
+                                                calls.emplace_back(done, total);
+                                                return true;
+                                            }),
+                  Outcome::Built);
+        EXPECT_FALSE(elsewhere);
+        EXPECT_TRUE(SameTriangles(tin.triangles, plain.triangles));
+        ASSERT_GE(calls.size(), 6u);
+        const size_t total = calls.front().second;
+        EXPECT_EQ(calls.front().first, 0u);
+        EXPECT_EQ(calls.back(), std::make_pair(total, total));
+        // Steps within the insertion, not only between the passes.
+        size_t inside = 0;
+        for (size_t k = 1; k < calls.size(); ++k) {
+            EXPECT_GE(calls[k].first, calls[k - 1].first);
+            EXPECT_EQ(calls[k].second, total);
+            inside += calls[k].first > total / 4 && calls[k].first < total * 3 / 4;
+        }
+        EXPECT_GT(inside, 0u);
+
+        // Stopped at the first call, at a pass's end, and in the insertion: no call after that.
+        for (size_t stop_at : {size_t{1}, size_t{3}, calls.size() / 2}) {
+            size_t seen = 0;
+            const Outcome r =
+                zel_scalable::Triangulate(pts, true, &tin, [&](size_t, size_t) { return ++seen < stop_at; });
+            EXPECT_EQ(r, Outcome::Cancelled) << "stopped at call " << stop_at;
+            EXPECT_EQ(seen, stop_at);
+        }
         unsetenv("ZEL_TIN_THREADS");
-        return tin;
-    };
-    const zel_scalable::Tin one = run("1"), many = run("5");
-    auto stars = [&](const char* threads) {
-        setenv("ZEL_TIN_THREADS", threads, 1);
-        std::vector<int> all;
-        zel_scalable::ListStars(pts, one, [&](const int* ring, int k) {
-            all.push_back(-1);
-            all.insert(all.end(), ring, ring + k + 1);
-        });
-        unsetenv("ZEL_TIN_THREADS");
-        return all;
-    };
-    const std::vector<int> stars_one = stars("1");
-    EXPECT_EQ(stars_one, stars("5"));
-    EXPECT_GT(stars_one.size(), 7 * pts.size());
-    EXPECT_TRUE(SameTriangles(one.triangles, many.triangles));
-    EXPECT_TRUE(SameTriangles(one.frame_triangles, many.frame_triangles));
-    EXPECT_EQ(one.pocket_start, many.pocket_start);
-    EXPECT_EQ(one.triangles.size(), 2 * pts.size() - 2 - Hull(Xy(pts), pts.size()).size());
+    }
 }
 
 TEST(ScalableEngine, CheckerRejectsANonDelaunayDiagonal)
@@ -412,8 +472,9 @@ zel_scalable::Mesh FramedMesh(zel_scalable::XyList* xy)
 
 size_t Clip(const zel_scalable::XyList& xy, std::vector<int32_t> poly, int32_t* id, std::vector<Cp_dtri>* out)
 {
-    return zel_tin_kernel::ClipEars(zel_tin_kernel::Exact(xy), &poly,
-                                    [&](int32_t a, int32_t b, int32_t c, bool) { out->emplace_back((*id)++, a, b, c); });
+    return zel_tin_kernel::ClipEars(zel_tin_kernel::Exact(xy), &poly, [&](int32_t a, int32_t b, int32_t c, bool) {
+        out->emplace_back((*id)++, a, b, c);
+    });
 }
 
 TEST(ScalablePockets, EarClippingCutsTheEarliestEar)
@@ -446,16 +507,15 @@ TEST(ScalablePockets, FlipClosureCoversTheHullWhereverTheWalkWouldGo)
         zel_scalable::XyList xy = Xy(pts);
         zel_scalable::Mesh mesh = FramedMesh(&xy);
         auto vt = zel_scalable::VertexTriangles(mesh, xy.size());
-        zel_scalable::Stars stars(xy, mesh, vt);
         std::vector<Cp_dtri> real, framed, pockets;
         zel_scalable::Numbering num;
-        for (size_t i = 0; i < n; ++i) {
-            num.to_mesh.push_back(static_cast<int32_t>(i));
-            num.to_caller.push_back(static_cast<int32_t>(i));
-        }
-        int32_t id = zel_scalable::EmitTriangles(stars, BoxOrder(xy, n), num, &real, &framed);
+        for (size_t i = 0; i < n; ++i) num.to_caller.push_back(static_cast<int32_t>(i));
+        const std::vector<int32_t> order = BoxOrder(xy, n);
+        int32_t id = zel_scalable::EmitTriangles(mesh, xy, order, num, &real, &framed);
+        std::vector<int32_t> rank(xy.size(), INT32_MAX);
+        for (size_t r = 0; r < n; ++r) rank[static_cast<size_t>(order[r])] = static_cast<int32_t>(r);
         const std::vector<int32_t> hull = Hull(xy, n);
-        zel_scalable::FillPocketsByFlips(xy, &mesh, &vt, hull, n, &id, &pockets);
+        zel_scalable::FillPocketsByFlips(xy, &mesh, &vt, hull, n, rank.data(), &id, &pockets);
         EXPECT_FALSE(pockets.empty()) << seed;
         real.insert(real.end(), pockets.begin(), pockets.end());
         EXPECT_EQ(CheckTriangulation(pts, real, Cover(hull.size(), false)), "") << seed;

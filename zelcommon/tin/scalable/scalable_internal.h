@@ -13,12 +13,18 @@ namespace zel_scalable {
 using zel_tin_kernel::Extent;
 using zel_tin_kernel::kPseudoCount;
 
-// The points' indices along a Hilbert curve over their bounding box (a grid of about four
-// cells a point, at most 2^16 a side; index order within a cell). The engine numbers its
-// points this way for locality.
+// The engine's numbering of the points: box cell by box cell of the processing order (see
+// ProcessingOrder), along a Hilbert curve within each cell (a grid of about four curve cells
+// a point; index order within a curve cell), so that successive insertions lie close together
+// and so do the points of one box cell, which the listing visits in index order. A box too
+// elongated for its cells to be counted is numbered along one Hilbert curve over it.
 // scratch: storage for the sort (3 values a point; grown as needed, left to the caller to
 // reuse).
-LargeVector<int32_t> HilbertOrder(const std::vector<Cp_dbl2>& pts, const Extent& box, LargeVector<int32_t>* scratch);
+LargeVector<int32_t> MeshOrder(const std::vector<Cp_dbl2>& pts, const Extent& box, LargeVector<int32_t>* scratch);
+
+// The staged construction's processing order of all of pts (the box order), on several threads
+// for large inputs. scratch: int32 storage, grown as needed.
+void ProcessingOrder(const std::vector<Cp_dbl2>& pts, const Extent& box, LargeVector<int32_t>* scratch, int32_t* order);
 
 // Walks the star of real point a (interior: its star is closed). For the staged
 // construction the star runs clockwise from a's nearest neighbour.
@@ -52,45 +58,52 @@ private:
     const LargeVector<int32_t>& vt_;
 };
 
-// The engine numbers the real points 0 .. n-1 in its own (Hilbert) order and the frame
-// points n .. n+11 as the staged construction does; to_mesh maps a point of the caller's
-// list to its mesh number, to_caller back (both of size n).
+// The engine numbers the real points 0 .. n-1 in its own order (MeshOrder) and the frame
+// points n .. n+11 as the staged construction does; to_caller maps a mesh number to the
+// point's place in the caller's list (size n).
 struct Numbering {
-    LargeVector<int32_t> to_mesh;
     LargeVector<int32_t> to_caller;
+    size_t size() const { return to_caller.size(); }
     int32_t caller(int32_t v) const { return static_cast<size_t>(v) < to_caller.size() ? to_caller[v] : v; }
 };
 
-// The staged listing in two steps. PlanListing: every point's processing rank (by mesh
-// number; frame points after all), which triangles it lists (none, the one, or several),
-// and its first places among the real and the frame triangles; and in *vt a triangle at
-// each point, as VertexTriangles gives.
+// The staged listing: the stars in processing order, each triangle listed by the first of its
+// real nodes in that order, clockwise from it, the listed ones of a star clockwise from its
+// centre's nearest neighbour.
 struct ListingPlan {
     static constexpr int32_t kNone = -1;
-    static constexpr int32_t kSeveral = -2;
+    // The listing runs in blocks of this many ranks, each on its own.
+    static constexpr size_t kBlock = 4096;
+    // The processing rank by mesh number (frame points: INT_MAX), and the mesh numbers by rank.
     LargeVector<int32_t> rank;
-    LargeVector<int32_t> listed;  // by mesh number: kNone, kSeveral or the one triangle
-    // By mesh number: the point's first places among the real and the frame triangles, side
-    // by side, for they are read together.
+    LargeVector<int32_t> by_rank;
+    // By mesh number: kNone when the point lists no triangle, t when it lists triangle t
+    // alone, -2 - t when it lists several, t among them.
+    LargeVector<int32_t> listed;
+    // How many real and frame triangles the blocks before each block list (one entry more
+    // than blocks: the totals last).
     struct Places {
         uint32_t real;
         uint32_t frame;
     };
-    LargeVector<Places> first;
-    uint32_t real_total = 0;
-    uint32_t frame_total = 0;
+    std::vector<Places> before;
+    Places total() const { return before.back(); }
 };
-ListingPlan PlanListing(const Mesh& m, const std::vector<int32_t>& order, const Numbering& num,
-                        LargeVector<int32_t>* vt);
-// EmitTriangles then lists them.
-int32_t EmitTriangles(const Stars& stars, const ListingPlan& plan, const Numbering& num, std::vector<Cp_dtri>* real,
-                      std::vector<Cp_dtri>* frame);
 
-// Triangles in the staged listing order (order: the caller's numbering), clockwise as
-// (centre, h, j), nodes in the caller's numbering. Real triangles go to real (node indices
-// < n), those touching a frame point to frame; ids count both, as the staged working
-// list does. Returns the next free id.
-int32_t EmitTriangles(const Stars& stars, const std::vector<int32_t>& order, const Numbering& num,
+// plan->rank from the processing order (in the caller's numbering), before the mesh is built
+// (scratch: n int32 values of room).
+void RankPoints(const std::vector<int32_t>& order, const Numbering& num, LargeVector<int32_t>* scratch,
+                ListingPlan* plan);
+// The rest of the plan from the finished mesh.
+void PlanListing(const Mesh& m, const Numbering& num, ListingPlan* plan);
+
+// The triangles in the staged listing order, clockwise as (centre, h, j), nodes in the
+// caller's numbering. Real triangles go to real (node indices < n), those touching a frame
+// point to frame; ids count both, as the staged working list does. Returns the next free id.
+int32_t EmitTriangles(const Mesh& m, const XyList& pts, const ListingPlan& plan, const Numbering& num,
+                      std::vector<Cp_dtri>* real, std::vector<Cp_dtri>* frame);
+// The same from the processing order (the caller's numbering), planned here.
+int32_t EmitTriangles(const Mesh& m, const XyList& pts, const std::vector<int32_t>& order, const Numbering& num,
                       std::vector<Cp_dtri>* real, std::vector<Cp_dtri>* frame);
 
 // The same hull of the first n points of a triangulation with the frame points after them.
@@ -103,9 +116,10 @@ bool FillPocketsStaged(const Stars& stars, const std::vector<int32_t>& hull, siz
                        std::vector<Cp_dtri>* out);
 
 // Makes every hull edge an edge of the mesh by flips; the triangles inside the hull are
-// then exactly those of real points. Appends (clockwise) the real triangles that the
-// flips created.
+// then exactly those of real points. Appends the real triangles that the flips created,
+// clockwise from their first node in processing order (rank: by mesh number), ordered by
+// that node's rank, then the next node's.
 void FillPocketsByFlips(const XyList& pts, Mesh* mesh, LargeVector<int32_t>* vt, const std::vector<int32_t>& hull,
-                        size_t n, int32_t* next_id, std::vector<Cp_dtri>* out);
+                        size_t n, const int32_t* rank, int32_t* next_id, std::vector<Cp_dtri>* out);
 
 }  // namespace zel_scalable

@@ -1,7 +1,9 @@
-// The Hilbert order in which the engine numbers and inserts the points.
+// The orders of the points: the one in which the engine numbers and inserts them, and the
+// staged processing order.
 #include <algorithm>
 #include <cmath>
 
+#include "tin/kernel/box_order.h"
 #include "tin/scalable/scalable_internal.h"
 #include "tin/scalable/scalable_parallel.h"
 
@@ -41,8 +43,8 @@ constexpr HilbertTable<k> MakeHilbertTable()
 constexpr HilbertTable<1> kHilbert1 = MakeHilbertTable<1>();
 constexpr HilbertTable<4> kHilbert4 = MakeHilbertTable<4>();
 
-// Hilbert index of (x, y) on a 2^bits x 2^bits grid (bits even, at most 16): four bits of
-// each a step, after one bit each while bits is not a multiple of four.
+// Hilbert index of (x, y) on a 2^bits x 2^bits grid (bits at most 16): four bits of each a
+// step, after one bit each while bits is not a multiple of four.
 uint32_t HilbertKey(uint32_t x, uint32_t y, int bits)
 {
     uint32_t state = 0, d = 0;
@@ -64,60 +66,101 @@ uint32_t HilbertKey(uint32_t x, uint32_t y, int bits)
 
 // The indices 0 .. n-1 sorted by key (key_bits bits, at most 32), index order among equal
 // keys, into order: two counting passes over half the key each, so the counters (at most
-// 2^16) stay in the second-level cache. key2 and index2 (n each) hold the pass between.
-void SortByKey(const uint32_t* key, size_t n, int key_bits, uint32_t* key2, uint32_t* index2, int32_t* order)
+// 2^16 a thread) stay in the second-level cache. key2 and index2 (n each) hold the pass
+// between.
+void SortByKey(const uint32_t* key, size_t n, int key_bits, uint32_t* key2, uint32_t* index2, int32_t* order,
+               int threads)
 {
     const int digit = (key_bits + 1) / 2;
-    const uint32_t mask = (uint32_t(1) << digit) - 1;
-    std::vector<uint32_t> count((size_t(1) << digit) + 1);
-    auto starts = [&](auto&& digit_of) {
-        std::fill(count.begin(), count.end(), 0u);
-        for (size_t i = 0; i < n; ++i) ++count[digit_of(i) + 1];
-        for (size_t i = 1; i < count.size(); ++i) count[i] += count[i - 1];
-    };
-    starts([&](size_t i) { return key[i] & mask; });
-    for (size_t i = 0; i < n; ++i) {
-        const uint32_t at = count[key[i] & mask]++;
-        key2[at] = key[i];
-        index2[at] = static_cast<uint32_t>(i);
-    }
-    starts([&](size_t i) { return key2[i] >> digit; });
-    for (size_t i = 0; i < n; ++i) order[count[key2[i] >> digit]++] = static_cast<int32_t>(index2[i]);
+    const uint32_t mask = (uint32_t{1} << digit) - 1;
+    const size_t buckets = size_t{1} << digit;
+    CountingSort(
+        n, buckets, threads, [&](size_t i) { return key[i] & mask; },
+        [&](size_t i, uint32_t at) {
+            key2[at] = key[i];
+            index2[at] = static_cast<uint32_t>(i);
+        });
+    CountingSort(
+        n, buckets, threads, [&](size_t i) { return key2[i] >> digit; },
+        [&](size_t i, uint32_t at) { order[at] = static_cast<int32_t>(index2[i]); });
 }
 
 // Grid bits per side for n points: about four cells per point, an even number from 2 to 16.
 int HilbertBits(size_t n)
 {
     int bits = 2;
-    while (bits < 16 && (size_t(1) << (2 * bits)) < 4 * n) bits += 2;
+    while (bits < 16 && (size_t{1} << (2 * bits)) < 4 * n) bits += 2;
     return bits;
 }
 
 }  // namespace
 
-LargeVector<int32_t> HilbertOrder(const std::vector<Cp_dbl2>& pts, const Extent& box, LargeVector<int32_t>* scratch)
+LargeVector<int32_t> MeshOrder(const std::vector<Cp_dbl2>& pts, const Extent& box, LargeVector<int32_t>* scratch)
 {
     if (pts.empty()) return {};
     const size_t n = pts.size();
-    const double x0 = box.x0, y0 = box.y0, x1 = box.x1, y1 = box.y1;
-    const int bits = HilbertBits(n);
-    const double top = static_cast<double>((1u << bits) - 1);
-    const double span = std::max(x1 - x0, y1 - y0);
-    const double scale = span > 0 ? top / span : 0.0;
+    const int threads = ThreadsFor(n);
     if (scratch->size() < 3 * n) scratch->resize(3 * n);
     // Keys and the sort's intermediate in the scratch (int32 storage read as uint32).
     auto* key = reinterpret_cast<uint32_t*>(scratch->data());
-    ParallelRanges(n, ThreadsFor(n), [&](size_t b, size_t e, int) {
-        for (size_t i = b; i < e; ++i) {
-            const Cp_dbl2& p = pts[i];
-            const auto qx = static_cast<uint32_t>(std::min(top, std::max(0.0, (p.x - x0) * scale)));
-            const auto qy = static_cast<uint32_t>(std::min(top, std::max(0.0, (p.y - y0) * scale)));
-            key[i] = HilbertKey(qx, qy, bits);
-        }
-    });
+    const zel_tin_kernel::BoxCells cells(box, n);
+    // The cell's number above the curve's index in the cell, 32 bits at most.
+    int cell_bits = 0;
+    while ((size_t{1} << cell_bits) < cells.count()) ++cell_bits;
+    int key_bits;
+    if (cells.countable() && !cells.single() && cell_bits + 2 <= 32) {
+        const size_t per_cell = n / cells.count() + 1;
+        int bits = 1;
+        while (bits < 16 && cell_bits + 2 * (bits + 1) <= 32 && (size_t{1} << (2 * bits)) < 4 * per_cell) ++bits;
+        const double top = static_cast<double>((1u << bits) - 1), scale = static_cast<double>(1u << bits);
+        ParallelRanges(n, threads, [&](size_t b, size_t e, int) {
+            for (size_t i = b; i < e; ++i) {
+                double fx, fy;
+                const auto c = static_cast<uint32_t>(cells.Of(pts[i].x, pts[i].y, &fx, &fy));
+                const auto qx = static_cast<uint32_t>(std::min(top, std::max(0.0, fx * scale)));
+                const auto qy = static_cast<uint32_t>(std::min(top, std::max(0.0, fy * scale)));
+                key[i] = (c << (2 * bits)) | HilbertKey(qx, qy, bits);
+            }
+        });
+        key_bits = cell_bits + 2 * bits;
+    } else {
+        const int bits = HilbertBits(n);
+        const double top = static_cast<double>((1u << bits) - 1);
+        const double span = std::max(box.x1 - box.x0, box.y1 - box.y0);
+        const double scale = span > 0 ? top / span : 0.0;
+        ParallelRanges(n, threads, [&](size_t b, size_t e, int) {
+            for (size_t i = b; i < e; ++i) {
+                const Cp_dbl2& p = pts[i];
+                const auto qx = static_cast<uint32_t>(std::min(top, std::max(0.0, (p.x - box.x0) * scale)));
+                const auto qy = static_cast<uint32_t>(std::min(top, std::max(0.0, (p.y - box.y0) * scale)));
+                key[i] = HilbertKey(qx, qy, bits);
+            }
+        });
+        key_bits = 2 * bits;
+    }
     LargeVector<int32_t> order(n);
-    SortByKey(key, n, 2 * bits, key + n, key + 2 * n, order.data());
+    SortByKey(key, n, std::max(key_bits, 2), key + n, key + 2 * n, order.data(), threads);
     return order;
+}
+
+void ProcessingOrder(const std::vector<Cp_dbl2>& pts, const Extent& box, LargeVector<int32_t>* scratch, int32_t* order)
+{
+    const size_t n = pts.size();
+    const int threads = ThreadsFor(n);
+    const zel_tin_kernel::BoxCells cells(box, n);
+    // Per-thread counters for every cell: only while there are few cells a point.
+    if (threads <= 1 || cells.single() || !cells.countable() || cells.count() > n / 4) {
+        zel_tin_kernel::BoxOrder(pts, n, box, scratch, order);
+        return;
+    }
+    if (scratch->size() < n) scratch->resize(n);
+    int32_t* cell = scratch->data();
+    ParallelRanges(n, threads, [&](size_t b, size_t e, int) {
+        for (size_t i = b; i < e; ++i) cell[i] = static_cast<int32_t>(cells.Of(pts[i].x, pts[i].y));
+    });
+    CountingSort(
+        n, cells.count(), threads, [&](size_t i) { return static_cast<size_t>(cell[i]); },
+        [&](size_t i, uint32_t at) { order[at] = static_cast<int32_t>(i); });
 }
 
 }  // namespace zel_scalable

@@ -109,7 +109,7 @@ bool FillPocketsStaged(const Stars& stars, const std::vector<int32_t>& hull, siz
 }
 
 void FillPocketsByFlips(const XyList& pts, Mesh* mesh, LargeVector<int32_t>* vt, const std::vector<int32_t>& hull,
-                        size_t n, int32_t* next_id, std::vector<Cp_dtri>* out)
+                        size_t n, const int32_t* rank, int32_t* next_id, std::vector<Cp_dtri>* out)
 {
     Mesh& m = *mesh;
     auto real = [&](int32_t t) {
@@ -170,10 +170,23 @@ void FillPocketsByFlips(const XyList& pts, Mesh* mesh, LargeVector<int32_t>* vt,
             if (!flipped) break;  // cannot happen in a triangulation
         }
     }
+    // The new real triangles as the listing orders triangles: each clockwise from its node
+    // that comes first in processing order, by that node's rank and then the next one's, so
+    // the list does not depend on how the mesh numbers its triangles.
+    struct Made {
+        int32_t r0, r1, a, h, j;
+    };
+    std::vector<Made> made;
     for (size_t t = 0; t < nt; ++t) {
         const auto ti = static_cast<int32_t>(t);
-        if (!was_real[t] && real(ti)) out->emplace_back((*next_id)++, m.v(ti, 0), m.v(ti, 2), m.v(ti, 1));
+        if (was_real[t] || !real(ti)) continue;
+        int32_t cw[3] = {m.v(ti, 0), m.v(ti, 2), m.v(ti, 1)};
+        std::rotate(cw, std::min_element(cw, cw + 3, [&](int32_t x, int32_t y) { return rank[x] < rank[y]; }), cw + 3);
+        made.push_back({rank[cw[0]], rank[cw[1]], cw[0], cw[1], cw[2]});
     }
+    std::sort(made.begin(), made.end(),
+              [](const Made& x, const Made& y) { return x.r0 != y.r0 ? x.r0 < y.r0 : x.r1 < y.r1; });
+    for (const Made& t : made) out->emplace_back((*next_id)++, t.a, t.h, t.j);
 }
 
 }  // namespace zel_scalable

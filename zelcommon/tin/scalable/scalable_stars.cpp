@@ -76,169 +76,240 @@ bool Stars::Adjacent(int32_t a, int32_t b) const
     return false;
 }
 
-ListingPlan PlanListing(const Mesh& m, const std::vector<int32_t>& order, const Numbering& num,
-                        LargeVector<int32_t>* vt)
+void RankPoints(const std::vector<int32_t>& order, const Numbering& num, LargeVector<int32_t>* scratch,
+                ListingPlan* plan)
 {
-    // A triangle is listed by the first of its real nodes in processing order.
-    const size_t n = num.to_mesh.size();
-    const auto nn = static_cast<int32_t>(n);
-    ListingPlan plan;
-    plan.rank.assign(n + kPseudoCount, INT_MAX);
-    for (size_t k = 0; k < order.size(); ++k) plan.rank[num.to_mesh[order[k]]] = static_cast<int32_t>(k);
-    const int32_t* rank = plan.rank.data();
-    // One sweep over the triangles: a triangle at each point, and how many real and frame
-    // triangles each point lists, and which when it is one.
-    plan.first.assign(n, ListingPlan::Places{0u, 0u});
-    plan.listed.assign(n, ListingPlan::kNone);
-    vt->assign(n + kPseudoCount, -1);
-    int32_t* at = vt->data();
-    int32_t* listed = plan.listed.data();
-    ListingPlan::Places* count = plan.first.data();
-    const auto nt = static_cast<int32_t>(m.triangle_count());
-    for (int32_t t = 0; t < nt; ++t) {
-        const int32_t* v = m.vp(t);
-        at[v[0]] = at[v[1]] = at[v[2]] = t;
+    const size_t n = num.size();
+    const int threads = ThreadsFor(n);
+    if (scratch->size() < n) scratch->resize(n);
+    int32_t* by_caller = scratch->data();
+    plan->rank.resize(n + kPseudoCount);
+    std::fill(plan->rank.begin() + static_cast<std::ptrdiff_t>(n), plan->rank.end(), INT_MAX);
+    ParallelRanges(n, threads, [&](size_t b, size_t e, int) {
+        for (size_t k = b; k < e; ++k) by_caller[order[k]] = static_cast<int32_t>(k);
+    });
+    ParallelRanges(n, threads, [&](size_t b, size_t e, int) {
+        for (size_t v = b; v < e; ++v) plan->rank[v] = by_caller[num.to_caller[v]];
+    });
+}
+
+namespace {
+
+// Marks triangle t as listed by point a (ListingPlan::listed).
+inline int32_t Listed(int32_t was, int32_t t) { return was == ListingPlan::kNone ? t : was >= 0 ? -2 - was : was; }
+
+// Each triangle's lister (the first of its real nodes in processing order) is marked, and the
+// triangle counted in its lister's block: count has a pair of counters a block. With several
+// threads the marks are atomic (the threads' triangles share nodes); the result is the same.
+template <bool kShared>
+void SweepListers(const Mesh& m, size_t begin, size_t end, int32_t nn, const int32_t* rank, int32_t* listed,
+                  ListingPlan::Places* count)
+{
+    for (size_t t = begin; t < end; ++t) {
+        const int32_t* v = m.vp(static_cast<int32_t>(t));
+        const auto ti = static_cast<int32_t>(t);
         const int32_t r0 = rank[v[0]], r1 = rank[v[1]], r2 = rank[v[2]];
-        if (std::min(r0, std::min(r1, r2)) == INT_MAX) continue;
         // The lowest rank's node by selects: the ranks' order is unpredictable.
         const int k01 = r1 < r0;
         const int32_t r01 = std::min(r0, r1);
+        const int32_t lowest = std::min(r01, r2);
+        if (lowest == INT_MAX) continue;
         const int32_t lister = v[r2 < r01 ? 2 : k01];
-        int32_t& one = listed[lister];
-        one = one == ListingPlan::kNone ? t : ListingPlan::kSeveral;
         const bool framed = (v[0] >= nn) | (v[1] >= nn) | (v[2] >= nn);
-        ++(framed ? count[lister].frame : count[lister].real);
+        ListingPlan::Places& c = count[static_cast<size_t>(lowest) / ListingPlan::kBlock];
+        ++(framed ? c.frame : c.real);
+        if constexpr (!kShared) {
+            listed[lister] = Listed(listed[lister], ti);
+        } else {
+            int32_t was = __atomic_load_n(&listed[lister], __ATOMIC_RELAXED);
+            while (was > -2 && !__atomic_compare_exchange_n(&listed[lister], &was, Listed(was, ti), true,
+                                                            __ATOMIC_RELAXED, __ATOMIC_RELAXED)) {}
+        }
     }
-    // Each point's first places: the counts summed in processing order. A triangle's id is
-    // its place in the whole list, frame triangles included.
-    uint32_t real_total = 0, frame_total = 0;
-    for (size_t r = 0; r < order.size(); ++r) {
-        ListingPlan::Places& place = count[num.to_mesh[order[r]]];
-        const ListingPlan::Places c = place;
-        place = {real_total, frame_total};
-        real_total += c.real;
-        frame_total += c.frame;
-    }
-    plan.real_total = real_total;
-    plan.frame_total = frame_total;
-    return plan;
 }
 
-int32_t EmitTriangles(const Stars& stars, const ListingPlan& plan, const Numbering& num, std::vector<Cp_dtri>* real,
-                      std::vector<Cp_dtri>* frame)
+}  // namespace
+
+void PlanListing(const Mesh& m, const Numbering& num, ListingPlan* plan)
 {
-    // Each triangle in its lister's star order. The stars are walked in mesh order (memory
-    // order); each star's triangles are written straight to their places in processing
-    // order (scattered writes cost less than a second pass of scattered reads).
-    const size_t n = num.to_mesh.size();
+    const size_t n = num.size();
     const auto nn = static_cast<int32_t>(n);
-    const Mesh& m = stars.mesh();
-    const XyList& p = *stars.points();
+    const int threads = ThreadsFor(n);
+    plan->by_rank.resize(n);
+    plan->listed.resize(n);
+    ParallelRanges(n, threads, [&](size_t b, size_t e, int) {
+        for (size_t v = b; v < e; ++v) plan->by_rank[plan->rank[v]] = static_cast<int32_t>(v);
+        std::fill(plan->listed.begin() + static_cast<std::ptrdiff_t>(b),
+                  plan->listed.begin() + static_cast<std::ptrdiff_t>(e), ListingPlan::kNone);
+    });
+    const size_t blocks = (n + ListingPlan::kBlock - 1) / ListingPlan::kBlock;
+    const auto parts = static_cast<size_t>(threads);
+    std::vector<ListingPlan::Places> count(parts * blocks, ListingPlan::Places{0u, 0u});
+    ParallelRanges(m.triangle_count(), threads, [&](size_t b, size_t e, int part) {
+        ListingPlan::Places* c = count.data() + static_cast<size_t>(part) * blocks;
+        if (threads > 1)
+            SweepListers<true>(m, b, e, nn, plan->rank.data(), plan->listed.data(), c);
+        else
+            SweepListers<false>(m, b, e, nn, plan->rank.data(), plan->listed.data(), c);
+    });
+    // A triangle's id is its place in the whole list, frame triangles included.
+    plan->before.assign(blocks + 1, ListingPlan::Places{0u, 0u});
+    for (size_t k = 0; k < blocks; ++k) {
+        ListingPlan::Places at = plan->before[k];
+        for (size_t part = 0; part < parts; ++part) {
+            at.real += count[part * blocks + k].real;
+            at.frame += count[part * blocks + k].frame;
+        }
+        plan->before[k + 1] = at;
+    }
+}
+
+namespace {
+
+// Lists the listed triangles of one star after another, each straight to its place.
+class StarLister {
+public:
+    StarLister(const Mesh& m, const XyList& pts, const ListingPlan& plan, const Numbering& num)
+        : m_(m), xy_(pts.data()), plan_(plan), num_(num), nn_(static_cast<int32_t>(num.size()))
+    {
+    }
+
+    // The triangles that a lists: real ones at *to_real, those with a frame node at *to_frame
+    // (both advanced), ids from *next.
+    void List(int32_t a, int32_t* next, Cp_dtri** to_real, Cp_dtri** to_frame)
+    {
+        const int32_t listed = plan_.listed[a];
+        const int32_t w = num_.to_caller[a];
+        if (listed >= 0) {
+            // Its one listed triangle, clockwise from a.
+            const int32_t* r = m_.vp(listed);
+            const int i = LocalIndex(m_, listed, a);
+            const int32_t h = r[kBefore[i]], j = r[kAfter[i]];
+            Cp_dtri*& to = ((h >= nn_) | (j >= nn_)) ? *to_frame : *to_real;
+            *to++ = Cp_dtri((*next)++, w, num_.caller(h), num_.caller(j));
+            return;
+        }
+        const int32_t ra = plan_.rank[a];
+        // One walk clockwise round the star from a listed triangle: each neighbour, whether it
+        // comes after a in processing order, and the nearest (equal distances: the lower
+        // number), chosen by selects, not branches.
+        const int32_t t0 = -2 - listed;
+        int i = LocalIndex(m_, t0, a);
+        const Xy centre = xy_[a];
+        double least = INFINITY;
+        int32_t lowest = INT32_MAX;
+        size_t first = 0, k = 0;
+        for (int32_t t = t0;;) {
+            const int32_t* r = m_.vp(t);
+            if (k + 1 >= ring_.size()) {
+                ring_.resize(2 * ring_.size());
+                later_.resize(ring_.size());
+            }
+            const int32_t h = r[kBefore[i]];
+            ring_[k] = h;
+            later_[k] = plan_.rank[h] > ra;
+            const double dx = xy_[h].x - centre.x, dy = xy_[h].y - centre.y;
+            const double d = dx * dx + dy * dy;
+            const bool better = (d < least) | ((d == least) & (h < lowest));
+            least = better ? d : least;
+            lowest = better ? h : lowest;
+            first = better ? k : first;
+            ++k;
+            const int32_t l = r[3 + kBefore[i]];
+            if (l < 0 || (l >> 2) == t0) break;
+            t = l >> 2;
+            i = kBefore[l & 3];
+        }
+        int32_t* ring = ring_.data();
+        int32_t* later = later_.data();
+        ring[k] = ring[0];
+        later[k] = later[0];
+        // The listed wedges clockwise from the nearest neighbour: a wedge is listed when both
+        // its neighbours come later. Every wedge is written, the unlisted ones to a sink, so no
+        // branch depends on the data.
+        Cp_dtri sink;
+        Cp_dtri* real = *to_real;
+        Cp_dtri* frame = *to_frame;
+        int32_t id = *next;
+        size_t x = first;
+        for (size_t q = 0; q < k; ++q) {
+            const int32_t h = ring[x], j = ring[x + 1];
+            const bool listed_here = (later[x] & later[x + 1]) != 0;
+            const bool framed = (h >= nn_) | (j >= nn_);
+            Cp_dtri* to = framed ? frame : real;
+            to = listed_here ? to : &sink;
+            *to = Cp_dtri(id, w, num_.caller(h), num_.caller(j));
+            id += listed_here;
+            frame += listed_here & framed;
+            real += listed_here & !framed;
+            x = x + 1 == k ? 0 : x + 1;
+        }
+        *to_real = real;
+        *to_frame = frame;
+        *next = id;
+    }
+
+private:
+    const Mesh& m_;
+    const Xy* xy_;
+    const ListingPlan& plan_;
+    const Numbering& num_;
+    int32_t nn_;
+    std::vector<int32_t> ring_ = std::vector<int32_t>(64);
+    std::vector<int32_t> later_ = std::vector<int32_t>(64);
+};
+
+}  // namespace
+
+int32_t EmitTriangles(const Mesh& m, const XyList& pts, const ListingPlan& plan, const Numbering& num,
+                      std::vector<Cp_dtri>* real, std::vector<Cp_dtri>* frame)
+{
+    // The stars in processing order, block by block on several threads; the points of a box
+    // cell lie together in the mesh, so a block's walks read memory close to each other.
+    const size_t n = num.size();
+    const ListingPlan::Places total = plan.total();
     // Room for the pockets that may follow without moving the list.
     real->clear();
-    real->reserve(plan.real_total + plan.frame_total);
+    real->reserve(total.real + total.frame);
     // Filling tens of megabytes of fresh memory takes a page fault per 4 KiB page.
     large_pages::Advise(real->data(), real->capacity() * sizeof(Cp_dtri));
-    real->resize(plan.real_total);
-    frame->assign(plan.frame_total, Cp_dtri());
-    const LargeVector<int32_t>& vt = stars.vertex_triangles();
-    // Each star once. Its neighbours clockwise go to a small ring (the wedge after
-    // (a, h, j) starts at j, so the ring holds every wedge), each with whether it comes
-    // after a in processing order; a wedge is listed when both its neighbours do.
-    ParallelRanges(n, ThreadsFor(n), [&](size_t b, size_t e, int) {
-        std::vector<int32_t> ring_buffer(64);
-        std::vector<int32_t> later_buffer(64);
-        const int32_t* rank_of = plan.rank.data();
-        const Xy* xy = p.data();
-        for (size_t a = b; a < e; ++a) {
-            // The walk chases links from triangle to triangle; fetch a later star's first
-            // triangle ahead so its record is in cache when the walk gets there.
-            if (a + 16 < e && vt[a + 16] >= 0) __builtin_prefetch(m.vp(vt[a + 16]));
-            const auto ai = static_cast<int32_t>(a);
-            const int32_t one = plan.listed[a];
-            if (one == ListingPlan::kNone) continue;
-            const int32_t w = num.to_caller[a];
-            const uint32_t real_first = plan.first[a].real, frame_first = plan.first[a].frame;
-            const auto id = static_cast<int32_t>(real_first + frame_first);
-            if (one != ListingPlan::kSeveral) {
-                // Its one listed triangle, clockwise from a.
-                const int32_t t = one;
-                const int32_t* r = m.vp(t);
-                const int i = LocalIndex(m, t, ai);
-                const int32_t h = r[kBefore[i]], j = r[kAfter[i]];
-                const Cp_dtri tri(id, w, num.caller(h), num.caller(j));
-                if ((h >= nn) | (j >= nn))
-                    (*frame)[frame_first] = tri;
-                else
-                    (*real)[real_first] = tri;
-                continue;
-            }
-            const int32_t ra = rank_of[a];
-            // One walk clockwise round the star: each neighbour, whether it comes after a
-            // in processing order, and the nearest (equal distances: the lower number),
-            // chosen by selects, not branches.
-            const int32_t t0 = vt[a];
-            int i = LocalIndex(m, t0, ai);
-            const Xy centre = xy[a];
-            double least = INFINITY;
-            int32_t lowest = INT32_MAX;
-            size_t first = 0, k = 0;
-            for (int32_t t = t0;;) {
-                const int32_t* r = m.vp(t);
-                if (k + 1 >= ring_buffer.size()) {
-                    ring_buffer.resize(2 * ring_buffer.size());
-                    later_buffer.resize(ring_buffer.size());
+    real->resize(total.real);
+    frame->assign(total.frame, Cp_dtri());
+    const size_t blocks = plan.before.size() - 1;
+    ParallelRanges(blocks, ThreadsFor(n), [&](size_t b, size_t e, int) {
+        StarLister lister(m, pts, plan, num);
+        for (size_t k = b; k < e; ++k) {
+            Cp_dtri* to_real = real->data() + plan.before[k].real;
+            Cp_dtri* to_frame = frame->data() + plan.before[k].frame;
+            auto next = static_cast<int32_t>(plan.before[k].real + plan.before[k].frame);
+            for (size_t r = k * ListingPlan::kBlock, end = std::min(n, r + ListingPlan::kBlock); r < end; ++r) {
+                // A box cell's points in index order jump about the cell's memory: fetch what
+                // later stars read first ahead (their points' entries, then their first triangle).
+                if (r + 16 < n) {
+                    const int32_t later = plan.by_rank[r + 16];
+                    __builtin_prefetch(&plan.listed[later]);
+                    __builtin_prefetch(&pts[later]);
                 }
-                const int32_t h = r[kBefore[i]];
-                ring_buffer[k] = h;
-                later_buffer[k] = rank_of[h] > ra;
-                const double dx = xy[h].x - centre.x, dy = xy[h].y - centre.y;
-                const double d = dx * dx + dy * dy;
-                const bool better = (d < least) | ((d == least) & (h < lowest));
-                least = better ? d : least;
-                lowest = better ? h : lowest;
-                first = better ? k : first;
-                ++k;
-                const int32_t l = r[3 + kBefore[i]];
-                if (l < 0 || (l >> 2) == t0) break;
-                t = l >> 2;
-                i = kBefore[l & 3];
-            }
-            int32_t* ring = ring_buffer.data();
-            int32_t* later = later_buffer.data();
-            ring[k] = ring[0];
-            later[k] = later[0];
-            // The listed wedges clockwise from the nearest neighbour, each straight to its
-            // place: a wedge is listed when both its neighbours come later. Every wedge is
-            // written, the unlisted ones to a sink, so no branch depends on the data.
-            Cp_dtri* to_real = real->data() + real_first;
-            Cp_dtri* to_frame = frame->data() + frame_first;
-            Cp_dtri sink;
-            int32_t next = id;
-            size_t x = first;
-            for (size_t q = 0; q < k; ++q) {
-                const int32_t h = ring[x], j = ring[x + 1];
-                const bool listed = (later[x] & later[x + 1]) != 0;
-                const bool framed = (h >= nn) | (j >= nn);
-                Cp_dtri* to = framed ? to_frame : to_real;
-                to = listed ? to : &sink;
-                *to = Cp_dtri(next, w, num.caller(h), num.caller(j));
-                next += listed;
-                to_frame += listed & framed;
-                to_real += listed & !framed;
-                x = x + 1 == k ? 0 : x + 1;
+                if (r + 8 < n) {
+                    const int32_t l = plan.listed[plan.by_rank[r + 8]];
+                    if (l != ListingPlan::kNone) __builtin_prefetch(m.vp(l >= 0 ? l : -2 - l));
+                }
+                const int32_t a = plan.by_rank[r];
+                if (plan.listed[a] != ListingPlan::kNone) lister.List(a, &next, &to_real, &to_frame);
             }
         }
     });
-    return static_cast<int32_t>(plan.real_total + plan.frame_total);
+    return static_cast<int32_t>(total.real + total.frame);
 }
 
-int32_t EmitTriangles(const Stars& stars, const std::vector<int32_t>& order, const Numbering& num,
+int32_t EmitTriangles(const Mesh& m, const XyList& pts, const std::vector<int32_t>& order, const Numbering& num,
                       std::vector<Cp_dtri>* real, std::vector<Cp_dtri>* frame)
 {
-    LargeVector<int32_t> vt;
-    const ListingPlan plan = PlanListing(stars.mesh(), order, num, &vt);
-    return EmitTriangles(Stars(*stars.points(), stars.mesh(), vt), plan, num, real, frame);
+    ListingPlan plan;
+    LargeVector<int32_t> scratch;
+    RankPoints(order, num, &scratch, &plan);
+    PlanListing(m, num, &plan);
+    return EmitTriangles(m, pts, plan, num, real, frame);
 }
 
 }  // namespace zel_scalable

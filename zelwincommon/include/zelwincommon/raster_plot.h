@@ -62,6 +62,22 @@ ZELWINCOMMON_API int pw_plot_zoomed_loc_image(Cp_blk_access* access, Cp_int2* co
 ZELWINCOMMON_API int plot_zoomed_coo_image(Cp_blk_access* access, Cp_dbl2* minimum, Cp_dbl2* maximum, FILE* stream,
                                            CDC* dc, CBitmap* bitmap, int progress_flag, CProgressCtrl* progress);
 
+// ---- zoom codes and the compressed pyramid ---------------------------------------------------------
+
+// down x across display blocks from the given one (stepped right, then down, at the zoom code) side by
+// side into one interleaved buffer: 1; 51; the first failing read's code once the rest are read (a
+// block outside the grid is no failure).
+ZELWINCOMMON_API int ppt_read_zoom_blocks(FILE* stream, Cp_blk_access* access, int block_row, int block_col,
+                                          int sub_row, int sub_col, int code, int kind, int down, int across,
+                                          unsigned char* mosaic);
+// One display block of the pyramid into the bitmap: 1; 0 no such block; 51; the read's code (the
+// bitmap kept).
+ZELWINCOMMON_API int pw_pyramid_plot_buffers_95(CDC* dc, CBitmap* bitmap, C_img_pyramid* pyramid, int block_row,
+                                                int block_col, int sub_row, int sub_col, int code, int kind);
+// A map rectangle from the pyramid level that suits the bitmap (1/8 from a ratio of 8 image pixels a
+// bitmap pixel, 1/4 from 4, 1/2 from 2, else the image), as plot_zoomed_coo_image.
+ZELWINCOMMON_API int pyramid_plot_zoomed_coo_image(C_img_pyramid* pyramid, Cp_dbl2* minimum, Cp_dbl2* maximum, CDC* dc,
+                                                   CBitmap* bitmap, int progress_flag, CProgressCtrl* progress);
 // ---- fills and shifts -----------------------------------------------------------------------------
 
 // The 320 x 320 square of display block (block_row, block_col) in colour (1, 1, 1): 1.

@@ -20,6 +20,7 @@
 #include <functional>
 #include <mutex>
 
+#include "zelcommon/tiled_image.h"
 #include "zelcommon/value_types.h"
 #include "zelwincommon/bitmap_geometry.h"
 #include "zelwincommon/export.h"
@@ -76,7 +77,8 @@ public:
     int32_t zoom_code = 0;
     int32_t read_kind = 11;
     int32_t pyramid_set = 0;
-    ZelDisplayBlockSource source;  // in place of the pyramid until it is set
+    C_img_pyramid* pyramid = nullptr;  // owned: opened by func_set_compressed_pyramid
+    ZelDisplayBlockSource source;      // the pyramid's blocks once it is set, or the viewer's own
     CDC* mosaic_dc = nullptr;
     CBitmap* mosaic_bitmap = nullptr;
     CDC* second_dc = nullptr;
@@ -107,7 +109,9 @@ public:
     std::mutex mosaic_lock;
 
     C_scroll_ctrl() = default;
-    // Copies share the bitmaps and matrices and must not release them.
+    // Releases the pyramid it opened (a copy opened none).
+    ~C_scroll_ctrl();
+    // Copies share the bitmaps, matrices and pyramid and must not release them.
     C_scroll_ctrl(const C_scroll_ctrl& other);
     C_scroll_ctrl& operator=(const C_scroll_ctrl& other);
 
@@ -119,6 +123,14 @@ public:
     // 1, or 0 when a bitmap could not be made.
     int func_init_bitmaps(const CDC* client);
     void func_delete_bitmaps();
+    // ppt_set_compressed_pyramid without progress or rebuild; on success the blocks come from the
+    // pyramid at the control's zoom code and read kind. The result.
+    int func_set_compressed_pyramid(const char* path);
+    void func_release_compressed_pyramid();
+    // The blocks of the pyramid at the current zoom code and read kind (after either changed).
+    void func_use_pyramid_source();
+    // Half a display block in pixels of the pyramid's index picture; 0 without a pyramid.
+    int func_block_size_on_index() const;
     void func_white_out_bitmaps();
     void func_release();
     void func_reset_load_matrix();
@@ -156,7 +168,13 @@ public:
 
 private:
     void set_thresholds();
+    bool owns_pyramid_ = false;
     void visible_span(int offset, int extent, const int* starts, int count, int* first, int* last) const;
     void mark_priorities(int inner_first, int inner_last_col, int inner_last_row, unsigned char outer);
     bool larger_mode() const;
 };
+
+// Whether a mosaic of row_steps x col_steps display blocks fits the image: the position moved once by
+// (row_step, col_step), then the block row_steps down and col_steps right must both lie in its grid.
+ZELWINCOMMON_API int zel_check_block_loc(Cp_blk_access* access, int code, int row_steps, int col_steps, int block_row,
+                                         int block_col, int sub_row, int sub_col, int row_step, int col_step);
