@@ -80,11 +80,17 @@ std::string read_whole(const std::string& path, std::string* bytes)
     return "";
 }
 
-std::string load_pgm(const std::string& path, GrayImage* image)
+// A PGM or, with the display library's reader, an 8-bit grey TIFF picture.
+std::string load_picture(const std::string& path, GrayImage* image)
 {
     std::string bytes;
     std::string why = read_whole(path, &bytes);
-    if (why.empty()) why = parse_pgm(bytes, image);
+    if (why.empty() && !is_tiff(bytes))
+        why = parse_pgm(bytes, image);
+    else if (why.empty() && registered_tiff_reader())
+        why = registered_tiff_reader()(path, image);
+    else if (why.empty())
+        why = "a TIFF picture, and this zel reads TIFF only when built with the display library";
     return why.empty() ? "" : path + ": " + why;
 }
 
@@ -120,7 +126,7 @@ int ncc(std::vector<std::string> args)
     if (why.empty() && a.positional.size() != 2) why = "ncc needs LEFT and RIGHT pictures";
     if (!why.empty()) return usage(why);
     GrayImage left, right;
-    if (!(why = load_pgm(a.positional[0], &left)).empty() || !(why = load_pgm(a.positional[1], &right)).empty())
+    if (!(why = load_picture(a.positional[0], &left)).empty() || !(why = load_picture(a.positional[1], &right)).empty())
         return failure(why);
     if (left.width != right.width || left.height != right.height)
         return failure("the pictures differ in size (" + std::to_string(left.width) + "x" +
@@ -147,7 +153,7 @@ int corr(std::vector<std::string> args)
     if (why.empty() && a.positional.size() != 2) why = "corr needs two pictures";
     if (!why.empty()) return usage(why);
     GrayImage x, y;
-    if (!(why = load_pgm(a.positional[0], &x)).empty() || !(why = load_pgm(a.positional[1], &y)).empty())
+    if (!(why = load_picture(a.positional[0], &x)).empty() || !(why = load_picture(a.positional[1], &y)).empty())
         return failure(why);
     if (x.width != y.width || x.height != y.height) return failure("the pictures differ in size");
     std::vector<unsigned char*> rx(x.height), ry(y.height);

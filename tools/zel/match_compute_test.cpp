@@ -6,6 +6,7 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <random>
@@ -171,6 +172,27 @@ TEST_F(ZelMatchCompute, NccCoefficientsAreTheLibrarysAndTheSearchOrderIsRowMajor
             pm_corr_const0(srows.data(), trows.data(), 7, 7, rt.cols, rt.rows, l.c2 - 3, l.r2 - 3, mt, st);
         EXPECT_NEAR(l.v, expect, 5e-7) << l.c << " " << l.r;  // printed with six decimals
     }
+}
+
+// 8-bit grey TIFF pictures (made by ImageMagick) match as their PGM originals do.
+TEST_F(ZelMatchCompute, TiffPicturesMatchAsTheirPgmOriginals)
+{
+    const cv::Mat left = texture(150, 120, 6), right = shifted(left, 3, -2, 7);
+    write_pgm(path("l.pgm"), left);
+    write_pgm(path("r.pgm"), right);
+    for (const char* name : {"l", "r"})
+        run_command("/usr/bin/convert " + q(path(std::string(name) + ".pgm")) + " -depth 8 -compress LZW " +
+                    q(path(std::string(name) + ".tif")));
+    const auto pgm = zel("match ncc " + q(path("l.pgm")) + " " + q(path("r.pgm")) + " --step 20");
+    const auto tif = zel("match ncc " + q(path("l.tif")) + " " + q(path("r.tif")) + " --step 20");
+    ASSERT_EQ(tif.status, 0) << tif.err;
+    EXPECT_EQ(tif.out, pgm.out);
+    EXPECT_GT(std::count(tif.out.begin(), tif.out.end(), '\n'), 10);
+    // A colour TIFF is refused in one line.
+    run_command("/usr/bin/convert -size 64x64 xc:red " + q(path("c.tif")));
+    const auto colour = zel("match corr " + q(path("c.tif")) + " " + q(path("c.tif")));
+    EXPECT_EQ(colour.status, 1);
+    EXPECT_NE(colour.err.find("not 8-bit grey"), std::string::npos) << colour.err;
 }
 
 TEST_F(ZelMatchCompute, CorrOfTwoPictures)

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 
+#include "ppt_pnm.h"
 #include "zelcli/numbers.h"
 #include "zelcommon/value_types.h"
 
@@ -19,29 +20,6 @@ namespace {
 constexpr long long kMaxSide = 1 << 20;
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
-
-// The next PGM header token: blanks and '#' comments to the line end are skipped.
-std::string_view pgm_token(std::string_view bytes, size_t* at)
-{
-    size_t i = *at;
-    for (;;) {
-        while (i < bytes.size() && is_blank(bytes[i])) ++i;
-        if (i < bytes.size() && bytes[i] == '#') {
-            while (i < bytes.size() && bytes[i] != '\n' && bytes[i] != '\r') ++i;
-            continue;
-        }
-        break;
-    }
-    const size_t b = i;
-    while (i < bytes.size() && !is_blank(bytes[i]) && bytes[i] != '#') ++i;
-    *at = i;
-    return bytes.substr(b, i - b);
-}
-
-bool header_int(std::string_view token, long long lo, long long hi, long long* v)
-{
-    return !token.empty() && zelcli::parse_integer(token, lo, hi, v);
-}
 
 // The next blank-separated word of a text.
 std::string_view word(std::string_view text, size_t* at)
@@ -66,25 +44,48 @@ bool same_key(std::string_view a, const char* b)
 
 std::string parse_pgm(std::string_view bytes, GrayImage* out)
 {
-    size_t at = 0;
-    if (pgm_token(bytes, &at) != "P5") return "not a binary PGM picture (P5)";
-    long long w, h, maxval;
-    if (!header_int(pgm_token(bytes, &at), 1, kMaxSide, &w) || !header_int(pgm_token(bytes, &at), 1, kMaxSide, &h))
-        return "a PGM size that is no whole number from 1 to " + std::to_string(kMaxSide);
-    if (!header_int(pgm_token(bytes, &at), 1, 65535, &maxval)) return "a PGM maximum that is no number from 1 to 65535";
-    if (maxval > 255) return "a 16-bit PGM picture (8-bit only)";
-    // Exactly one blank ends the header; the pixels follow.
-    if (at >= bytes.size() || !is_blank(bytes[at])) return "a PGM header without its pixels";
-    ++at;
-    const unsigned long long n = static_cast<unsigned long long>(w) * static_cast<unsigned long long>(h);
-    if (bytes.size() - at < n)
-        return "a PGM picture short of its pixels (" + std::to_string(bytes.size() - at) + " of " + std::to_string(n) +
+    zelppt::PnmHeader h;
+    std::string why = zelppt::parse_pnm_header(bytes, &h);
+    if (!why.empty()) return why;
+    if (h.channels != 1) return "a colour picture (P6); 8-bit grey (P5) only";
+    if (h.maxval > 255) return "a 16-bit PGM picture (8-bit only)";
+    if (h.width < 1 || h.height < 1 || h.width > kMaxSide || h.height > kMaxSide)
+        return "a PGM size beyond 1 ... " + std::to_string(kMaxSide);
+    const uint64_t n = static_cast<uint64_t>(h.width) * static_cast<uint64_t>(h.height);
+    const uint64_t at = static_cast<uint64_t>(h.offset);
+    if (at > bytes.size() || bytes.size() - at < n)
+        return "a PGM picture short of its pixels (" +
+               std::to_string(bytes.size() - std::min<uint64_t>(at, bytes.size())) + " of " + std::to_string(n) +
                " bytes)";
-    out->width = static_cast<int>(w);
-    out->height = static_cast<int>(h);
+    out->width = static_cast<int>(h.width);
+    out->height = static_cast<int>(h.height);
     out->pixels.assign(bytes.begin() + static_cast<std::ptrdiff_t>(at),
                        bytes.begin() + static_cast<std::ptrdiff_t>(at + n));
     return "";
+}
+
+namespace {
+
+TiffReader& tiff_reader()
+{
+    static TiffReader reader = nullptr;
+    return reader;
+}
+
+}  // namespace
+
+bool register_tiff_reader(TiffReader reader)
+{
+    tiff_reader() = reader;
+    return true;
+}
+
+TiffReader registered_tiff_reader() { return tiff_reader(); }
+
+bool is_tiff(std::string_view bytes)
+{
+    const std::string_view head = bytes.substr(0, 4);
+    return head == std::string_view("II*\0", 4) || head == std::string_view("MM\0*", 4);
 }
 
 std::vector<double*> HeightGrid::row_pointers()

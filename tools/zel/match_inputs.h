@@ -18,6 +18,15 @@ struct GrayImage {
 // "" and the image, or the reason the bytes are no 8-bit P5 picture.
 std::string parse_pgm(std::string_view bytes, GrayImage* out);
 
+// 8-bit grey TIFF pictures are read by the display library; its reader registers here when zel is
+// built with it (tiff_gray_input.cpp).
+using TiffReader = std::string (*)(const std::string& path, GrayImage* out);
+bool register_tiff_reader(TiffReader reader);
+// The reader registered, or null.
+TiffReader registered_tiff_reader();
+// True when the bytes begin as a TIFF file does.
+bool is_tiff(std::string_view bytes);
+
 // A north-up grid: node (r, k) at (x0 + k dx, y0 - r dy), row 0 the northern; undefined values are
 // -99999999.0 in memory whatever the file's NODATA_value.
 struct HeightGrid {

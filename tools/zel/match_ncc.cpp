@@ -26,17 +26,18 @@ constexpr int kLanes = 8;
 constexpr int kMaxExactWindow = 181;
 
 struct Workspace {
-    int n = 0, reach = 0;            // window N, search R
-    int span = 0;                    // 2R + 1 placements a side
-    int placements = 0;              // span rounded up to whole groups
-    int region = 0;                  // 2R + N: the searched region's side
-    int pair_width = 0;              // lanes of a row of pairs
-    int npairs = 0;                  // template column pairs, ceil(N / 2)
-    std::vector<int32_t> pairs;      // region rows as pairs: value(x) | value(x + 1) << 16
-    std::vector<int32_t> tpairs;     // template rows as pairs of columns
-    std::vector<int64_t> integral;   // (region + 1)^2 sums of values
-    std::vector<int64_t> integral2;  // ... of squares
-    std::vector<int32_t> cross;      // span rows of `placements` sums of products
+    int n = 0, reach = 0;                                     // window N, search R
+    int span = 0;                                             // 2R + 1 placements a side
+    int placements = 0;                                       // span rounded up to whole groups
+    int region = 0;                                           // 2R + N: the searched region's side
+    int pair_width = 0;                                       // lanes of a row of pairs
+    int npairs = 0;                                           // template column pairs, ceil(N / 2)
+    std::vector<int32_t> pairs;                               // region rows as pairs: value(x) | value(x + 1) << 16
+    std::vector<int32_t> tpairs;                              // template rows as pairs of columns
+    std::vector<int64_t> integral;                            // (region + 1)^2 sums of values
+    std::vector<int64_t> integral2;                           // ... of squares
+    std::vector<int32_t> cross;                               // span rows of `placements` sums of products
+    std::vector<double> row_sot, row_so, row_soo, row_value;  // one row of placements
 
     Workspace(int window, int search)
         : n(window),
@@ -50,7 +51,11 @@ struct Workspace {
           tpairs(static_cast<size_t>(window) * npairs),
           integral(static_cast<size_t>(region + 1) * (region + 1)),
           integral2(static_cast<size_t>(region + 1) * (region + 1)),
-          cross(static_cast<size_t>(span) * placements)
+          cross(static_cast<size_t>(span) * placements),
+          row_sot(span),
+          row_so(span),
+          row_soo(span),
+          row_value(span)
     {
     }
 };
@@ -73,15 +78,31 @@ __attribute__((target("default"))) void cross_sums(Workspace& w)
     }
 }
 
+// One placement's sum of products.
+int32_t cross_sum_at(const Workspace& w, int dy, int dx)
+{
+    int32_t sum = 0;
+    for (int tr = 0; tr < w.n; ++tr) {
+        const int32_t* r = w.pairs.data() + static_cast<size_t>(dy + tr) * w.pair_width + dx;
+        const int32_t* t = w.tpairs.data() + static_cast<size_t>(tr) * w.npairs;
+        for (int p = 0; p < w.npairs; ++p)
+            sum += (t[p] & 0xffff) * (r[2 * p] & 0xffff) + (t[p] >> 16) * (r[2 * p] >> 16);
+    }
+    return sum;
+}
+
 __attribute__((target("avx2"))) void cross_sums(Workspace& w)
 {
-    const int groups = w.placements / kLanes;
+    // Whole groups of eight placements, one more for a remainder of three or more; the last one
+    // or two placements cost less one by one than a group that is mostly waste.
+    const int groups = w.span / kLanes + (w.span % kLanes > 2 ? 1 : 0);
+    constexpr int kBlock = 4;
     for (int dy = 0; dy < w.span; ++dy) {
         int32_t* out = w.cross.data() + static_cast<size_t>(dy) * w.placements;
-        for (int g0 = 0; g0 < groups; g0 += 5) {
-            const int gn = std::min(5, groups - g0);
-            __m256i acc[5] = {_mm256_setzero_si256(), _mm256_setzero_si256(), _mm256_setzero_si256(),
-                              _mm256_setzero_si256(), _mm256_setzero_si256()};
+        for (int g0 = 0; g0 < groups; g0 += kBlock) {
+            const int gn = std::min(kBlock, groups - g0);
+            __m256i acc[kBlock] = {_mm256_setzero_si256(), _mm256_setzero_si256(), _mm256_setzero_si256(),
+                                   _mm256_setzero_si256()};
             for (int tr = 0; tr < w.n; ++tr) {
                 const int32_t* row = w.pairs.data() + static_cast<size_t>(dy + tr) * w.pair_width + g0 * kLanes;
                 const int32_t* t = w.tpairs.data() + static_cast<size_t>(tr) * w.npairs;
@@ -97,6 +118,43 @@ __attribute__((target("avx2"))) void cross_sums(Workspace& w)
             for (int g = 0; g < gn; ++g)
                 _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + (g0 + g) * kLanes), acc[g]);
         }
+        for (int dx = groups * kLanes; dx < w.span; ++dx) out[dx] = cross_sum_at(w, dy, dx);
+    }
+}
+
+// The coefficients of a row of placements from exact sums held in doubles (each below 2^53, so
+// every product and difference below is exact and the result is the library's to the last bit).
+__attribute__((target("default"))) void coefficient_row(const double* sot, const double* so, const double* soo,
+                                                        int count, double nn, double st, double spread_t, double* out)
+{
+    for (int i = 0; i < count; ++i) {
+        const double num = (nn * sot[i] - so[i] * st) / nn, dev = (nn * soo[i] - so[i] * so[i]) / nn;
+        double root = std::sqrt(spread_t * dev);
+        if (!(root > 0)) root = 1e-6;
+        out[i] = num / root;
+    }
+}
+
+__attribute__((target("avx2"))) void coefficient_row(const double* sot, const double* so, const double* soo, int count,
+                                                     double nn, double st, double spread_t, double* out)
+{
+    const __m256d vn = _mm256_set1_pd(nn), vst = _mm256_set1_pd(st), vsp = _mm256_set1_pd(spread_t);
+    const __m256d guard = _mm256_set1_pd(1e-6), zero = _mm256_setzero_pd();
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const __m256d o = _mm256_loadu_pd(so + i), oo = _mm256_loadu_pd(soo + i), ot = _mm256_loadu_pd(sot + i);
+        const __m256d num = _mm256_div_pd(_mm256_sub_pd(_mm256_mul_pd(vn, ot), _mm256_mul_pd(o, vst)), vn);
+        const __m256d dev = _mm256_div_pd(_mm256_sub_pd(_mm256_mul_pd(vn, oo), _mm256_mul_pd(o, o)), vn);
+        __m256d root = _mm256_sqrt_pd(_mm256_mul_pd(vsp, dev));
+        // Roots that are not positive (NaN included) give way to the guard.
+        root = _mm256_blendv_pd(guard, root, _mm256_cmp_pd(root, zero, _CMP_GT_OQ));
+        _mm256_storeu_pd(out + i, _mm256_div_pd(num, root));
+    }
+    for (; i < count; ++i) {
+        const double num = (nn * sot[i] - so[i] * st) / nn, dev = (nn * soo[i] - so[i] * so[i]) / nn;
+        double root = std::sqrt(spread_t * dev);
+        if (!(root > 0)) root = 1e-6;
+        out[i] = num / root;
     }
 }
 
@@ -118,23 +176,17 @@ void cross_sums_wide(Workspace& w, const GrayImage& right, const uint8_t* templ,
 }
 
 // (N * xy - x * y) / N, as the library forms it: exact in 128 bits, then one conversion and one
-// division. Windows whose products stay within 64 bits take the same integer a quicker way.
+// division.
 double deviation(int64_t n, int64_t xy, int64_t x, int64_t y)
 {
     return static_cast<double>(static_cast<Wide>(n) * xy - static_cast<Wide>(x) * y) / static_cast<double>(n);
 }
 
-double deviation_narrow(int64_t n, int64_t xy, int64_t x, int64_t y)
-{
-    return static_cast<double>(n * xy - x * y) / static_cast<double>(n);
-}
-
-template <double (*Deviation)(int64_t, int64_t, int64_t, int64_t)>
 double coefficient(int64_t n, int64_t sot, int64_t so, int64_t soo, int64_t st, double spread_t)
 {
-    double root = std::sqrt(spread_t * Deviation(n, soo, so, so));
+    double root = std::sqrt(spread_t * deviation(n, soo, so, so));
     if (!(root > 0)) root = 1e-6;
-    return Deviation(n, sot, so, st) / root;
+    return deviation(n, sot, so, st) / root;
 }
 
 NccMatch match_point(Workspace& w, const GrayImage& left, const GrayImage& right, int c, int r)
@@ -193,15 +245,27 @@ NccMatch match_point(Workspace& w, const GrayImage& left, const GrayImage& right
     best.c = c, best.r = r;
     double best_r = -HUGE_VAL;
     const bool narrow = n <= kMaxExactWindow;
-    for (int dy = 0; dy < w.span; ++dy)
+    std::vector<double>& sot = w.row_sot;
+    std::vector<double>& so = w.row_so;
+    std::vector<double>& soo = w.row_soo;
+    std::vector<double>& value = w.row_value;
+    for (int dy = 0; dy < w.span; ++dy) {
         for (int dx = 0; dx < w.span; ++dx) {
-            const int64_t so = box(w.integral, dx, dy), soo = box(w.integral2, dx, dy);
-            const double v =
-                narrow ? coefficient<deviation_narrow>(nn, w.cross[static_cast<size_t>(dy) * w.placements + dx], so,
-                                                       soo, st, spread_t)
-                       : coefficient<deviation>(nn, wide[static_cast<size_t>(dy) * w.span + dx], so, soo, st, spread_t);
-            if (v > best_r) best_r = v, best.dx = dx - w.reach, best.dy = dy - w.reach;
+            so[dx] = static_cast<double>(box(w.integral, dx, dy));
+            soo[dx] = static_cast<double>(box(w.integral2, dx, dy));
+            if (narrow) sot[dx] = w.cross[static_cast<size_t>(dy) * w.placements + dx];
         }
+        if (narrow) {
+            coefficient_row(sot.data(), so.data(), soo.data(), w.span, static_cast<double>(nn), static_cast<double>(st),
+                            spread_t, value.data());
+        } else {
+            for (int dx = 0; dx < w.span; ++dx)
+                value[dx] = coefficient(nn, wide[static_cast<size_t>(dy) * w.span + dx], box(w.integral, dx, dy),
+                                        box(w.integral2, dx, dy), st, spread_t);
+        }
+        for (int dx = 0; dx < w.span; ++dx)
+            if (value[dx] > best_r) best_r = value[dx], best.dx = dx - w.reach, best.dy = dy - w.reach;
+    }
     best.coefficient = best_r;
     return best;
 }

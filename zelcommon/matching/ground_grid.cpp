@@ -95,41 +95,85 @@ int connected_intvs_ground_pix(const _grid_dtm_head_* head, double** grid, const
     return 1;
 }
 
-int dtm_median_filter(int rows, int columns, double** in, double** out, int window_width, int window_height)
-{
-    const int h = std::max(window_height, 1) / 2, w = std::max(window_width, 1) / 2;
-    std::vector<double> window;
-    try {
-        window.resize(static_cast<size_t>(2 * h + 1) * (2 * w + 1));
-    } catch (const std::bad_alloc&) {
-        return ZEL_NO_MEMORY;
+namespace {
+
+// The defined values of a window, kept sorted as it slides along a row: a column leaves and a
+// column enters at each step. Positions are found by counting, without branches on the data.
+class SortedWindow {
+public:
+    explicit SortedWindow(size_t capacity) : values_(capacity) {}
+    void clear() { n_ = 0; }
+    size_t size() const { return n_; }
+    double at(size_t i) const { return values_[i]; }
+
+    void insert(double v)
+    {
+        const size_t at = below(v);
+        std::copy_backward(values_.begin() + static_cast<std::ptrdiff_t>(at),
+                           values_.begin() + static_cast<std::ptrdiff_t>(n_),
+                           values_.begin() + static_cast<std::ptrdiff_t>(n_ + 1));
+        values_[at] = v;
+        ++n_;
     }
+    // v must be held: the first value not below it is one equal to it.
+    void erase(double v)
+    {
+        const size_t at = below(v);
+        std::copy(values_.begin() + static_cast<std::ptrdiff_t>(at + 1),
+                  values_.begin() + static_cast<std::ptrdiff_t>(n_), values_.begin() + static_cast<std::ptrdiff_t>(at));
+        --n_;
+    }
+
+private:
+    size_t below(double v) const
+    {
+        size_t count = 0;
+        for (size_t i = 0; i < n_; ++i) count += values_[i] < v;
+        return count;
+    }
+    std::vector<double> values_;
+    size_t n_ = 0;
+};
+
+// One or two values: the first collected, row by row; none: unset.
+double first_defined(double** in, int r, int k, int h, int w)
+{
+    for (int i = r - h; i <= r + h; ++i)
+        for (int j = k - w; j <= k + w; ++j)
+            if (zel_is_present(in[i][j])) return in[i][j];
+    return ZEL_UNSET;
+}
+
+}  // namespace
+
+int dtm_median_filter(int rows, int columns, double** in, double** out, int window_width, int window_height)
+try {
+    const int h = std::max(window_height, 1) / 2, w = std::max(window_width, 1) / 2;
+    SortedWindow window(static_cast<size_t>(2 * h + 1) * (2 * w + 1));
     for (int r = 0; r < rows; ++r) {
         const bool band_row = r < h || r >= rows - h;
+        window.clear();
         for (int k = 0; k < columns; ++k) {
             if (band_row || k < w || k >= columns - w) {
                 out[r][k] = in[r][k];
                 continue;
             }
-            size_t n = 0;
-            for (int i = r - h; i <= r + h; ++i) {
-                const double* row = in[i];
-                for (int j = k - w; j <= k + w; ++j)
-                    if (zel_is_present(row[j])) window[n++] = row[j];
-            }
-            if (n == 0) {
-                out[r][k] = ZEL_UNSET;
-            } else if (n < 3) {
-                out[r][k] = window[0];
-            } else {
-                // The value a full sort puts at n / 2: the upper middle for an even count.
-                std::nth_element(window.begin(), window.begin() + static_cast<std::ptrdiff_t>(n / 2),
-                                 window.begin() + static_cast<std::ptrdiff_t>(n));
-                out[r][k] = window[n / 2];
-            }
+            // The window of column k: the first one filled whole, then one column out and one in.
+            const int enter_first = k == w ? 0 : k + w, enter_last = k + w;
+            if (k > w)
+                for (int i = r - h; i <= r + h; ++i)
+                    if (zel_is_present(in[i][k - w - 1])) window.erase(in[i][k - w - 1]);
+            for (int j = enter_first; j <= enter_last; ++j)
+                for (int i = r - h; i <= r + h; ++i)
+                    if (zel_is_present(in[i][j])) window.insert(in[i][j]);
+            // Three or more: the value a full sort puts at n / 2, the upper middle for an even count.
+            const size_t n = window.size();
+            out[r][k] = n >= 3 ? window.at(n / 2) : first_defined(in, r, k, h, w);
         }
     }
     return 1;
+} catch (const std::bad_alloc&) {
+    return ZEL_NO_MEMORY;
 }
 
 int dtm_valid_grid(int rows, int columns, double** grid)
