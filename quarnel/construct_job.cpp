@@ -1,5 +1,6 @@
 #include "construct_job.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
@@ -83,6 +84,19 @@ std::string UnusableLines(const std::string& node_path, const ZelNodeFileReport&
     return why;
 }
 
+// Reading and writing the files move the bar too, and Escape stops them there as it stops the
+// construction (a file being written then stays as it was).
+ZelFileProgress FileProgress(ConstructObserver* observer)
+{
+    if (!observer) return {};
+    observer->ProgressRange(0, 100);
+    return [observer, shown = -1](uint64_t done, uint64_t total) mutable {
+        const int pos = total > 0 ? static_cast<int>(100 * std::min(done, total) / total) : 0;
+        if (pos != shown) observer->ProgressPos(shown = pos);
+        return !observer->Cancelled();
+    };
+}
+
 }  // namespace
 
 ConstructOutcome RunConstruct(const std::string& node_path, const std::string& tri_path, const ZelTinOptions& options,
@@ -90,7 +104,12 @@ ConstructOutcome RunConstruct(const std::string& node_path, const std::string& t
 {
     ConstructOutcome out;
     std::vector<Cp_dbl3> spatial;
-    out.node_file_read = bReadNodeFile_TRI(node_path.c_str(), &spatial, &out.input);
+    out.node_file_read = bReadNodeFile_TRI(node_path.c_str(), &spatial, &out.input, FileProgress(observer));
+    if (out.input.cancelled) {
+        out.report.status = ZelTinStatus::Cancelled;
+        out.failure = "cancelled";
+        return out;
+    }
     if (!out.node_file_read) {
         out.failure = "cannot read node file '" + node_path + "': " + out.input.error;
         return out;
@@ -112,9 +131,14 @@ ConstructOutcome RunConstruct(const std::string& node_path, const std::string& t
             out.failure += " (the first on line " + std::to_string(out.input.first_not_finite) + ")";
         return out;
     }
-    out.tri_file_written = bSaveTriFile_TRI(tri_path.c_str(), &triangles);
+    out.tri_file_written = bSaveTriFile_TRI(tri_path.c_str(), &triangles, FileProgress(observer));
     if (!out.tri_file_written) {
         out.tri_write_error = errno;
+        if (out.tri_write_error == ECANCELED) {
+            out.report.status = ZelTinStatus::Cancelled;
+            out.failure = "cancelled";
+            return out;
+        }
         sink->Message("三角形ファイルの書き込みに失敗....");
         out.failure = "cannot write triangle file '" + tri_path +
                       "': " + zelsupport::describe_write_failure(tri_path, out.tri_write_error);

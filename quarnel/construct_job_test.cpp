@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "test_files.h"
+
 namespace {
 
 TEST(TrianglePathFor, ReplacesTheExtensionInTheSameFolder)
@@ -79,6 +83,62 @@ TEST(ConstructObserver, ForwardsStatusProgressAndMessages)
     EXPECT_EQ(canvas.Width(), 80);
     EXPECT_EQ(canvas.Height(), 60);
     EXPECT_EQ(presents, 1);
+}
+
+// Escape works in every step of the job: the read, the construction (from the driver's first
+// status on) and the write (once the picture of the finished TIN was presented). A stopped job is
+// Cancelled and leaves the old triangle file.
+enum class Step { read, construction, write, none };
+
+class StoppingObserver : public ConstructObserver {
+public:
+    StoppingObserver(StatusSink* sink, Step step) : ConstructObserver(sink, nullptr, 0, 0), step_(step)
+    {
+        present = [this](bool) { constructed_ = true; };
+    }
+    void Status(const char* pane0, const char* pane1) override
+    {
+        ConstructObserver::Status(pane0, pane1);
+        constructing_ = true;
+    }
+    bool Cancelled() override
+    {
+        const Step now = constructed_ ? Step::write : constructing_ ? Step::construction : Step::read;
+        asked[static_cast<int>(now)] += 1;
+        return now == step_;
+    }
+    int asked[3] = {0, 0, 0};
+
+private:
+    Step step_;
+    bool constructing_ = false, constructed_ = false;
+};
+
+TEST(RunConstruct, StopsInTheReadTheConstructionOrTheWriteAndKeepsTheOldFile)
+{
+    zel_test::TempDir dir("construct_stop");
+    std::string nodes;
+    uint32_t r = 12345;
+    for (int i = 0; i < 3000; ++i) {
+        r = r * 1103515245u + 12345u;
+        const double x = (r >> 8) % 100000 / 10.0;
+        r = r * 1103515245u + 12345u;
+        nodes += std::to_string(x) + "," + std::to_string((r >> 8) % 100000 / 10.0) + ",1.0\n";
+    }
+    const std::string nod = dir.write("site.nod", nodes), tri = dir.write("site.tri", "old\n");
+    RecordingSink sink;
+    StoppingObserver counting(&sink, Step::none);
+    ASSERT_TRUE(RunConstruct(nod, dir.file("first.tri"), ZelTinOptions{}, &counting, &sink).failure.empty());
+    for (int step = 0; step < 3; ++step) EXPECT_GE(counting.asked[step], 1) << "every step asks, step " << step;
+    EXPECT_EQ(sink.last_pos, 100) << "the write ends with a full bar";
+
+    for (Step step : {Step::read, Step::construction, Step::write}) {
+        StoppingObserver stopping(&sink, step);
+        const ConstructOutcome out = RunConstruct(nod, tri, ZelTinOptions{}, &stopping, &sink);
+        EXPECT_EQ(out.report.status, ZelTinStatus::Cancelled) << static_cast<int>(step);
+        EXPECT_EQ(out.triangles_written, 0) << static_cast<int>(step);
+        EXPECT_EQ(zel_test::slurp(tri), "old\n") << static_cast<int>(step);
+    }
 }
 
 }  // namespace

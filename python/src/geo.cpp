@@ -398,14 +398,14 @@ void bind_geo(py::module_& m)
     m.def("geo_mesh_corners", &mesh_corners, py::arg("code"), py::arg("level"));
     // Row statuses of the kernels, for the Python side's messages.
     py::dict status;
-    status["ok"] = int(kOk);
-    status["not_a_number"] = int(kNotANumber);
-    status["out_of_range"] = int(kOutOfRange);
-    status["outside_projection"] = int(kOutsideProjection);
-    status["outside_utm"] = int(kOutsideUtm);
-    status["near_pole"] = int(kNearPole);
-    status["outside_mesh_grid"] = int(kOutsideMeshGrid);
-    status["no_such_code"] = int(kNoSuchCode);
+    status["ok"] = static_cast<int>(kOk);
+    status["not_a_number"] = static_cast<int>(kNotANumber);
+    status["out_of_range"] = static_cast<int>(kOutOfRange);
+    status["outside_projection"] = static_cast<int>(kOutsideProjection);
+    status["outside_utm"] = static_cast<int>(kOutsideUtm);
+    status["near_pole"] = static_cast<int>(kNearPole);
+    status["outside_mesh_grid"] = static_cast<int>(kOutsideMeshGrid);
+    status["no_such_code"] = static_cast<int>(kNoSuchCode);
     m.attr("GEO_STATUS") = status;
 }
 

@@ -29,7 +29,7 @@ inline std::string xem_text(const XemSpec& s, const std::vector<std::vector<int>
                   s.rows, s.south, s.west, s.north, s.east);
     std::string h = head;
     h += "2";  // two sheets; the codes of the other two are read as 0
-    for (int k = 0; k < 4; ++k) h += "SHEET" + std::to_string(k) + std::string(14, ' ') + char('5' + k);
+    for (int k = 0; k < 4; ++k) h += "SHEET" + std::to_string(k) + std::string(14, ' ') + static_cast<char>('5' + k);
     h += "  7" + std::string("A TITLE") + std::string(73, ' ');
     const std::string flags = s.flags.empty() ? std::string(static_cast<size_t>(s.rows), '1') : s.flags;
     h += flags;

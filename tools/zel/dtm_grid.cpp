@@ -17,8 +17,8 @@ bool parse_pair(const std::string& text, char separator, double* a, double* b)
 {
     const size_t at = text.find(separator);
     if (at == std::string::npos) return false;
-    return zelcli::parse_number(std::string_view(text).substr(0, at), a) &&
-           zelcli::parse_number(std::string_view(text).substr(at + 1), b);
+    return zelcli::parse_number(std::string_view{text}.substr(0, at), a) &&
+           zelcli::parse_number(std::string_view{text}.substr(at + 1), b);
 }
 
 }  // namespace

@@ -377,8 +377,8 @@ bool parse_size(const std::string& text, int* cols, int* rows)
 {
     size_t x = text.find('x');
     return x != std::string::npos &&
-           zelcli::parse_integer(std::string_view(text).substr(0, x), 1, PPT_MAX_SIDE, cols) &&
-           zelcli::parse_integer(std::string_view(text).substr(x + 1), 1, PPT_MAX_SIDE, rows);
+           zelcli::parse_integer(std::string_view{text}.substr(0, x), 1, PPT_MAX_SIDE, cols) &&
+           zelcli::parse_integer(std::string_view{text}.substr(x + 1), 1, PPT_MAX_SIDE, rows);
 }
 
 int run_create(const std::vector<std::string>& args)

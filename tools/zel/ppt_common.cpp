@@ -122,8 +122,9 @@ int copy_window_rows(const Image& image, int row0, int count, int col0, int widt
             const int r_a = std::max(row0, br * bh), r_b = std::min(row0 + count, (br + 1) * bh);
             const int c_a = std::max(col0, bc * bw), c_b = std::min(col0 + width, (bc + 1) * bw);
             for (int r = r_a; r < r_b; ++r)
-                std::copy_n(block.data() + (size_t(r - br * bh) * bw + (c_a - bc * bw)) * nb, size_t(c_b - c_a) * nb,
-                            out + (size_t(r - row0) * width + (c_a - col0)) * nb);
+                std::copy_n(block.data() + (static_cast<size_t>(r - br * bh) * bw + (c_a - bc * bw)) * nb,
+                            static_cast<size_t>(c_b - c_a) * nb,
+                            out + (static_cast<size_t>(r - row0) * width + (c_a - col0)) * nb);
         }
     return failed;
 }

@@ -65,7 +65,7 @@ std::string copy_blocks_as_tiles(const Image& image, zelgeo::TiledTiffWriter& ti
     line.range(0, a.block_rows);
     for (int br = 0; br < a.block_rows; ++br) {
         if (!copy_range(fileno(image.stream), a.block_offset[br][0], tiff.fd(),
-                        tiff.tile_offset(uint64_t(br) * a.block_cols), row_bytes))
+                        tiff.tile_offset(static_cast<uint64_t>(br) * a.block_cols), row_bytes))
             return std::string("cannot copy the blocks: ") + std::strerror(errno);
         line.position(br + 1);
         line.draw();
@@ -77,25 +77,27 @@ std::string copy_blocks_as_tiles(const Image& image, zelgeo::TiledTiffWriter& ti
 std::string write_tiles(const Image& image, const Window& w, zelgeo::TiledTiffWriter& tiff, zelcli::ProgressLine& line)
 {
     const Cp_blk_access& a = image.access;
-    const size_t pixel = size_t(a.nbands) * a.sample_bytes, t = 320;
+    const size_t pixel = static_cast<size_t>(a.nbands) * a.sample_bytes, t = 320;
     std::vector<unsigned char> strip, tile;
     try {
-        strip.resize(size_t(w.width) * t * pixel);
+        strip.resize(static_cast<size_t>(w.width) * t * pixel);
         tile.resize(static_cast<size_t>(tiff.tile_bytes()));
     } catch (const std::bad_alloc&) {
         return "out of memory";
     }
     line.range(0, tiff.tiles_down());
     for (uint32_t tr = 0; tr < tiff.tiles_down(); ++tr) {
-        const int rows = std::min<int>(t, w.height - int(tr * t));
-        int failed = read_window_rows(image, w.row + int(tr * t), rows, w.col, w.width, strip.data());
+        const int rows = std::min<int>(t, w.height - static_cast<int>(tr * t));
+        int failed = read_window_rows(image, w.row + static_cast<int>(tr * t), rows, w.col, w.width, strip.data());
         if (failed < 0) return "out of memory";
         if (failed > 0) return std::to_string(failed) + " blocks of " + image.path + " cannot be read";
         for (uint32_t tc = 0; tc < tiff.tiles_across(); ++tc) {
             std::fill(tile.begin(), tile.end(), 0);
-            const size_t x0 = size_t(tc) * t, n = std::min<size_t>(t, size_t(w.width) - x0) * pixel;
+            const size_t x0 = static_cast<size_t>(tc) * t,
+                         n = std::min<size_t>(t, static_cast<size_t>(w.width) - x0) * pixel;
             for (int i = 0; i < rows; ++i)
-                std::memcpy(tile.data() + i * t * pixel, strip.data() + (size_t(i) * w.width + x0) * pixel, n);
+                std::memcpy(tile.data() + i * t * pixel, strip.data() + (static_cast<size_t>(i) * w.width + x0) * pixel,
+                            n);
             std::string why = tiff.write_tile(tr, tc, tile.data());
             if (!why.empty()) return why;
         }
@@ -113,7 +115,7 @@ std::string for_each_strip(const Image& image, const Window& w, zelcli::Progress
     const Cp_blk_access& a = image.access;
     const int bh = a.block_height;
     std::vector<unsigned char> strip;
-    const size_t line_bytes = size_t(w.width) * a.nbands * a.sample_bytes;
+    const size_t line_bytes = static_cast<size_t>(w.width) * a.nbands * a.sample_bytes;
     try {
         strip.resize(line_bytes * bh);
     } catch (const std::bad_alloc&) {
@@ -146,7 +148,7 @@ std::string write_envi(const Image& image, const Window& w, const std::string& o
     zelgeo::EnviWriter writer;
     std::string why = writer.create(out, h);
     if (!why.empty()) return why;
-    const size_t line_bytes = size_t(w.width) * a.nbands * a.sample_bytes;
+    const size_t line_bytes = static_cast<size_t>(w.width) * a.nbands * a.sample_bytes;
     why = for_each_strip(image, w, line,
                          [&](const unsigned char* rows, int count) { return writer.write(rows, line_bytes * count); });
     if (!why.empty()) return why;
@@ -199,7 +201,7 @@ int run_export(const std::vector<std::string>& args)
     const Cp_ppt_head& h = image.head;
     Window w{0, 0, h.original_ncols, h.original_nrows};
     if (a.has("--window")) {
-        w = Window{int(wv[0]), int(wv[1]), int(wv[2]), int(wv[3])};
+        w = Window{static_cast<int>(wv[0]), static_cast<int>(wv[1]), static_cast<int>(wv[2]), static_cast<int>(wv[3])};
         if (int64_t{w.col} + w.width > h.original_ncols || int64_t{w.row} + w.height > h.original_nrows)
             return usage_error("--window " + window_text + " reaches past the " + std::to_string(h.original_ncols) +
                                " x " + std::to_string(h.original_nrows) + " picture");

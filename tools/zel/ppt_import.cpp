@@ -49,11 +49,11 @@ int run_import(const std::vector<std::string>& args)
     if (why.empty() && a.positional.size() != 2) why = "import needs IN and OUT.pp2";
     double ul[2] = {0, 0}, dim[2] = {1, 1};
     for (int i = 0; why.empty() && has_ul && i < 2; ++i)
-        if (!zelcli::parse_number(ul_words[size_t(i)], &ul[i]))
-            why = zelcli::bad_value("--ulmap", ul_words[size_t(i)], "X Y: numbers");
+        if (!zelcli::parse_number(ul_words[static_cast<size_t>(i)], &ul[i]))
+            why = zelcli::bad_value("--ulmap", ul_words[static_cast<size_t>(i)], "X Y: numbers");
     for (int i = 0; why.empty() && has_dim && i < 2; ++i)
-        if (!zelcli::parse_number(dim_words[size_t(i)], &dim[i]) || !(dim[i] > 0))
-            why = zelcli::bad_value("--dim", dim_words[size_t(i)], "DX DY: positive numbers");
+        if (!zelcli::parse_number(dim_words[static_cast<size_t>(i)], &dim[i]) || !(dim[i] > 0))
+            why = zelcli::bad_value("--dim", dim_words[static_cast<size_t>(i)], "DX DY: positive numbers");
     if (!why.empty()) return usage_error(why);
     const std::string& in = a.positional[0];
     const std::string& out = a.positional[1];
@@ -128,15 +128,16 @@ int run_import(const std::vector<std::string>& args)
     Cp_index_sampler index;
     if (access.set(&h) != ZEL_OK || index.set(&access) != ZEL_OK) return job_error("out of memory");
     const int nb = access.nbands, sb = access.sample_bytes, bw = access.block_width, bh = access.block_height;
-    const size_t pixel_bytes = size_t(nb) * sb, block_line = size_t(bw) * pixel_bytes;
-    const size_t line_bytes = size_t(cols) * pixel_bytes, block_bytes = static_cast<size_t>(access.stored_block_bytes);
+    const size_t pixel_bytes = static_cast<size_t>(nb) * sb, block_line = static_cast<size_t>(bw) * pixel_bytes;
+    const size_t line_bytes = static_cast<size_t>(cols) * pixel_bytes,
+                 block_bytes = static_cast<size_t>(access.stored_block_bytes);
     // The last block column's columns past the picture, and the last block row's rows below it, are 0.
-    const size_t edge = (size_t(cols) - size_t(access.block_cols - 1) * bw) * pixel_bytes;
+    const size_t edge = (static_cast<size_t>(cols) - static_cast<size_t>(access.block_cols - 1) * bw) * pixel_bytes;
     const bool in_place = reader.reads_in_place();
     BlockRowWriter rows_out;
     why = rows_out.open(file.stream(), access);
     if (!why.empty()) return job_error(why);
-    std::vector<unsigned char> lines, upper(size_t(bw) * nb);
+    std::vector<unsigned char> lines, upper(static_cast<size_t>(bw) * nb);
     try {
         if (!in_place) lines.resize(line_bytes * bh);
     } catch (const std::bad_alloc&) {
@@ -148,13 +149,14 @@ int run_import(const std::vector<std::string>& args)
     for (int br = 0; br < access.block_rows; ++br) {
         // The block row's blocks lie one after another in the file: they are filled here and written at once.
         unsigned char* blocks = rows_out.row();
-        unsigned char* last = blocks + size_t(access.block_cols - 1) * block_bytes;
+        unsigned char* last = blocks + static_cast<size_t>(access.block_cols - 1) * block_bytes;
         const int first = br * bh, count = std::min(bh, rows - first);
         if (edge < block_line)
             for (int i = 0; i < count; ++i) std::memset(last + i * block_line + edge, 0, block_line - edge);
         if (count < bh)
             for (int bc = 0; bc < access.block_cols; ++bc)
-                std::memset(blocks + size_t(bc) * block_bytes + count * block_line, 0, (bh - count) * block_line);
+                std::memset(blocks + static_cast<size_t>(bc) * block_bytes + count * block_line, 0,
+                            (bh - count) * block_line);
         if (in_place) {
             // Each line's pieces go straight to their blocks.
             why = reader.read_pieces(first, count, block_line, block_bytes, block_line, blocks);
@@ -162,8 +164,9 @@ int run_import(const std::vector<std::string>& args)
             why = reader.read_lines(first, count, lines.data());
             for (int i = 0; why.empty() && i < count; ++i)
                 for (int bc = 0; bc < access.block_cols; ++bc) {
-                    const size_t x0 = size_t(bc) * bw, n = std::min<size_t>(bw, size_t(cols) - x0) * pixel_bytes;
-                    std::memcpy(blocks + size_t(bc) * block_bytes + i * block_line,
+                    const size_t x0 = static_cast<size_t>(bc) * bw,
+                                 n = std::min<size_t>(bw, static_cast<size_t>(cols) - x0) * pixel_bytes;
+                    std::memcpy(blocks + static_cast<size_t>(bc) * block_bytes + i * block_line,
                                 lines.data() + i * line_bytes + x0 * pixel_bytes, n);
                 }
         }
@@ -171,13 +174,13 @@ int run_import(const std::vector<std::string>& args)
         // Samples little-endian, as the header's marker says.
         if constexpr (std::endian::native == std::endian::big)
             if (sb == 2)
-                for (size_t k = 0; k + 1 < size_t(access.block_cols) * block_bytes; k += 2)
+                for (size_t k = 0; k + 1 < static_cast<size_t>(access.block_cols) * block_bytes; k += 2)
                     std::swap(blocks[k], blocks[k + 1]);
         // The index from the rows it samples (16-bit samples by their upper byte).
         for (int i = 0; i < count; ++i) {
             if (!index.samples_row(first + i)) continue;
             for (int bc = 0; bc < access.block_cols; ++bc) {
-                const unsigned char* row = blocks + size_t(bc) * block_bytes + i * block_line;
+                const unsigned char* row = blocks + static_cast<size_t>(bc) * block_bytes + i * block_line;
                 if (sb == 2) {
                     for (size_t k = 0; k < upper.size(); ++k) upper[k] = row[2 * k + 1];
                     row = upper.data();

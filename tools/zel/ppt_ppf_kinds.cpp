@@ -40,7 +40,7 @@ bool all_zero(const unsigned char* p, size_t n)
 int copy_blocks(FILE* in, const Cp_blk_access& from, FILE* out, const Cp_blk_access& to)
 {
     const bool old = from.version == PPT_IMAGE_1994;
-    const size_t samples = old ? size_t(from.stored_block_bytes) : from.block_bytes;
+    const size_t samples = old ? static_cast<size_t>(from.stored_block_bytes) : from.block_bytes;
     std::vector<uint16_t> wide;
     std::vector<unsigned char> narrow;
     try {

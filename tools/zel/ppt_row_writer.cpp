@@ -57,7 +57,7 @@ BlockRowWriter::~BlockRowWriter()
 std::string BlockRowWriter::open(FILE* stream, const Cp_blk_access& a)
 {
     access_ = &a;
-    row_bytes_ = size_t(a.block_cols) * a.stored_block_bytes;
+    row_bytes_ = static_cast<size_t>(a.block_cols) * a.stored_block_bytes;
     if (std::fflush(stream) != 0) return "cannot write the header: " + error_text(errno);
     fd_ = fileno(stream);
     const int64_t header = a.block_offset[0][0];

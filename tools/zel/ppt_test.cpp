@@ -101,14 +101,15 @@ uint16_t decoded(const std::vector<unsigned char>& file, const Cp_ppt_head& h, i
     const int64_t at = h.index_loc + block * 320 * 320 * h.nbands * sb +
                        (int64_t{row % 320} * 320 + col % 320) * h.nbands * sb + int64_t{band} * sb;
     if (sb == 1) return file.at(static_cast<size_t>(at));
-    return h.byte_order == 17 ? uint16_t(file.at(at) << 8 | file.at(at + 1))
-                              : uint16_t(file.at(at + 1) << 8 | file.at(at));
+    return h.byte_order == 17 ? static_cast<uint16_t>(file.at(at) << 8 | file.at(at + 1))
+                              : static_cast<uint16_t>(file.at(at + 1) << 8 | file.at(at));
 }
 
 uint16_t source_sample(int band, int row, int col, bool byte)
 {
-    uint32_t v = uint32_t(band) * 10007 + uint32_t(row) * 131 + uint32_t(col) * 7;
-    return byte ? uint16_t(v % 251) : uint16_t(uint64_t{v} * 40503 % 65536);
+    uint32_t v =
+        static_cast<uint32_t>(band) * 10007 + static_cast<uint32_t>(row) * 131 + static_cast<uint32_t>(col) * 7;
+    return byte ? static_cast<uint16_t>(v % 251) : uint16_t(uint64_t{v} * 40503 % 65536);
 }
 
 TEST_F(ZelPpt, ImportOfGdalEnviOfEveryInterleaveDecodesToTheSourcePixels)

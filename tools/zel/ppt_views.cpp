@@ -272,7 +272,7 @@ int run_resample(std::vector<std::string> args)
     const int nb = image.access.nbands;
     std::vector<unsigned char> buffer;
     try {
-        buffer.resize(size_t(ow) * oh * nb);
+        buffer.resize(static_cast<size_t>(ow) * oh * nb);
     } catch (const std::bad_alloc&) {
         return job_error("out of memory");
     }
@@ -329,7 +329,7 @@ std::string read_patch(const std::string& path, PatchRead* p)
     int rc = PptReadPatchHead(f.get(), &p->head);
     if (rc != ZEL_OK) return zelcli::quoted(path) + " is no patch image: " + code_text(rc);
     try {
-        p->pixels.resize(size_t(p->head.nrows) * p->head.ncols * p->head.nbands);
+        p->pixels.resize(static_cast<size_t>(p->head.nrows) * p->head.ncols * p->head.nbands);
     } catch (const std::bad_alloc&) {
         return "out of memory";
     }
@@ -415,7 +415,7 @@ int run_stats(const std::vector<std::string>& args)
     Cp_img_stat stat(ac.nbands);
     std::vector<unsigned char> rows;
     try {
-        rows.resize(size_t(ac.original_ncols) * ac.block_height * ac.nbands);
+        rows.resize(static_cast<size_t>(ac.original_ncols) * ac.block_height * ac.nbands);
     } catch (const std::bad_alloc&) {
         return job_error("out of memory");
     }
@@ -423,10 +423,11 @@ int run_stats(const std::vector<std::string>& args)
     for (int row0 = 0; row0 < ac.original_nrows; row0 += ac.block_height) {
         const int count = std::min(ac.block_height, ac.original_nrows - row0);
         // Interleaved rows through the clip reader's planes: one plane a band, then interleaved here.
-        std::vector<unsigned char> planes(size_t(ac.original_ncols) * count * ac.nbands);
+        std::vector<unsigned char> planes(static_cast<size_t>(ac.original_ncols) * count * ac.nbands);
         for (int b = 0; b < ac.nbands; ++b)
             for (int r = 0; r < count; ++r)
-                band_rows[size_t(b) * count + r] = planes.data() + (size_t(b) * count + r) * ac.original_ncols;
+                band_rows[static_cast<size_t>(b) * count + r] =
+                    planes.data() + (static_cast<size_t>(b) * count + r) * ac.original_ncols;
         int unreadable = 0;
         const int rc =
             ppt_read_clip_buffer(image.stream, &ac, row0, 0, count, ac.original_ncols, band_rows.data(),
@@ -435,9 +436,9 @@ int run_stats(const std::vector<std::string>& args)
         if (rc != ZEL_OK || unreadable)
             return job_error("cannot read rows " + std::to_string(row0) + " ... of " + path + ": " +
                              code_text(rc != ZEL_OK ? rc : ZEL_READ_FAILED));
-        const size_t n = size_t(ac.original_ncols) * count;
+        const size_t n = static_cast<size_t>(ac.original_ncols) * count;
         for (size_t i = 0; i < n; ++i)
-            for (int b = 0; b < ac.nbands; ++b) rows[i * ac.nbands + b] = planes[size_t(b) * n + i];
+            for (int b = 0; b < ac.nbands; ++b) rows[i * ac.nbands + b] = planes[static_cast<size_t>(b) * n + i];
         stat.add(rows.data(), static_cast<int64_t>(n));
     }
     stat.print(path.c_str(), ac.original_nrows, ac.original_ncols);

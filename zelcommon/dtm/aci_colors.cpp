@@ -20,7 +20,7 @@ AciRgb hsv_to_rgb(double hue, double sat, double value)
     double x = c * (1.0 - std::fabs(std::fmod(hp, 2.0) - 1.0));
     double m = value - c;
     double r = 0, g = 0, b = 0;
-    switch ((int)hp) {
+    switch (static_cast<int>(hp)) {
         case 0:
             r = c;
             g = x;
@@ -116,5 +116,5 @@ short sGetAciNumber(COLORREF colour)
             best_d = d;
         }
     }
-    return (short)best;
+    return static_cast<short>(best);
 }

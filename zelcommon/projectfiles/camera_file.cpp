@@ -8,8 +8,8 @@
 #include "projectfiles/camera_lookup.h"
 #include "projectfiles/fixed_fields.h"
 #include "projectfiles/tagged_file_io.h"
-#include "runtime/path_split.h"
 #include "zelcommon/project_files.h"
+#include "zelsupport/paths.h"
 
 using internal::TaggedFile;
 
@@ -80,7 +80,7 @@ bool resolve_camera_file(const char* path, std::string* resolved)
         *resolved = given;
         return true;
     }
-    PathParts parts = split_path(given, PathSyntax::native);
+    zelsupport::PathParts parts = zelsupport::split_path(given, zelsupport::PathSyntax::native);
     std::string dir(parts.directory), base = given.substr(parts.directory.size());
     if (base.empty()) return false;
     DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());

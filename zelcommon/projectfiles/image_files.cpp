@@ -10,9 +10,9 @@
 
 #include "projectfiles/fixed_fields.h"
 #include "projectfiles/image_header_summary.h"
-#include "runtime/path_split.h"
 #include "zelcommon/files.h"
 #include "zelcommon/project_files.h"
+#include "zelsupport/paths.h"
 #include "zelsupport/replacing_file.h"
 
 using internal::compose_path;
@@ -103,7 +103,7 @@ int Cpp_img_files::set_image_related_files()
 
 int Cpp_img_files::set_image_file_names(const char* path)
 {
-    internal::PathParts parts = internal::split_path(text_arg(path));
+    zelsupport::PathParts parts = zelsupport::split_path(text_arg(path));
     Cpp_img_files split;
     if (!internal::set_field(split.drive, parts.drive) || !internal::set_field(split.directory, parts.directory) ||
         !internal::set_field(split.name, parts.name))

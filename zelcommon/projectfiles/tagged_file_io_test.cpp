@@ -14,7 +14,7 @@
 #include "projectfiles/tagged_file_io.h"
 #include "projectfiles/tagged_specimen.h"
 #include "projectfiles/tagged_test_encoder.h"
-#include "runtime/scoped_temp_dir.h"
+#include "test_files.h"
 
 using internal::TaggedFile;
 using zeltest::TaggedEncoder;
@@ -105,7 +105,7 @@ int read_bytes(std::vector<unsigned char> bytes, sp::Record& r, size_t length = 
 
 class TaggedFileTest : public ::testing::Test {
 protected:
-    zeltest::ScopedTempDir dir;
+    zel_test::TempDir dir;
 };
 
 TEST_F(TaggedFileTest, WrittenFileIsTheLittleEndianEncodingAndReadsBack)

@@ -7,7 +7,7 @@
 
 #include "projectfiles/tagged_file_io.h"
 #include "projectfiles/tagged_test_encoder.h"
-#include "runtime/scoped_temp_dir.h"
+#include "test_files.h"
 #include "zelcommon/tagged_file.h"
 
 using zeltest::TaggedEncoder;
@@ -207,7 +207,7 @@ TEST(TaggedHeader, MarkersIdsAndShortHeaders)
 
 TEST(TaggedHeader, WriteIdAtTheStartAndProbe)
 {
-    zeltest::ScopedTempDir dir;
+    zel_test::TempDir dir;
     std::string path = dir.file("cam.cmr");
     FILE* f = std::fopen(path.c_str(), "w+b");
     ASSERT_NE(f, nullptr);

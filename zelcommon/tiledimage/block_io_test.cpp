@@ -129,14 +129,14 @@ TEST_P(TiledReadersTest, RectanglesAndWholePicturesFillWhatLiesOutside)
     const int b = s.block();
     // From above and left of the image, across a block corner.
     const int r0 = -5, c0 = -3, rows = b + 10, cols = b + 12;
-    std::vector<std::vector<unsigned char>> p8(3, std::vector<unsigned char>(size_t(rows) * cols, 7));
-    std::vector<std::vector<uint16_t>> p16(3, std::vector<uint16_t>(size_t(rows) * cols, 7));
+    std::vector<std::vector<unsigned char>> p8(3, std::vector<unsigned char>(static_cast<size_t>(rows) * cols, 7));
+    std::vector<std::vector<uint16_t>> p16(3, std::vector<uint16_t>(static_cast<size_t>(rows) * cols, 7));
     std::vector<unsigned char*> rows8[3];
     std::vector<uint16_t*> rows16[3];
     for (int k = 0; k < 3; ++k)
         for (int r = 0; r < rows; ++r) {
-            rows8[k].push_back(p8[k].data() + size_t(r) * cols);
-            rows16[k].push_back(p16[k].data() + size_t(r) * cols);
+            rows8[k].push_back(p8[k].data() + static_cast<size_t>(r) * cols);
+            rows16[k].push_back(p16[k].data() + static_cast<size_t>(r) * cols);
         }
     int unreadable = -1;
     ASSERT_EQ(ppt_read_clip_buffer(img.stream, &a, r0, c0, rows, cols, rows8[0].data(), rows8[1].data(),
@@ -162,10 +162,11 @@ TEST_P(TiledReadersTest, RectanglesAndWholePicturesFillWhatLiesOutside)
         2);
 
     // The whole picture, and its blocks side by side.
-    std::vector<std::vector<unsigned char>> whole(s.nbands, std::vector<unsigned char>(size_t(s.nrows) * s.ncols));
+    std::vector<std::vector<unsigned char>> whole(s.nbands,
+                                                  std::vector<unsigned char>(static_cast<size_t>(s.nrows) * s.ncols));
     std::vector<unsigned char*> planes[3];
     for (int k = 0; k < s.nbands; ++k)
-        for (int r = 0; r < s.nrows; ++r) planes[k].push_back(whole[k].data() + size_t(r) * s.ncols);
+        for (int r = 0; r < s.nrows; ++r) planes[k].push_back(whole[k].data() + static_cast<size_t>(r) * s.ncols);
     ASSERT_EQ(ppt_read_total_image(img.stream, &a, planes[0].data(), s.nbands == 3 ? planes[1].data() : nullptr,
                                    s.nbands == 3 ? planes[2].data() : nullptr, 0, nullptr),
               1);
@@ -174,7 +175,7 @@ TEST_P(TiledReadersTest, RectanglesAndWholePicturesFillWhatLiesOutside)
             for (int k = 0; k < s.nbands; ++k) ASSERT_EQ(planes[k][r][c], tiled_narrow(s, k, r, c));
 
     const int across = 2, down = 2;
-    std::vector<unsigned char> mosaic(size_t(across) * b * down * b * s.nbands);
+    std::vector<unsigned char> mosaic(static_cast<size_t>(across) * b * down * b * s.nbands);
     ASSERT_EQ(ppt_read_clip_block_image(img.stream, &a, a.block_rows - 1, 0, down, across, mosaic.data()), 1);
     for (int r = 0; r < down * b; r += 11)
         for (int c = 0; c < across * b; c += 13) {
@@ -253,7 +254,7 @@ TEST_F(TiledFailuresTest, OutsideTheGridAndShortFilesGiveTheirCodesAndTheFill)
     EXPECT_EQ(block[999], tiled_narrow(s, 0, 333 / 320, 320 + 333 % 320)) << "what came is kept";
     EXPECT_EQ(block[1000], 128);
 
-    std::vector<unsigned char> line(size_t(a.block_row_bytes) * a.block_cols, 0);
+    std::vector<unsigned char> line(static_cast<size_t>(a.block_row_bytes) * a.block_cols, 0);
     EXPECT_EQ(ppt_read_image_row(img.stream, &a, 5, line.data()), 40);
     EXPECT_EQ(line[0], tiled_narrow(s, 0, 5, 0));
     EXPECT_EQ(line[size_t(a.block_row_bytes) * 2], 128);
@@ -314,7 +315,7 @@ TEST_F(TiledFailuresTest, EightThreadsReadingOneStreamGetTheirOwnBlocks)
                     const int br = (k + pass) % 4, bc = k % 8;
                     if (ppt_read_block(img.stream, &img.access, br, bc, block.data(), 0) != 1) ++failed;
                     for (int probe = 0; probe < 320 * 320; probe += 997)
-                        if (block[size_t(probe) * 3 + 1] !=
+                        if (block[static_cast<size_t>(probe) * 3 + 1] !=
                             tiled_narrow(s, 1, br * 320 + probe / 320, bc * 320 + probe % 320))
                             ++wrong;
                 }
@@ -334,15 +335,15 @@ TEST(TiledLargeRectangles, PartsFromSeveralThreadsAndMissingBlocks)
     zel_test::TempDir dir;
     const std::string path = dir.file("cut.pp2");
     const std::vector<unsigned char> bytes = zeltest::encode_tiled_image(s);
-    const int64_t index_loc = int64_t(bytes.size()) - int64_t{35} * 320 * 320;
+    const int64_t index_loc = static_cast<int64_t>(bytes.size()) - int64_t{35} * 320 * 320;
     // Block 31 (row 4, column 3) short, 32 ... 34 missing.
     zeltest::save_bytes(path, bytes, static_cast<size_t>(index_loc + int64_t{31} * 320 * 320 + 10));
     zeltest::OpenTiled img(path);
     ASSERT_EQ(img.status, 1);
     const int r0 = 3, c0 = 5, rows = 1297, cols = 1995;
-    std::vector<unsigned char> plane(size_t(rows) * cols, 7);
+    std::vector<unsigned char> plane(static_cast<size_t>(rows) * cols, 7);
     std::vector<unsigned char*> row_ptrs;
-    for (int r = 0; r < rows; ++r) row_ptrs.push_back(plane.data() + size_t(r) * cols);
+    for (int r = 0; r < rows; ++r) row_ptrs.push_back(plane.data() + static_cast<size_t>(r) * cols);
     int unreadable = -1;
     ASSERT_EQ(ppt_read_clip_buffer(img.stream, &img.access, r0, c0, rows, cols, row_ptrs.data(), nullptr, nullptr, 0,
                                    nullptr, &unreadable),

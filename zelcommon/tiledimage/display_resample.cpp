@@ -58,7 +58,7 @@ int ppt95_display_block(const char* path, unsigned char* buffer, int first_col, 
         return rc == ZEL_NO_MEMORY ? rc : 0;
     }
     const int nb = a.nbands;
-    const size_t out_bytes = size_t(out_width) * out_height * nb;
+    const size_t out_bytes = static_cast<size_t>(out_width) * out_height * nb;
     const int64_t col0 = sampled(first_col, width, out_width, 0),
                   col1 = sampled(first_col, width, out_width, out_width - 1);
     const int64_t row0 = sampled(first_row, height, out_height, 0),
@@ -107,7 +107,7 @@ int ppt95_display_block(const char* path, unsigned char* buffer, int first_col, 
             }
             for (int j = j0; j < j1; ++j) {
                 const unsigned char* src = block + (rows[j] - br * a.block_height) * stride;
-                unsigned char* to = buffer + (size_t(j) * out_width + i0) * nb;
+                unsigned char* to = buffer + (static_cast<size_t>(j) * out_width + i0) * nb;
                 for (int i = i0; i < i1; ++i, to += nb)
                     std::memcpy(to, src + (cols[i] - bc * a.block_width) * nb, static_cast<size_t>(nb));
             }

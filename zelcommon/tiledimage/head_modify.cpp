@@ -218,7 +218,8 @@ int ppt_modify_inf_head(const char* path, const PPT_IMAGE_Head* head)
     }
     if (rc != ZEL_OK) {
         std::fputs("MEMORY ALLOCATION FAILED.\a\n", stderr);
-    } else if (old.read(stream) != ZEL_OK || ppt_read_index(stream, raster.data(), int64_t(raster.size())) != ZEL_OK) {
+    } else if (old.read(stream) != ZEL_OK ||
+               ppt_read_index(stream, raster.data(), static_cast<int64_t>(raster.size())) != ZEL_OK) {
         std::fprintf(stderr, "FAILED IN READING INDEX %s.\a\n", path);
         rc = ZEL_READ_FAILED;
     } else if (!same_block_layout(old, *head) || !internal::ppt::is_index(head->version) ||
@@ -228,7 +229,8 @@ int ppt_modify_inf_head(const char* path, const PPT_IMAGE_Head* head)
     std::fclose(stream);
     if (rc == ZEL_OK) {
         std::vector<unsigned char> bytes;
-        const size_t raster_bytes = size_t(ppt_index_size(old.version)) * ppt_index_size(old.version) * old.nbands;
+        const size_t raster_bytes =
+            static_cast<size_t>(ppt_index_size(old.version)) * ppt_index_size(old.version) * old.nbands;
         zelsupport::ReplacingFile out(path);
         if (!encode_head(*head, old, &bytes))
             rc = ZEL_NO_MEMORY;

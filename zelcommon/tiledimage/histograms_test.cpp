@@ -42,7 +42,8 @@ TEST(ImageStatistics, LuminanceIsExact)
     };
     for (const Case c : {Case{1, 1, 1, 1}, Case{255, 255, 255, 255}, Case{255, 0, 0, 76}, Case{0, 255, 0, 149},
                          Case{0, 0, 255, 29}, Case{10, 20, 30, 18}})
-        EXPECT_EQ(ppt_rgb_to_yiq(c.r, c.g, c.b), c.y) << int(c.r) << " " << int(c.g) << " " << int(c.b);
+        EXPECT_EQ(ppt_rgb_to_yiq(c.r, c.g, c.b), c.y)
+            << static_cast<int>(c.r) << " " << static_cast<int>(c.g) << " " << static_cast<int>(c.b);
     unsigned char r[2] = {1, 255}, g[2] = {1, 0}, b[2] = {1, 0}, out[2];
     testing::internal::CaptureStdout();
     EXPECT_EQ(ppt_rgb_buff_to_yiq_buff(out, r, g, b, 2), 1);

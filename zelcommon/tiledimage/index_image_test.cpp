@@ -41,12 +41,13 @@ protected:
     std::vector<unsigned char> expected_index(const TiledSpec& s)
     {
         const int scale = std::max(s.block_cols(), s.block_rows());
-        std::vector<unsigned char> raster(size_t(320) * 320 * s.nbands, 128);
+        std::vector<unsigned char> raster(static_cast<size_t>(320) * 320 * s.nbands, 128);
         for (int j = 0; j < 320; ++j)
             for (int i = 0; i < 320; ++i)
                 if (scale * j < s.nrows && scale * i < s.ncols)
                     for (int k = 0; k < s.nbands; ++k)
-                        raster[(size_t(j) * 320 + i) * s.nbands + k] = tiled_narrow(s, k, scale * j, scale * i);
+                        raster[(static_cast<size_t>(j) * 320 + i) * s.nbands + k] =
+                            tiled_narrow(s, k, scale * j, scale * i);
         return raster;
     }
 
@@ -97,7 +98,7 @@ TEST_F(IndexImageTest, ThreeBandSixteenBitIndexShowsUpperBytes)
     std::vector<unsigned char> planes(3 * 320 * 320);
     std::vector<unsigned char*> rows[3];
     for (int k = 0; k < 3; ++k)
-        for (int r = 0; r < 320; ++r) rows[k].push_back(planes.data() + (size_t(k) * 320 + r) * 320);
+        for (int r = 0; r < 320; ++r) rows[k].push_back(planes.data() + (static_cast<size_t>(k) * 320 + r) * 320);
     FILE* f = std::fopen(index.c_str(), "rb");
     EXPECT_EQ(ppt_read_index2(f, rows[0].data(), rows[1].data(), rows[2].data(), 1, 320, 320), 48);
     ASSERT_EQ(ppt_read_index2(f, rows[0].data(), rows[1].data(), rows[2].data(), 3, 320, 320), 1);

@@ -41,7 +41,7 @@ protected:
             for (int i = 0; i < 320; ++i)
                 for (int j = 0; j < 320; ++j)
                     for (int k = 0; k < 3; ++k)
-                        block[(size_t(i) * 320 + j) * 3 + k] = pattern(k, p.br * 320 + i, p.bc * 320 + j);
+                        block[(static_cast<size_t>(i) * 320 + j) * 3 + k] = pattern(k, p.br * 320 + i, p.bc * 320 + j);
             ASSERT_EQ(ppt_write_block(f, &a, p.br, p.bc, block.data(), 0), 1);
         }
         std::fclose(f);
@@ -64,7 +64,7 @@ TEST_F(LargeImageTest, BlocksPastTwoAndFourGigabytesReadBackThroughEveryReader)
     const Cp_blk_access& a = img.access;
     EXPECT_GT(a.block_offset[111][106] + a.stored_block_bytes, int64_t{1} << 32);
     EXPECT_LT(a.block_offset[111][106], int64_t{1} << 32);
-    std::vector<unsigned char> block(a.block_bytes), line(size_t(a.block_row_bytes) * a.block_cols);
+    std::vector<unsigned char> block(a.block_bytes), line(static_cast<size_t>(a.block_row_bytes) * a.block_cols);
     for (Placed p : kPlaced) {
         ASSERT_EQ(ppt_read_block(img.stream, &a, p.br, p.bc, block.data(), 0), 1);
         for (int probe = 0; probe < 320 * 320; probe += 613)
@@ -84,7 +84,7 @@ TEST_F(LargeImageTest, BlocksPastTwoAndFourGigabytesReadBackThroughEveryReader)
     std::vector<unsigned char> planes(3 * rows * cols);
     std::vector<unsigned char*> p[3];
     for (int k = 0; k < 3; ++k)
-        for (int r = 0; r < rows; ++r) p[k].push_back(planes.data() + (size_t(k) * rows + r) * cols);
+        for (int r = 0; r < rows; ++r) p[k].push_back(planes.data() + (static_cast<size_t>(k) * rows + r) * cols);
     int unreadable = -1;
     ASSERT_EQ(ppt_read_clip_buffer(img.stream, &a, r0, c0, rows, cols, p[0].data(), p[1].data(), p[2].data(), 0,
                                    nullptr, &unreadable),

@@ -166,8 +166,8 @@ TEST_F(Patches, ACutPatchHoldsTheWindowAndTheCentreOfItsFirstPixel)
         for (int r = 0; r < rows; ++r)
             for (int k = 0; k < cols; ++k)
                 for (int b = 0; b < c.bands; ++b)
-                    wrong +=
-                        got[(size_t(r) * cols + k) * c.bands + b] != zeltest::tiled_narrow(s, b, row0 + r, col0 + k);
+                    wrong += got[(static_cast<size_t>(r) * cols + k) * c.bands + b] !=
+                             zeltest::tiled_narrow(s, b, row0 + r, col0 + k);
         EXPECT_EQ(wrong, 0) << c.bands << " bands";
     }
     EXPECT_EQ(ppt_clip_make_patch(dir.file("x.pat").c_str(), dir.file("none.pp2").c_str(), 0, 0, 5, 5), 63);

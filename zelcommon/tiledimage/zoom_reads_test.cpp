@@ -22,7 +22,10 @@ protected:
         paths.push_back(path);
         return *images.back();
     }
-    std::vector<unsigned char> display(int nbands) { return std::vector<unsigned char>(size_t(320) * 320 * nbands); }
+    std::vector<unsigned char> display(int nbands)
+    {
+        return std::vector<unsigned char>(static_cast<size_t>(320) * 320 * nbands);
+    }
 
     zel_test::TempDir dir;
     int count = 0;
@@ -64,7 +67,7 @@ TEST_F(ZoomReads, ReplicationRepeatsEverySourcePixel)
         for (int m = 0; m < 320; ++m)
             for (int i = 0; i < 320; ++i)
                 for (int b = 0; b < 3; ++b)
-                    wrong += got[(size_t(m) * 320 + i) * 3 + b] !=
+                    wrong += got[(static_cast<size_t>(m) * 320 + i) * 3 + b] !=
                              tiled_narrow(s, b, sub_row * size + m / k, 320 + sub_col * size + i / k);
         EXPECT_EQ(wrong, 0) << code;
     }
@@ -175,7 +178,7 @@ TEST_F(ZoomReads, ReductionsAreCellMeansAndMissingBlocksStay128)
                     const int row = r * k, col = bc * 320 + c * k;
                     const bool held = row / 320 < 3 && col / 320 < 4;
                     for (int b = 0; b < 3; ++b) {
-                        const unsigned char v = got[(size_t(r) * 320 + c) * 3 + b];
+                        const unsigned char v = got[(static_cast<size_t>(r) * 320 + c) * 3 + b];
                         if (held)
                             wrong += v != cell_mean(s, b, row, col, k);
                         else
@@ -229,7 +232,7 @@ TEST_F(ZoomReads, ResamplingSamplesTheCentresOfItsCells)
          {Case{0, 0, 1000, 700, 100, 70, 1}, Case{7, 3, 333, 100, 100, 30, 1}, Case{900, 650, 400, 100, 40, 10, 1},
           Case{-5, 0, 20, 20, 20, 20, 2}, Case{1000, 0, 20, 20, 20, 20, 2}, Case{0, 0, 100, 100, 50, 40, 0},
           Case{0, 0, 0, 100, 50, 50, 0}, Case{0, 0, 99, 100, 50, 50, 1}}) {
-        std::vector<unsigned char> out(size_t(std::max(c.ow, 1)) * std::max(c.oh, 1) * 3, 7);
+        std::vector<unsigned char> out(static_cast<size_t>(std::max(c.ow, 1)) * std::max(c.oh, 1) * 3, 7);
         ASSERT_EQ(ppt95_display_block(path.c_str(), out.data(), c.col, c.row, c.w, c.h, c.ow, c.oh, 0), c.rc)
             << c.col << " " << c.w << " " << c.ow;
         if (c.rc == 0) continue;
@@ -239,10 +242,11 @@ TEST_F(ZoomReads, ResamplingSamplesTheCentresOfItsCells)
                 const int64_t col = c.col + int64_t{c.w} * (2 * i + 1) / (2 * c.ow);
                 const int64_t row = c.row + int64_t{c.h} * (2 * j + 1) / (2 * c.oh);
                 for (int b = 0; b < 3; ++b) {
-                    const unsigned char v = out[(size_t(j) * c.ow + i) * 3 + b];
-                    const unsigned char want = c.rc == 2                   ? 0
-                                               : col >= 1000 || row >= 700 ? 128
-                                                                           : tiled_narrow(s, b, int(row), int(col));
+                    const unsigned char v = out[(static_cast<size_t>(j) * c.ow + i) * 3 + b];
+                    const unsigned char want = c.rc == 2 ? 0
+                                               : col >= 1000 || row >= 700
+                                                   ? 128
+                                                   : tiled_narrow(s, b, static_cast<int>(row), static_cast<int>(col));
                     wrong += v != want;
                 }
             }

@@ -56,8 +56,8 @@ std::vector<int> tiffdump_tags(const std::string& path)
     return tags;
 }
 
-std::string le16(uint16_t v) { return std::string{char(v & 255), char(v >> 8)}; }
-std::string le32(uint32_t v) { return le16(uint16_t(v & 0xFFFF)) + le16(uint16_t(v >> 16)); }
+std::string le16(uint16_t v) { return std::string{static_cast<char>(v & 255), static_cast<char>(v >> 8)}; }
+std::string le32(uint32_t v) { return le16(static_cast<uint16_t>(v & 0xFFFF)) + le16(static_cast<uint16_t>(v >> 16)); }
 std::string entry(uint16_t tag, uint16_t type, uint32_t count, const std::string& field)
 {
     return le16(tag) + le16(type) + le32(count) + field + std::string(4 - field.size(), '\0');
@@ -136,7 +136,8 @@ TEST(TiffWrite, ColourMapIsAFifteenthEntryThatGdalReads)
     h.photometric = 3;
     h.color_map_flag = 1;
     h.color_count = 256;
-    for (int k = 0; k < 256; ++k) h.color_table[k] = CDT_TifColorTbl{uint16_t(k * 257), uint16_t((255 - k) * 257), 0};
+    for (int k = 0; k < 256; ++k)
+        h.color_table[k] = CDT_TifColorTbl{static_cast<uint16_t>(k * 257), static_cast<uint16_t>((255 - k) * 257), 0};
     h.compression = 1;  // the rows are put uncompressed below
     const std::string path = dir.file("palette.tif");
     int rc = 0;
@@ -145,7 +146,7 @@ TEST(TiffWrite, ColourMapIsAFifteenthEntryThatGdalReads)
     EXPECT_EQ(h.entry_count, 15);
     FILE* f = std::fopen(path.c_str(), "r+b");
     for (int r = 0; r < 3; ++r) {
-        const unsigned char row[4] = {uint8_t(10 * r), uint8_t(10 * r + 1), 200, 255};
+        const unsigned char row[4] = {static_cast<uint8_t>(10 * r), static_cast<uint8_t>(10 * r + 1), 200, 255};
         std::fseek(f, h.strip_offsets[r], SEEK_SET);
         std::fwrite(row, 1, 4, f);
     }

@@ -120,7 +120,7 @@ std::string read_map_info(std::string_view value, EnviMapInfo* m)
         if (field.rfind("rotation", 0) == 0) {
             size_t eq = field.find('=');
             if (eq == std::string::npos ||
-                !zelcli::parse_number(trim(std::string_view(field).substr(eq + 1)), &m->rotation))
+                !zelcli::parse_number(trim(std::string_view{field}.substr(eq + 1)), &m->rotation))
                 return "'map info' gives a rotation that is no number";
         }
         if (!m->rest.empty()) m->rest += ", ";

@@ -67,7 +67,7 @@ std::vector<Entry> directory_entries(const TiffLayout& l, uint32_t across, uint3
     e.push_back({258, kShort, std::vector<uint64_t>(l.bands, l.bits), {}});
     e.push_back({259, kShort, {1}, {}});  // no compression
     const bool palette = l.palette.size() == 768 && l.bands == 1 && l.bits == 8;
-    e.push_back({262, kShort, {uint64_t(palette ? 3 : l.bands == 3 ? 2 : 1)}, {}});
+    e.push_back({262, kShort, {static_cast<uint64_t>(palette ? 3 : l.bands == 3 ? 2 : 1)}, {}});
     e.push_back({277, kShort, {l.bands}, {}});
     e.push_back({284, kShort, {1}, {}});  // pixel-interleaved
     if (palette) {

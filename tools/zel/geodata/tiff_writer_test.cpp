@@ -37,7 +37,7 @@ void write_picture(const std::string& path, const TiffLayout& l)
                     if (row >= l.height || col >= l.width) continue;
                     for (int b = 0; b < l.bands; ++b) {
                         uint16_t v = sample(b, row, col, l.bits);
-                        unsigned char* p = tile.data() + ((size_t(i) * l.tile + j) * l.bands + b) * sb;
+                        unsigned char* p = tile.data() + ((static_cast<size_t>(i) * l.tile + j) * l.bands + b) * sb;
                         if (sb == 1)
                             p[0] = static_cast<unsigned char>(v);
                         else

@@ -52,7 +52,7 @@ public:
         for (size_t i = 0; i < mag_.size(); ++i) {
             uint64_t carry = 0;
             for (size_t j = 0; j < o.mag_.size(); ++j) {
-                const uint64_t t = uint64_t(mag_[i]) * o.mag_[j] + r[i + j] + carry;
+                const uint64_t t = static_cast<uint64_t>(mag_[i]) * o.mag_[j] + r[i + j] + carry;
                 r[i + j] = static_cast<uint32_t>(t);
                 carry = t >> 32;
             }
@@ -98,9 +98,9 @@ private:
         Mag r(a.size(), 0u);
         int64_t borrow = 0;
         for (size_t i = 0; i < a.size(); ++i) {
-            int64_t t = int64_t(a[i]) - borrow - (i < b.size() ? int64_t(b[i]) : 0);
+            int64_t t = static_cast<int64_t>(a[i]) - borrow - (i < b.size() ? static_cast<int64_t>(b[i]) : 0);
             borrow = t < 0;
-            if (t < 0) t += int64_t(1) << 32;
+            if (t < 0) t += static_cast<int64_t>(1) << 32;
             r[i] = static_cast<uint32_t>(t);
         }
         return r;

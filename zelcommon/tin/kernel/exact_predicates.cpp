@@ -254,9 +254,9 @@ bool incircle_on_integers(double adx, double ady, double bdx, double bdy, double
         if (v[k] != std::trunc(v[k]) || !(std::fabs(v[k]) < 536870912.0)) return false;
         w[k] = static_cast<int64_t>(v[k]);
     }
-    const __int128 alift = __int128(w[0]) * w[0] + __int128(w[1]) * w[1];
-    const __int128 blift = __int128(w[2]) * w[2] + __int128(w[3]) * w[3];
-    const __int128 clift = __int128(w[4]) * w[4] + __int128(w[5]) * w[5];
+    const __int128 alift = static_cast<__int128>(w[0]) * w[0] + static_cast<__int128>(w[1]) * w[1];
+    const __int128 blift = static_cast<__int128>(w[2]) * w[2] + static_cast<__int128>(w[3]) * w[3];
+    const __int128 clift = static_cast<__int128>(w[4]) * w[4] + static_cast<__int128>(w[5]) * w[5];
     const int64_t bc = w[2] * w[5] - w[4] * w[3];  // |products| < 2^58
     const int64_t ca = w[4] * w[1] - w[0] * w[5];
     const int64_t ab = w[0] * w[3] - w[2] * w[1];

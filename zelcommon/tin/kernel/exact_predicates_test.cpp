@@ -62,13 +62,13 @@ public:
         for (size_t i = 0; i < mag_.size(); ++i) {
             uint64_t carry = 0;
             for (size_t j = 0; j < o.mag_.size(); ++j) {
-                const uint64_t t = uint64_t(mag_[i]) * o.mag_[j] + r[i + j] + carry;
+                const uint64_t t = static_cast<uint64_t>(mag_[i]) * o.mag_[j] + r[i + j] + carry;
                 r[i + j] = static_cast<uint32_t>(t);
                 carry = t >> 32;
             }
             size_t k = i + o.mag_.size();
             while (carry) {
-                const uint64_t t = uint64_t(r[k]) + carry;
+                const uint64_t t = static_cast<uint64_t>(r[k]) + carry;
                 r[k++] = static_cast<uint32_t>(t);
                 carry = t >> 32;
             }
@@ -115,9 +115,9 @@ private:
         Mag r(a.size(), 0u);
         int64_t borrow = 0;
         for (size_t i = 0; i < a.size(); ++i) {
-            int64_t t = int64_t(a[i]) - borrow - (i < b.size() ? int64_t(b[i]) : 0);
+            int64_t t = static_cast<int64_t>(a[i]) - borrow - (i < b.size() ? static_cast<int64_t>(b[i]) : 0);
             borrow = t < 0;
-            if (t < 0) t += int64_t(1) << 32;
+            if (t < 0) t += static_cast<int64_t>(1) << 32;
             r[i] = static_cast<uint32_t>(t);
         }
         return r;
@@ -179,7 +179,7 @@ TEST(ExactPredicatesReference, BigIntAgreesWithInt128)
 {
     // Guards the reference itself: integer inputs small enough for __int128.
     std::mt19937_64 rng(7);
-    std::uniform_int_distribution<int64_t> coord(-(int64_t(1) << 27), int64_t(1) << 27);
+    std::uniform_int_distribution<int64_t> coord(-(static_cast<int64_t>(1) << 27), static_cast<int64_t>(1) << 27);
     for (int n = 0; n < 2000; ++n) {
         int64_t c[8];
         for (auto& x : c) x = coord(rng);
@@ -188,7 +188,8 @@ TEST(ExactPredicatesReference, BigIntAgreesWithInt128)
         const __int128 det = (adx * adx + ady * ady) * (bdx * cdy - cdx * bdy) +
                              (bdx * bdx + bdy * bdy) * (cdx * ady - adx * cdy) +
                              (cdx * cdx + cdy * cdy) * (adx * bdy - bdx * ady);
-        const __int128 o = (__int128(c[0]) - c[4]) * (c[3] - c[5]) - (__int128(c[1]) - c[5]) * (c[2] - c[4]);
+        const __int128 o =
+            (static_cast<__int128>(c[0]) - c[4]) * (c[3] - c[5]) - (static_cast<__int128>(c[1]) - c[5]) * (c[2] - c[4]);
         ASSERT_EQ(incircle_reference(c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7]), (det > 0) - (det < 0));
         ASSERT_EQ(orient_reference(c[0], c[1], c[2], c[3], c[4], c[5]), (o > 0) - (o < 0));
     }
