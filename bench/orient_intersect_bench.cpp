@@ -57,11 +57,11 @@ Data& data()
     static Data d = [] {
         Data d;
         static const zel_test::TempDir dir("zel_orient_bench");
-        orient_test::PairSpec spec;
-        spec.origin = Eigen::Vector3d(523417.25, 4182260.5, 310.0);
-        spec.focal_left = 0.15271;
-        spec.focal_right = 0.21034;
-        if (!orient_test::make_project(dir, spec, false, &d.project)) std::abort();
+        orient_test::PairSetup shape;
+        shape.origin = Eigen::Vector3d(523417.25, 4182260.5, 310.0);
+        shape.focal_left = 0.15271;
+        shape.focal_right = 0.21034;
+        if (!orient_test::make_project(dir, shape, false, &d.project)) std::abort();
         const std::string job = d.project.job + ".job";
         if (d.model.initialize_models(job.c_str(), "m1", "left", "right") != 1) std::abort();
         const orient_test::SyntheticPair& s = d.project.pair;
@@ -75,7 +75,7 @@ Data& data()
         for (size_t i = 0; i < kPairs; ++i) {
             const double a = 400 * u(rng), b = 700 * u(rng);
             Eigen::Vector3d g = mid + a * along + b * across;
-            g.z() = spec.origin.z() + 75 * (std::sin(a / 300) * std::cos(b / 250) + 0.3 * u(rng));
+            g.z() = shape.origin.z() + 75 * (std::sin(a / 300) * std::cos(b / 250) + 0.3 * u(rng));
             const Eigen::Vector2d l = orient_test::project(s.left, g), r = orient_test::project(s.right, g);
             d.truth.push_back(g);
             d.xl.push_back(l.x()), d.yl.push_back(l.y()), d.xr.push_back(r.x()), d.yr.push_back(r.y());
@@ -84,8 +84,8 @@ Data& data()
             d.cv_right.at<double>(0, static_cast<int>(i)) = r.x();
             d.cv_right.at<double>(1, static_cast<int>(i)) = -r.y();
         }
-        d.p_left = projection(d.model.absolute.rotation_left, d.model.absolute.station_left, spec.focal_left);
-        d.p_right = projection(d.model.absolute.rotation_right, d.model.absolute.station_right, spec.focal_right);
+        d.p_left = projection(d.model.absolute.rotation_left, d.model.absolute.station_left, shape.focal_left);
+        d.p_right = projection(d.model.absolute.rotation_right, d.model.absolute.station_right, shape.focal_right);
         d.ours.resize(kPairs);
         d.theirs.resize(kPairs);
         return d;

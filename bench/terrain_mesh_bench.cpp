@@ -36,7 +36,7 @@ Data& data()
     static Data d;
     static const bool made = [] {
         d.env.set("TMPDIR", d.caches.path().c_str()).set("ZEL_SETTINGS_FILE", d.caches.file("r.txt").c_str());
-        d.xem = d.dir.write("533945.MEM", zel_test::xem_text(zel_test::XemSpec{}, zel_test::tenths_grid(200, 200, 5)));
+        d.xem = d.dir.write("533945.MEM", zel_test::xem_text(zel_test::XemShape{}, zel_test::tenths_grid(200, 200, 5)));
         char cache[ZEL_PATH_SIZE];
         CDT_TerrainHead::XemToPtzName(d.xem.c_str(), cache);
         d.cache = cache;

@@ -18,7 +18,7 @@
 
 namespace {
 
-using tiled_writer::ImageSpec;
+using tiled_writer::ImageShape;
 using tiled_writer::pattern;
 
 class QtApp : public testing::Environment {
@@ -47,7 +47,7 @@ zel_test::ProgramRun run_zelview(const std::vector<std::string>& args)
 
 // What the view shows at zoomed pixel (u, v) of code 0: the picture, 128 in the blocks' padding,
 // (1, 1, 1) beyond the block grid; at 16 bits in 5-5-5.
-QRgb expected(const ImageSpec& s, int u, int v, int depth)
+QRgb expected(const ImageShape& s, int u, int v, int depth)
 {
     const int grid_cols = (s.ncols + 319) / 320 * 320, grid_rows = (s.nrows + 319) / 320 * 320;
     int r = 1, g = 1, b = 1;
@@ -68,7 +68,7 @@ QRgb expected(const ImageSpec& s, int u, int v, int depth)
     return qRgb(r, g, b);
 }
 
-int count_mismatches(const QImage& picture, const ImageSpec& s, int u0, int v0, int depth, std::string* first)
+int count_mismatches(const QImage& picture, const ImageShape& s, int u0, int v0, int depth, std::string* first)
 {
     int bad = 0;
     for (int y = 0; y < picture.height(); ++y)
@@ -114,7 +114,7 @@ TEST(ZelviewBatch, PicturesShowTheImagePixelsThroughEveryMosaicAndDepth)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "bands " << c.bands << " depth " << c.depth << " mosaic " << c.mosaic
                                         << " at " << c.u << "," << c.v);
-        ImageSpec s;
+        ImageShape s;
         s.nbands = c.bands;
         const std::string image = dir.file("img" + std::to_string(c.bands) + ".pp2");
         ASSERT_EQ(tiled_writer::write_image(image, s), 1);
@@ -131,7 +131,7 @@ TEST(ZelviewBatch, PicturesShowTheImagePixelsThroughEveryMosaicAndDepth)
 TEST(ZelviewBatch, ZoomCodesShowEnlargedAndReducedPixels)
 {
     zel_test::TempDir dir;
-    ImageSpec s;
+    ImageShape s;
     s.ncols = 1500;
     s.nrows = 1100;
     s.nbands = 3;
@@ -192,7 +192,7 @@ TEST(ZelviewBatch, ZoomCodesShowEnlargedAndReducedPixels)
 TEST(ZelviewBatch, FailuresSayWhyInOneLine)
 {
     zel_test::TempDir dir;
-    ImageSpec s;
+    ImageShape s;
     const std::string image = dir.file("img.pp2");
     ASSERT_EQ(tiled_writer::write_image(image, s), 1);
     struct Case {
@@ -227,7 +227,7 @@ bool wait_loaded(zelview::ViewerWindow& w)
 TEST(ZelviewWindow, DragKeysAndStatusAsAPersonUsesIt)
 {
     zel_test::TempDir dir;
-    ImageSpec s;
+    ImageShape s;
     s.ncols = 1500;
     s.nrows = 1100;
     s.nbands = 3;
@@ -311,7 +311,7 @@ TEST(ZelviewWindow, DragKeysAndStatusAsAPersonUsesIt)
 TEST(ZelviewWindow, ClosingWhileLoadingAndOpeningFailures)
 {
     zel_test::TempDir dir;
-    ImageSpec s;
+    ImageShape s;
     s.ncols = 3000;
     s.nrows = 2000;
     const std::string image = dir.file("img.pp2");
@@ -335,7 +335,7 @@ TEST(ZelviewWindow, ClosingWhileLoadingAndOpeningFailures)
 TEST(ZelviewHostile, DamagedImagesThroughTheViewPath)
 {
     zel_test::TempDir dir;
-    ImageSpec s;
+    ImageShape s;
     s.nbands = 3;
     const std::string good = dir.file("good.pp2");
     ASSERT_EQ(tiled_writer::write_image(good, s), 1);

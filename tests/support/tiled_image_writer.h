@@ -13,7 +13,7 @@
 
 namespace tiled_writer {
 
-struct ImageSpec {
+struct ImageShape {
     int ncols = 700;
     int nrows = 500;
     int nbands = 1;
@@ -28,7 +28,7 @@ inline unsigned char pattern(int band, int row, int col)
 }
 
 // Writes the image; 1 on success.
-inline int write_image(const std::string& path, const ImageSpec& s)
+inline int write_image(const std::string& path, const ImageShape& s)
 {
     Cp_ppt_head h;
     if (h.alloc(s.colours ? PPT_COLOR_TABLE : 0) != 1) return 0;
@@ -73,7 +73,7 @@ inline int write_image(const std::string& path, const ImageSpec& s)
 
 // The picture as a raw interleaved raster and a GDAL description of it (the map position of the
 // outer corner and the pixel size); returns the description's path.
-inline std::string write_gdal_twin(const std::string& stem, const ImageSpec& s)
+inline std::string write_gdal_twin(const std::string& stem, const ImageShape& s)
 {
     {
         std::ofstream raw(stem + ".raw", std::ios::binary);

@@ -9,7 +9,7 @@
 
 namespace zel_test {
 
-struct XemSpec {
+struct XemShape {
     int code_field = 533945;  // the 6-digit field
     int rows = 200, columns = 200;
     const char* south = "0353730";  // DDDMMSS
@@ -22,7 +22,7 @@ struct XemSpec {
 };
 
 // Header and records; heights[i][j] in tenths of a metre (a record line per present record).
-inline std::string xem_text(const XemSpec& s, const std::vector<std::vector<int>>& tenths)
+inline std::string xem_text(const XemShape& s, const std::vector<std::vector<int>>& tenths)
 {
     char head[320];
     std::snprintf(head, sizeof head, "%06d%5d%4d%4d%4d%3d%3d%s%s%s%s", s.code_field, 1, 1995, 1996, 1997, s.columns,

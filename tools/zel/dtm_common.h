@@ -99,7 +99,7 @@ struct PositionInput {
 PositionInput open_positions(const std::vector<std::string>& positional, size_t at);
 
 // The grid options: --spacing D[,DY], --origin X,Y, --size CxR, --angle DEG.
-struct GridSpec {
+struct GridShape {
     double dx = 0, dy = 0;
     bool has_origin = false;
     double x0 = 0, y0 = 0;
@@ -107,11 +107,11 @@ struct GridSpec {
     int columns = 0, rows = 0;
     double angle = 0;  // degrees, counter-clockwise from east
 };
-void add_grid_options(std::vector<zelcli::Option>* table, GridSpec* spec);
+void add_grid_options(std::vector<zelcli::Option>* table, GridShape* shape);
 // The lattice over the TIN: node (0, 0) at the origin (default the TIN's north-west corner), columns
 // along the angle, rows at angle - 90 degrees; by default as many nodes as cover every point. Heights
 // as dtm_find_including_tri gives them, -99999999.0 outside; the values are in memory.
-void grid_of_tin(const Cp_tri_list& tin, const GridSpec& spec, Lattice* out);
+void grid_of_tin(const Cp_tri_list& tin, const GridShape& shape, Lattice* out);
 // Writes a lattice (header and values) in place of path.
 void write_lattice(const std::string& path, Cp_lattice_head* head);
 

@@ -77,14 +77,14 @@ int run_contour(const std::vector<std::string>& args)
 {
     double interval = 0, base = 0;
     std::string geojson, dxf;
-    GridSpec spec;
+    GridShape shape;
     std::vector<zelcli::Option> table = {
         zelcli::number("--interval", "S", 0, 1e300, &interval, "distance between levels (positive)"),
         zelcli::number("--base", "B", -1e300, 1e300, &base, "a level of the series (default 0)"),
         zelcli::text("--geojson", "OUT", &geojson, "write the lines as GeoJSON (default: to standard output)"),
         zelcli::text("--dxf", "OUT", &dxf, "write the lines as a DXF drawing"),
     };
-    add_grid_options(&table, &spec);
+    add_grid_options(&table, &shape);
     zelcli::Arguments a;
     std::string why = zelcli::parse_arguments(args, table, "contour", &a);
     if (why.empty() && a.positional.size() != 1) why = "contour needs one SOURCE";
@@ -93,7 +93,7 @@ int run_contour(const std::vector<std::string>& args)
     return guarded([&] {
         const std::string& source = a.positional[0];
         const bool from_lattice = source_kind(source) == SourceKind::lattice;
-        if (!from_lattice && !(spec.dx > 0)) throw Failure{"a TIN source needs --spacing for its lattice"};
+        if (!from_lattice && !(shape.dx > 0)) throw Failure{"a TIN source needs --spacing for its lattice"};
         Lattice lattice;
         double lo = 0, hi = 0;
         int defined = 0;
@@ -105,7 +105,7 @@ int run_contour(const std::vector<std::string>& args)
         } else {
             Cp_tri_list tin;
             tin_of_source(source, &tin);
-            grid_of_tin(tin, spec, &lattice);
+            grid_of_tin(tin, shape, &lattice);
             defined = matrix_range(lattice.values, lattice.rows, lattice.columns, &lo, &hi);
         }
         std::vector<double> levels;

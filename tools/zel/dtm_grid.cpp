@@ -23,7 +23,7 @@ bool parse_pair(const std::string& text, char separator, double* a, double* b)
 
 }  // namespace
 
-void add_grid_options(std::vector<zelcli::Option>* table, GridSpec* s)
+void add_grid_options(std::vector<zelcli::Option>* table, GridShape* s)
 {
     table->push_back({"--spacing", zelcli::Kind::Value,
                       [s](const std::string& v) -> std::string {
@@ -58,14 +58,15 @@ void add_grid_options(std::vector<zelcli::Option>* table, GridSpec* s)
                                     "direction of the columns, counter-clockwise from east (rows at DEG - 90)"));
 }
 
-void grid_of_tin(const Cp_tri_list& tin, const GridSpec& spec, Lattice* out)
+void grid_of_tin(const Cp_tri_list& tin, const GridShape& shape, Lattice* out)
 {
-    const double a = spec.angle * kPi / 180;
-    const double ca = spec.angle == 0 ? 1.0 : std::cos(a), sa = spec.angle == 0 ? 0.0 : std::sin(a);
-    const double x0 = spec.has_origin ? spec.x0 : tin.min_corner.x, y0 = spec.has_origin ? spec.y0 : tin.max_corner.y;
-    Cp_lattice_head h(x0, y0, x0 + ca, y0 + sa, x0 + sa, y0 - ca, spec.dx, spec.dy, 1, 1);
-    int64_t columns = spec.columns, rows = spec.rows;
-    if (!spec.has_size) {
+    const double a = shape.angle * kPi / 180;
+    const double ca = shape.angle == 0 ? 1.0 : std::cos(a), sa = shape.angle == 0 ? 0.0 : std::sin(a);
+    const double x0 = shape.has_origin ? shape.x0 : tin.min_corner.x,
+                 y0 = shape.has_origin ? shape.y0 : tin.max_corner.y;
+    Cp_lattice_head h(x0, y0, x0 + ca, y0 + sa, x0 + sa, y0 - ca, shape.dx, shape.dy, 1, 1);
+    int64_t columns = shape.columns, rows = shape.rows;
+    if (!shape.has_size) {
         // As many nodes as reach the far corners of the data's box.
         double umax = 0, vmax = 0;
         for (const double x : {tin.min_corner.x, tin.max_corner.x})
@@ -73,7 +74,8 @@ void grid_of_tin(const Cp_tri_list& tin, const GridSpec& spec, Lattice* out)
                 const Cp_dbl2 uv = h.xy_coo(x, y);
                 umax = std::max(umax, uv.x), vmax = std::max(vmax, uv.y);
             }
-        const double c = std::floor(umax / spec.dx * (1 + 1e-12)) + 1, r = std::floor(vmax / spec.dy * (1 + 1e-12)) + 1;
+        const double c = std::floor(umax / shape.dx * (1 + 1e-12)) + 1,
+                     r = std::floor(vmax / shape.dy * (1 + 1e-12)) + 1;
         if (!(c * r <= static_cast<double>(kMaxNodes)))
             throw Failure{"the grid would have " + num(c) + " x " + num(r) + " nodes; give a larger --spacing"};
         columns = static_cast<int64_t>(c), rows = static_cast<int64_t>(r);
@@ -90,19 +92,19 @@ void grid_of_tin(const Cp_tri_list& tin, const GridSpec& spec, Lattice* out)
 
 int run_grid(const std::vector<std::string>& args)
 {
-    GridSpec spec;
+    GridShape shape;
     std::vector<zelcli::Option> table;
-    add_grid_options(&table, &spec);
+    add_grid_options(&table, &shape);
     zelcli::Arguments a;
     std::string why = zelcli::parse_arguments(args, table, "grid", &a);
     if (why.empty() && a.positional.size() != 2) why = "grid needs SOURCE and OUT.plt";
-    if (why.empty() && !(spec.dx > 0)) why = "grid needs --spacing";
+    if (why.empty() && !(shape.dx > 0)) why = "grid needs --spacing";
     if (!why.empty()) return zelcli::fail(kProgram, why, zelcli::kExitUsage);
     return guarded([&] {
         Cp_tri_list tin;
         tin_of_source(a.positional[0], &tin);
         Lattice lattice;
-        grid_of_tin(tin, spec, &lattice);
+        grid_of_tin(tin, shape, &lattice);
         write_lattice(a.positional[1], &lattice);
         return zelcli::kExitOk;
     });

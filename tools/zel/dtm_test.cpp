@@ -600,9 +600,9 @@ TEST(ZelDtm, TinDataSetAndQueries)
         << info.out;
 
     // A grid of the data set is the grid of its node file.
-    const std::string spec = " --spacing 20 --origin 0,1000 --size 50x50";
-    ASSERT_EQ(zel("grid " + q(set) + " " + q(dir.file("s.plt")) + spec).status, 0);
-    ASSERT_EQ(zel("grid " + q(nod) + " " + q(dir.file("n.plt")) + spec).status, 0);
+    const std::string shape = " --spacing 20 --origin 0,1000 --size 50x50";
+    ASSERT_EQ(zel("grid " + q(set) + " " + q(dir.file("s.plt")) + shape).status, 0);
+    ASSERT_EQ(zel("grid " + q(nod) + " " + q(dir.file("n.plt")) + shape).status, 0);
     EXPECT_EQ(zel_test::slurp(dir.file("s.plt")), zel_test::slurp(dir.file("n.plt")));
 
     // Its input is never written over.

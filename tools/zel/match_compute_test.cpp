@@ -254,11 +254,11 @@ TEST_F(ZelMatchCompute, RefusalsAreOneLine)
 // The grid of the orientation's synthetic stereo model: the printed record is the library's.
 TEST_F(ZelMatchCompute, GridOfTheSyntheticModel)
 {
-    orient_test::PairSpec spec;
-    spec.origin = Eigen::Vector3d(523417.25, 4182260.5, 310.0);
-    spec.points = 20;
+    orient_test::PairSetup shape;
+    shape.origin = Eigen::Vector3d(523417.25, 4182260.5, 310.0);
+    shape.points = 20;
     orient_test::SyntheticProject project;
-    ASSERT_TRUE(orient_test::make_project(dir_, spec, false, &project));
+    ASSERT_TRUE(orient_test::make_project(dir_, shape, false, &project));
     C_mdl_info model;
     ASSERT_EQ(model.initialize_models(project.job.c_str(), "m1", "left", "right"), 1);
     Cp_dbl3 g0(523117.25, 4182060.5, 305.0), g1(523307.25, 4182670.5, 330.0);

@@ -31,9 +31,9 @@ protected:
         const std::string env = "TMPDIR='" + caches.path() + "' ZEL_SETTINGS_FILE='" + settings.file("r.txt") + "' ";
         return zel_test::run_program(env + "'" + std::string(bin ? bin : "zel") + "' " + args, input);
     }
-    std::string put(const std::string& name, const zel_test::XemSpec& spec, int seed)
+    std::string put(const std::string& name, const zel_test::XemShape& shape, int seed)
     {
-        return files.write(name, zel_test::xem_text(spec, zel_test::tenths_grid(spec.rows, spec.columns, seed)));
+        return files.write(name, zel_test::xem_text(shape, zel_test::tenths_grid(shape.rows, shape.columns, seed)));
     }
 };
 
@@ -50,7 +50,7 @@ std::vector<std::string> lines_of(const std::string& text)
 
 TEST_F(ZelMeshTest, XyzFromTextAndFromCachesAndAfterAnEdit)
 {
-    zel_test::XemSpec s;
+    zel_test::XemShape s;
     s.rows = 8;
     s.columns = 6;
     const std::string path = put("533945.MEM", s, 1);
@@ -93,7 +93,7 @@ TEST_F(ZelMeshTest, XyzFromTextAndFromCachesAndAfterAnEdit)
 
 TEST_F(ZelMeshTest, TrianglesReadByEzdxf)
 {
-    zel_test::XemSpec s;
+    zel_test::XemShape s;
     s.rows = 10;
     s.columns = 10;
     auto tenths = zel_test::tenths_grid(10, 10, 3);
@@ -127,7 +127,7 @@ TEST_F(ZelMeshTest, TrianglesReadByEzdxf)
 
 TEST_F(ZelMeshTest, PlanePositionsBackToTheGrid)
 {
-    zel_test::XemSpec s;
+    zel_test::XemShape s;
     s.rows = 4;
     s.columns = 4;
     const std::string path = put("533945.MEM", s, 1);

@@ -16,7 +16,7 @@
 
 namespace {
 
-using orient_test::PairSpec;
+using orient_test::PairSetup;
 using orient_test::SyntheticPair;
 
 zel_test::ProgramRun orient(const std::string& args, const std::string& input = "")
@@ -101,9 +101,9 @@ void expect_recovered(const SyntheticPair& p, const std::map<std::string, std::v
     EXPECT_LT(worst, metres);
 }
 
-PairSpec utm_spec(bool along_y, double relief, unsigned seed)
+PairSetup utm_spec(bool along_y, double relief, unsigned seed)
 {
-    PairSpec s;
+    PairSetup s;
     s.origin = Eigen::Vector3d(523417.25, 4182260.5, 310.0);
     s.along_y = along_y;
     s.relief = relief;
@@ -145,7 +145,7 @@ TEST(ZelOrient, PairRecoversTheCamerasOnExactData)
 TEST(ZelOrient, PairOnNoisyFlatGround)
 {
     const zel_test::TempDir dir("zelorient");
-    PairSpec s = utm_spec(true, 0.0, 31);
+    PairSetup s = utm_spec(true, 0.0, 31);
     s.noise = 1e-6;
     const SyntheticPair p = orient_test::make_pair(s);
     const std::string pairs = dir.write("pairs.txt", pairs_text(p));

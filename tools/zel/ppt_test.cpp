@@ -241,7 +241,7 @@ TEST_F(ZelPpt, ExportsReadByGdalEqualTheImageWithItsGeotransform)
 }
 
 // A 1995 image written by the test's encoder, in either byte order.
-std::string save_encoded(const zel_test::TempDir& dir, const std::string& name, const zeltest::TiledSpec& s)
+std::string save_encoded(const zel_test::TempDir& dir, const std::string& name, const zeltest::TiledShape& s)
 {
     std::string path = dir.file(name);
     zeltest::save_bytes(path, zeltest::encode_tiled_image(s));
@@ -252,7 +252,7 @@ TEST_F(ZelPpt, GdalReadsTheImageInPlaceThroughAnEnviHeaderAndAgreesWithPixel)
 {
     for (bool big : {false, true})
         for (int bits : {8, 16}) {
-            zeltest::TiledSpec s;
+            zeltest::TiledShape s;
             s.ncols = 700;
             s.nrows = 500;
             s.nbands = 3;
@@ -288,7 +288,7 @@ TEST_F(ZelPpt, GdalReadsTheImageInPlaceThroughAnEnviHeaderAndAgreesWithPixel)
 
 TEST_F(ZelPpt, BigEndianSixteenBitAndOldImagesExportAsTheyAre)
 {
-    zeltest::TiledSpec s;
+    zeltest::TiledShape s;
     s.ncols = 641;
     s.nrows = 330;
     s.nbands = 3;
@@ -413,7 +413,7 @@ TEST_F(ZelPpt, WindowOfASparseImagePastFourGigabytesExportsRight)
 
 TEST_F(ZelPpt, FailuresSayWhatWentWrong)
 {
-    zeltest::TiledSpec s;
+    zeltest::TiledShape s;
     s.nbands = 3;
     std::vector<unsigned char> bytes = zeltest::encode_tiled_image(s);
     // Cut inside block (0, 1): blocks 1 and 2 cannot be read whole.
@@ -462,7 +462,7 @@ TEST_F(ZelPpt, PpfKnowsTheFourGenerationsAndRewritesImagesWhole)
                              "2022 tiled image index (1995)\n", "2023 tiled image (1995)\n"})
         EXPECT_NE(r.out.find(kind), std::string::npos) << r.out;
 
-    zeltest::TiledSpec s;
+    zeltest::TiledShape s;
     s.nbands = 3;
     s.nbits = 16;
     s.big = true;
@@ -478,7 +478,7 @@ TEST_F(ZelPpt, PpfKnowsTheFourGenerationsAndRewritesImagesWhole)
     // Read and written again: the little-endian twin, pixels and all.
     r = sh(dir, "\"$ZEL\" ppf rewrite m.pp2 i.pp2");
     ASSERT_EQ(r.rc, 0) << r.err;
-    zeltest::TiledSpec little = s;
+    zeltest::TiledShape little = s;
     little.big = false;
     std::vector<unsigned char> expected = zeltest::encode_tiled_image(little);
     EXPECT_EQ(zel_test::slurp(dir.file("i.pp2")), std::string(expected.begin(), expected.end()));

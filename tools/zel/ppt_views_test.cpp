@@ -69,9 +69,9 @@ protected:
         ASSERT_EQ(r.rc, 0) << command << "\n" << r.err;
     }
     // An image of noisy pixels (few indices with a colour table, so that modes tie), and its GeoTIFF.
-    void make_image(const zeltest::TiledSpec& spec)
+    void make_image(const zeltest::TiledShape& shape)
     {
-        zeltest::TiledSpec s = spec;
+        zeltest::TiledShape s = shape;
         const bool colours = s.colours;
         s.values = [colours](int band, int row, int col) -> uint16_t {
             uint32_t v = static_cast<uint32_t>(row) * 2654435761u ^ static_cast<uint32_t>(col) * 40503u ^
@@ -103,7 +103,7 @@ TEST_F(ZelPptViews, ReducedViewsAndPyramidLevelsEqualGdalCellMeansOrModes)
 {
     for (const Shape& shape : kShapes) {
         SCOPED_TRACE(shape_name(shape));
-        zeltest::TiledSpec s;
+        zeltest::TiledShape s;
         s.ncols = shape.cols;
         s.nrows = shape.rows;
         s.nbands = shape.bands;
@@ -134,7 +134,7 @@ TEST_F(ZelPptViews, ReducedViewsAndPyramidLevelsEqualGdalCellMeansOrModes)
 
 TEST_F(ZelPptViews, EnlargedViewsEqualGdalNearestAndBilinear)
 {
-    zeltest::TiledSpec s;
+    zeltest::TiledShape s;
     s.ncols = 641;
     s.nrows = 330;
     s.nbands = 3;
@@ -162,7 +162,7 @@ TEST_F(ZelPptViews, EnlargedViewsEqualGdalNearestAndBilinear)
 
 TEST_F(ZelPptViews, ResamplingEqualsGdalNearest)
 {
-    zeltest::TiledSpec s;
+    zeltest::TiledShape s;
     s.ncols = 1000;
     s.nrows = 700;
     make_image(s);
@@ -259,7 +259,7 @@ TEST_F(ZelPptViews, PnmAndPatchesRoundTripThroughGdal)
 
 TEST_F(ZelPptViews, QuadraticPixelsAndFailures)
 {
-    zeltest::TiledSpec s;
+    zeltest::TiledShape s;
     s.ncols = 641;
     s.ulmap_x = 0;
     s.ulmap_y = 0;

@@ -129,12 +129,12 @@ TEST(ConnectInterval, EveryConditionMustHold)
 // the segment's ground ends project back onto the pixels they came from.
 TEST(CommonIntervalModel, SegmentOfAMatchedPairOnTheSyntheticModel)
 {
-    orient_test::PairSpec spec;
-    spec.origin = Eigen::Vector3d(523417.25, 4182260.5, 310.0);
-    spec.points = 20;
+    orient_test::PairSetup shape;
+    shape.origin = Eigen::Vector3d(523417.25, 4182260.5, 310.0);
+    shape.points = 20;
     zel_test::TempDir dir("zelintv");
     orient_test::SyntheticProject project;
-    ASSERT_TRUE(orient_test::make_project(dir, spec, false, &project));
+    ASSERT_TRUE(orient_test::make_project(dir, shape, false, &project));
     struct Model {
         C_mdl_info m;
         ~Model() { m.func_release(); }

@@ -135,12 +135,12 @@ TEST(PmatchPoints, RefusesGridsItCannotMake)
 // ground points are the truth's; the others are the model's own intersections of the mixed pairs.
 TEST(PmatchPoints, SyntheticModelGivesTheGroundCorners)
 {
-    orient_test::PairSpec spec;
-    spec.origin = Eigen::Vector3d(523417.25, 4182260.5, 310.0);
-    spec.points = 20;
+    orient_test::PairSetup shape;
+    shape.origin = Eigen::Vector3d(523417.25, 4182260.5, 310.0);
+    shape.points = 20;
     zel_test::TempDir dir("zelpmatch");
     orient_test::SyntheticProject project;
-    ASSERT_TRUE(orient_test::make_project(dir, spec, false, &project));
+    ASSERT_TRUE(orient_test::make_project(dir, shape, false, &project));
     struct Model {
         C_mdl_info m;
         ~Model() { m.func_release(); }

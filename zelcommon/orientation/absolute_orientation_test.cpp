@@ -279,12 +279,12 @@ TEST(AbsoluteOrientation, TheMessagesGoThroughTheSink)
 TEST(AbsoluteOrientation, ThePipelineRecoversBothCameras)
 {
     const Quiet quiet;
-    orient_test::PairSpec spec;
-    spec.origin = Eigen::Vector3d(523000, 4182000, 240);
-    spec.focal_left = 0.153;
-    spec.focal_right = 0.21;
-    spec.points = 30;
-    const orient_test::SyntheticPair p = orient_test::make_pair(spec);
+    orient_test::PairSetup shape;
+    shape.origin = Eigen::Vector3d(523000, 4182000, 240);
+    shape.focal_left = 0.153;
+    shape.focal_right = 0.21;
+    shape.points = 30;
+    const orient_test::SyntheticPair p = orient_test::make_pair(shape);
     _orvane_camera_information_ lc, rc;
     lc.focal_length = p.left.focal;
     rc.focal_length = p.right.focal;

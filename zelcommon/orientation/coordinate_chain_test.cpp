@@ -15,12 +15,12 @@
 
 namespace {
 
-using orient_test::PairSpec;
+using orient_test::PairSetup;
 using orient_test::SyntheticProject;
 
-PairSpec utm(bool along_y)
+PairSetup utm(bool along_y)
 {
-    PairSpec s;
+    PairSetup s;
     s.origin = Eigen::Vector3d(523417.25, 4182260.5, 310.0);
     s.along_y = along_y;
     s.focal_left = 0.15271;
@@ -37,9 +37,9 @@ struct Loaded {
     C_mdl_info model;
     C_mdl_files files;
     int rc = 0;
-    explicit Loaded(const PairSpec& spec, bool rectified = false)
+    explicit Loaded(const PairSetup& shape, bool rectified = false)
     {
-        EXPECT_TRUE(orient_test::make_project(dir, spec, rectified, &project));
+        EXPECT_TRUE(orient_test::make_project(dir, shape, rectified, &project));
         rc = model.initialize_models(project.job.c_str(), "m1", "left", "right", &files);
     }
     ~Loaded() { model.func_release(); }

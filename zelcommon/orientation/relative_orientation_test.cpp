@@ -15,7 +15,7 @@
 
 namespace {
 
-using orient_test::PairSpec;
+using orient_test::PairSetup;
 using orient_test::SyntheticPair;
 
 using orient_test::Console;
@@ -80,13 +80,13 @@ void expect_truth(const SyntheticPair& p, Oriented& o, double tolerance)
 
 struct ExactCase {
     const char* what;
-    PairSpec spec;
+    PairSetup shape;
 };
 
 ExactCase exact_case(const char* what, bool along_y, double relief, double fl, double fr, int points, double tilt,
                      unsigned seed)
 {
-    PairSpec s;
+    PairSetup s;
     s.along_y = along_y;
     s.relief = relief;
     s.focal_left = fl;
@@ -112,12 +112,12 @@ TEST(RelativeOrientation, ExactDataGivesTheTrueRotationAndBase)
     for (const ExactCase& c : cases) {
         SCOPED_TRACE(c.what);
         const Console console;
-        const SyntheticPair p = orient_test::make_pair(c.spec);
+        const SyntheticPair p = orient_test::make_pair(c.shape);
         Oriented o(p);
         ASSERT_EQ(o.run(), 1) << console.out << console.err;
         EXPECT_GE(o.iterations, 1);
         expect_truth(p, o, 1e-9);
-        EXPECT_LT(o.ypar.rms, 1e-12 * c.spec.focal_left);
+        EXPECT_LT(o.ypar.rms, 1e-12 * c.shape.focal_left);
         EXPECT_NE(console.out.find("CONVERGED after"), std::string::npos);
     }
 }
@@ -128,7 +128,7 @@ TEST(RelativeOrientation, NoisyDataAgreesWithOpenCvsPose)
 {
     for (const bool along_y : {false, true}) {
         SCOPED_TRACE(along_y ? "along y" : "along x");
-        PairSpec s;
+        PairSetup s;
         s.along_y = along_y;
         s.points = 60;
         s.noise = 1e-6;
@@ -178,7 +178,7 @@ TEST(RelativeOrientation, NoisyDataAgreesWithOpenCvsPose)
 TEST(RelativeOrientation, ModelCoordinatesAreInTheLeftCamerasFrame)
 {
     const Console console;
-    const SyntheticPair p = orient_test::make_pair(PairSpec{});
+    const SyntheticPair p = orient_test::make_pair(PairSetup{});
     Oriented o(p);
     ASSERT_EQ(o.run(), 1);
     std::vector<_orvane_ground_control_point_> entries(p.pairs.size());
@@ -210,7 +210,7 @@ TEST(RelativeOrientation, ModelCoordinatesAreInTheLeftCamerasFrame)
 
 TEST(RelativeOrientation, PointsTakePartByTheirParallaxEntries)
 {
-    PairSpec s;
+    PairSetup s;
     s.points = 12;
     const SyntheticPair p = orient_test::make_pair(s);
     {

@@ -53,7 +53,7 @@ inline Eigen::Vector2d project(const Camera& c, const Eigen::Vector3d& g)
     return {-c.focal * u.x() / u.z(), -c.focal * u.y() / u.z()};
 }
 
-struct PairSpec {
+struct PairSetup {
     Eigen::Vector3d origin{0, 0, 0};  // ground origin of the model area (UTM magnitudes, say)
     double height = 1500;             // flying height above the mean terrain
     double base = 900;                // 60 % overlap of a 2.3 km photo at 1:15,000
@@ -67,7 +67,7 @@ struct PairSpec {
     unsigned seed = 1;
 };
 
-inline SyntheticPair make_pair(const PairSpec& s)
+inline SyntheticPair make_pair(const PairSetup& s)
 {
     std::mt19937_64 rng(s.seed);
     std::uniform_real_distribution<double> u(-1.0, 1.0);

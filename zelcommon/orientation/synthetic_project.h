@@ -92,14 +92,14 @@ inline bool write_head(const std::string& path, const ImageGeometry& g, const ch
 }
 
 // Writes the project into dir; false when a writer fails.
-inline bool make_project(const zel_test::TempDir& dir, const PairSpec& spec, bool with_rectified, SyntheticProject* p)
+inline bool make_project(const zel_test::TempDir& dir, const PairSetup& shape, bool with_rectified, SyntheticProject* p)
 {
-    p->pair = make_pair(spec);
+    p->pair = make_pair(shape);
     const std::string d = dir.path() + "/";
     p->job = d + "survey";
     // Scanned at 15 micrometres, image coordinates in scanner millimetres (y up), each photograph
     // a little turned and sheared on the scanner; photo coordinates in the focal length's unit.
-    const double unit = spec.focal_left;  // one focal length's worth of photo units per 0.153 m
+    const double unit = shape.focal_left;  // one focal length's worth of photo units per 0.153 m
     const double to_photo = 0.001 * unit / 0.153;
     for (int i = 0; i < 2; ++i) {
         ImageGeometry& g = p->image[i];

@@ -3,7 +3,7 @@
 #include "test_files.h"
 #include "tiledimage/tiled_test_open.h"
 
-using zeltest::TiledSpec;
+using zeltest::TiledShape;
 
 namespace {
 
@@ -11,7 +11,7 @@ class BlockAccessTest : public ::testing::Test {
 protected:
     zel_test::TempDir dir;
 
-    std::string save(const TiledSpec& s)
+    std::string save(const TiledShape& s)
     {
         std::string path = dir.file("img.pp2");
         zeltest::save_bytes(path, zeltest::encode_tiled_image(s));
@@ -21,7 +21,7 @@ protected:
 
 TEST_F(BlockAccessTest, BlockGridComesFromThePictureAndPadsTheHeader)
 {
-    TiledSpec s;
+    TiledShape s;
     s.ncols = 641;
     s.nrows = 320;
     s.padded = false;
@@ -57,7 +57,7 @@ TEST_F(BlockAccessTest, BlockGridComesFromThePictureAndPadsTheHeader)
 
 TEST_F(BlockAccessTest, BlocksAndPixelsLieWhereTheLayoutPutsThem)
 {
-    TiledSpec s;
+    TiledShape s;
     s.ncols = 700;
     s.nrows = 500;
     zeltest::OpenTiled img(save(s));
@@ -87,7 +87,7 @@ TEST_F(BlockAccessTest, BlocksAndPixelsLieWhereTheLayoutPutsThem)
 
 TEST_F(BlockAccessTest, CopiesShareTheTablesUntilTheLastLetsGo)
 {
-    TiledSpec s;
+    TiledShape s;
     s.nbands = 3;
     zeltest::OpenTiled img(save(s));
     ASSERT_EQ(img.status, 1);
@@ -120,7 +120,7 @@ TEST_F(BlockAccessTest, OtherVersionsAndImpossibleHeadersAreRefused)
     EXPECT_EQ(a.set(&h), 48);  // no size
     h.release();
     EXPECT_EQ(ppt_load_block_access(dir.file("none.pp2").c_str(), &a), 42);
-    TiledSpec s;
+    TiledShape s;
     s.version = 2021;
     EXPECT_EQ(ppt_load_block_access(save(s).c_str(), &a), 0);
     s.version = 2023;

@@ -13,7 +13,7 @@
 
 using zeltest::tiled_narrow;
 using zeltest::tiled_pattern;
-using zeltest::TiledSpec;
+using zeltest::TiledShape;
 
 namespace {
 
@@ -28,9 +28,9 @@ std::string name_of(const Shape& s)
            (s.big ? "M" : "I");
 }
 
-TiledSpec spec_of(const Shape& sh)
+TiledShape spec_of(const Shape& sh)
 {
-    TiledSpec s;
+    TiledShape s;
     s.version = sh.version;
     s.ncols = sh.ncols;
     s.nrows = sh.nrows;
@@ -54,7 +54,7 @@ protected:
     uint16_t fill16() const { return s.nbits == 16 ? 0x8000 : 128; }
 
     zel_test::TempDir dir;
-    TiledSpec s;
+    TiledShape s;
     std::string path;
     std::vector<unsigned char> bytes;
 };
@@ -214,7 +214,7 @@ TEST_P(TiledReadersTest, WrittenImageIsTheLittleEndianEncoding)
     EXPECT_EQ(ppt_write_block(out, &a, a.block_rows, 0, narrow.data(), 0), 0);
     std::fclose(out);
     h.release();
-    TiledSpec little = s;
+    TiledShape little = s;
     little.big = false;
     EXPECT_EQ(zeltest::file_bytes(out_path), zeltest::encode_tiled_image(little));
 }
@@ -234,7 +234,7 @@ protected:
 
 TEST_F(TiledFailuresTest, OutsideTheGridAndShortFilesGiveTheirCodesAndTheFill)
 {
-    TiledSpec s;
+    TiledShape s;
     s.ncols = 700;
     s.nrows = 500;
     s.nbands = 3;
@@ -277,7 +277,7 @@ TEST_F(TiledFailuresTest, OutsideTheGridAndShortFilesGiveTheirCodesAndTheFill)
 
 TEST_F(TiledFailuresTest, MemoryStreamsAreServedThroughTheStream)
 {
-    TiledSpec s;
+    TiledShape s;
     s.nbands = 3;
     std::vector<unsigned char> bytes = zeltest::encode_tiled_image(s);
     FILE* f = fmemopen(bytes.data(), bytes.size(), "rb");
@@ -297,7 +297,7 @@ TEST_F(TiledFailuresTest, MemoryStreamsAreServedThroughTheStream)
 
 TEST_F(TiledFailuresTest, EightThreadsReadingOneStreamGetTheirOwnBlocks)
 {
-    TiledSpec s;
+    TiledShape s;
     s.ncols = 8 * 320;
     s.nrows = 4 * 320;
     s.nbands = 3;
@@ -329,7 +329,7 @@ TEST_F(TiledFailuresTest, EightThreadsReadingOneStreamGetTheirOwnBlocks)
 // that a cut file lacks are counted and show 128.
 TEST(TiledLargeRectangles, PartsFromSeveralThreadsAndMissingBlocks)
 {
-    TiledSpec s;
+    TiledShape s;
     s.ncols = 2000;  // 7 x 5 blocks
     s.nrows = 1300;
     zel_test::TempDir dir;

@@ -13,12 +13,12 @@
 #include "tiledimage/tiled_test_open.h"
 #include "zelcommon/tiled_image.h"
 
-using zeltest::TiledSpec;
+using zeltest::TiledShape;
 
 namespace {
 
-// The header a spec describes, filled through the library's record.
-void fill_head(const TiledSpec& s, Cp_ppt_head& h)
+// The header a shape describes, filled through the library's record.
+void fill_head(const TiledShape& s, Cp_ppt_head& h)
 {
     ASSERT_EQ(h.alloc(s.colours ? PPT_COLOR_TABLE : 0), 1);
     h.version = s.version;
@@ -75,7 +75,7 @@ TEST_F(TiledHeadTest, WrittenHeaderIsTheTagTableEncodingAndReadsBackInBothOrders
     for (GoldenCase g : {GoldenCase{false, "", 297}, GoldenCase{true, "", 297 + 772},
                          GoldenCase{false, "/data/scan/photo 12.tif", 297 + 1044},
                          GoldenCase{true, "/data/scan/photo 12.tif", 297 + 772 + 1044}}) {
-        TiledSpec s;
+        TiledShape s;
         s.colours = g.colours;
         s.input_path = g.input_path;
         Cp_ppt_head h;
@@ -88,7 +88,7 @@ TEST_F(TiledHeadTest, WrittenHeaderIsTheTagTableEncodingAndReadsBackInBothOrders
         EXPECT_EQ(zeltest::file_bytes(path), zeltest::encode_tiled_head(s).bytes());
 
         for (bool big : {false, true}) {
-            TiledSpec twin = s;
+            TiledShape twin = s;
             twin.big = big;
             Cp_ppt_head back;
             ASSERT_EQ(read_bytes(zeltest::encode_tiled_head(twin).bytes(), back), 1) << big;
@@ -119,7 +119,7 @@ TEST_F(TiledHeadTest, WrittenHeaderIsTheTagTableEncodingAndReadsBackInBothOrders
 TEST_F(TiledHeadTest, HeaderCutAtAnyByteGivesACode)
 {
     for (bool big : {false, true}) {
-        TiledSpec s;
+        TiledShape s;
         s.big = big;
         s.colours = true;
         s.input_path = "/x";
@@ -201,7 +201,7 @@ TEST_F(TiledHeadTest, OtherFilesAndUnknownTagsAreNamed)
 
 TEST_F(TiledHeadTest, ReadingLeavesTheStreamWhereItWas)
 {
-    TiledSpec s;
+    TiledShape s;
     std::string path = dir.file("a.pp2");
     zeltest::encode_tiled_head(s).save(path);
     FILE* f = std::fopen(path.c_str(), "rb");
@@ -220,7 +220,7 @@ TEST_F(TiledHeadTest, ReadingLeavesTheStreamWhereItWas)
 
 TEST_F(TiledHeadTest, PathHelpersReadReadOnlyFilesAndSayWhatFails)
 {
-    TiledSpec s;
+    TiledShape s;
     s.nbands = 3;
     std::string path = dir.file("ro.pp2");
     zeltest::encode_tiled_head(s).save(path);

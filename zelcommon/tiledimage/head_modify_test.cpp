@@ -12,7 +12,7 @@
 #include "test_files.h"
 #include "tiledimage/tiled_test_open.h"
 
-using zeltest::TiledSpec;
+using zeltest::TiledShape;
 
 namespace {
 
@@ -34,7 +34,7 @@ std::vector<unsigned char> body_of(const std::string& path)
 
 class HeadModifyTest : public ::testing::Test {
 protected:
-    std::string save(const TiledSpec& s, const std::string& name = "img.pp2")
+    std::string save(const TiledShape& s, const std::string& name = "img.pp2")
     {
         std::string path = dir.file(name);
         zeltest::save_bytes(path, zeltest::encode_tiled_image(s));
@@ -45,7 +45,7 @@ protected:
 
 TEST_F(HeadModifyTest, SameSizeIsWrittenInPlaceAndTheBlocksStay)
 {
-    TiledSpec s;
+    TiledShape s;
     s.nbands = 3;
     std::string path = save(s);
     std::vector<unsigned char> body = body_of(path);
@@ -72,7 +72,7 @@ TEST_F(HeadModifyTest, SameSizeIsWrittenInPlaceAndTheBlocksStay)
 
 TEST_F(HeadModifyTest, LargerOrSmallerHeaderRewritesTheImageKeepingBlocksAndSource)
 {
-    TiledSpec s;
+    TiledShape s;
     s.ncols = 700;
     s.nrows = 500;
     s.input_path = "/scans/photo.tif";
@@ -120,7 +120,7 @@ TEST_F(HeadModifyTest, LargerOrSmallerHeaderRewritesTheImageKeepingBlocksAndSour
 
 TEST_F(HeadModifyTest, LayoutChangesAreRefusedAndTheImageStaysAsItWas)
 {
-    TiledSpec s;
+    TiledShape s;
     std::string path = save(s);
     std::vector<unsigned char> bytes = zeltest::file_bytes(path);
     Cp_ppt_head h;
@@ -141,7 +141,7 @@ TEST_F(HeadModifyTest, LayoutChangesAreRefusedAndTheImageStaysAsItWas)
 
 TEST_F(HeadModifyTest, BigEndianSixteenBitSamplesTurnLittleWithTheMarker)
 {
-    TiledSpec s;
+    TiledShape s;
     s.nbits = 16;
     s.nbands = 3;
     s.big = true;
@@ -150,7 +150,7 @@ TEST_F(HeadModifyTest, BigEndianSixteenBitSamplesTurnLittleWithTheMarker)
     ASSERT_EQ(h.read(path.c_str()), 1);
     h.rectified = 0;
     ASSERT_EQ(ppt_modify_ppt_head(path.c_str(), &h), 1);
-    TiledSpec little = s;
+    TiledShape little = s;
     little.big = false;
     std::vector<unsigned char> expected = zeltest::encode_tiled_image(little);
     std::vector<unsigned char> got = zeltest::file_bytes(path);
@@ -205,7 +205,7 @@ TEST_F(HeadModifyTest, SparseImageStaysSparse)
 
 TEST_F(HeadModifyTest, IndexFileTakesTheNewHeaderAndKeepsItsRaster)
 {
-    TiledSpec s;
+    TiledShape s;
     s.nbands = 3;
     std::string image = save(s, "i.pp2");
     ASSERT_EQ(ppt_create_index(image.c_str(), nullptr), 1);

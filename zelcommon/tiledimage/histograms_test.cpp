@@ -4,7 +4,7 @@
 
 #include "tiledimage/tiled_test_open.h"
 
-using zeltest::TiledSpec;
+using zeltest::TiledShape;
 
 namespace {
 
@@ -89,7 +89,7 @@ TEST(Histograms, SpikesGoAndRemovalEnds)
 TEST(Histograms, BufferAndImageCountTheSampledPixels)
 {
     // Values spread so that no bin passes a tenth: no spike is removed, the fractions are exact.
-    TiledSpec s;
+    TiledShape s;
     s.ncols = 700;
     s.nrows = 500;
     s.nbands = 3;

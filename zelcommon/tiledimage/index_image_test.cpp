@@ -10,7 +10,7 @@
 #include "tiledimage/tiled_test_open.h"
 
 using zeltest::tiled_narrow;
-using zeltest::TiledSpec;
+using zeltest::TiledShape;
 
 namespace {
 
@@ -30,15 +30,15 @@ struct Recorder : ZelProgress {
 
 class IndexImageTest : public ::testing::Test {
 protected:
-    std::string save(const TiledSpec& s, const std::string& name, size_t length = SIZE_MAX)
+    std::string save(const TiledShape& s, const std::string& name, size_t length = SIZE_MAX)
     {
         std::string path = dir.file(name);
         zeltest::save_bytes(path, zeltest::encode_tiled_image(s), length);
         return path;
     }
 
-    // The index raster a spec's image has: image pixel (scale * j, scale * i) where it lies in the picture.
-    std::vector<unsigned char> expected_index(const TiledSpec& s)
+    // The index raster a shape's image has: image pixel (scale * j, scale * i) where it lies in the picture.
+    std::vector<unsigned char> expected_index(const TiledShape& s)
     {
         const int scale = std::max(s.block_cols(), s.block_rows());
         std::vector<unsigned char> raster(static_cast<size_t>(320) * 320 * s.nbands, 128);
@@ -56,7 +56,7 @@ protected:
 
 TEST_F(IndexImageTest, IndexSamplesEveryScaledPixelOfThePicture)
 {
-    TiledSpec s;
+    TiledShape s;
     s.ncols = 1000;
     s.nrows = 500;
     std::string image = save(s, "photo.pp2");
@@ -86,7 +86,7 @@ TEST_F(IndexImageTest, IndexSamplesEveryScaledPixelOfThePicture)
 
 TEST_F(IndexImageTest, ThreeBandSixteenBitIndexShowsUpperBytes)
 {
-    TiledSpec s;
+    TiledShape s;
     s.ncols = 641;
     s.nrows = 330;
     s.nbands = 3;
@@ -112,7 +112,7 @@ TEST_F(IndexImageTest, ThreeBandSixteenBitIndexShowsUpperBytes)
 
 TEST_F(IndexImageTest, ExistingIndexIsKeptUnlessForcedAndOnlyImagesGetOne)
 {
-    TiledSpec s;
+    TiledShape s;
     std::string image = save(s, "a.pp2");
     std::string index = dir.file("a.in2");
     zeltest::save_bytes(index, {1, 2, 3});
@@ -129,7 +129,7 @@ TEST_F(IndexImageTest, ExistingIndexIsKeptUnlessForcedAndOnlyImagesGetOne)
 
 TEST_F(IndexImageTest, UnreadableBlocksAreCountedAndLeftAtTheFill)
 {
-    TiledSpec s;
+    TiledShape s;
     s.ncols = 960;
     s.nrows = 640;
     const size_t head = zeltest::encode_tiled_head(s).bytes().size();

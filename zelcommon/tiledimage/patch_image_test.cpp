@@ -5,7 +5,7 @@
 #include "tiledimage/tiled_test_open.h"
 
 using zeltest::TaggedEncoder;
-using zeltest::TiledSpec;
+using zeltest::TiledShape;
 
 namespace {
 
@@ -146,7 +146,7 @@ TEST_F(Patches, ACutPatchHoldsTheWindowAndTheCentreOfItsFirstPixel)
         int bands, bits;
     };
     for (const Case c : {Case{3, 8}, Case{1, 16}}) {
-        TiledSpec s;
+        TiledShape s;
         s.nbands = c.bands;
         s.nbits = c.bits;
         const std::string image = dir.file("img.pp2");

@@ -7,7 +7,7 @@
 
 #include "tiledimage/tiled_test_open.h"
 
-using zeltest::TiledSpec;
+using zeltest::TiledShape;
 
 namespace {
 
@@ -19,7 +19,7 @@ struct RecordedProgress : ZelProgress {
 
 class Pyramid : public ::testing::Test {
 protected:
-    std::string save(const TiledSpec& s, const std::string& name = "a")
+    std::string save(const TiledShape& s, const std::string& name = "a")
     {
         const std::string path = dir.file(name + ".pp2");
         zeltest::save_bytes(path, zeltest::encode_tiled_image(s));
@@ -47,7 +47,7 @@ protected:
 
 TEST_F(Pyramid, LevelHeadersHalveTheSizesAndCentreTheFirstCell)
 {
-    TiledSpec s;
+    TiledShape s;
     s.ncols = 1000;
     s.nrows = 700;
     s.ulmap_x = 100.0f;
@@ -100,7 +100,7 @@ TEST_F(Pyramid, LevelsAndPyramidReadsEqualTheDirectReducedReads)
         {1000, 700, 1, 8, false}, {641, 320, 3, 8, false}, {2601, 333, 1, 16, false}, {977, 661, 1, 8, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.cols) + "x" + std::to_string(c.rows) + " bands " + std::to_string(c.bands));
-        TiledSpec s;
+        TiledShape s;
         s.ncols = c.cols;
         s.nrows = c.rows;
         s.nbands = c.bands;
@@ -141,12 +141,12 @@ TEST_F(Pyramid, LevelsAndPyramidReadsEqualTheDirectReducedReads)
 
 TEST_F(Pyramid, ForeignFilesAtLevelPathsAreNeverTouchedAndStaleLevelsAreRebuilt)
 {
-    TiledSpec s;
+    TiledShape s;
     s.ncols = 700;
     s.nrows = 500;
     const std::string path = save(s);
     // An old image of the same name as the 1/4 level.
-    TiledSpec old;
+    TiledShape old;
     old.version = 2021;
     const std::string quarter = level(path, "ppt");
     zeltest::save_bytes(quarter, zeltest::encode_tiled_image(old));
@@ -184,7 +184,7 @@ TEST_F(Pyramid, ForeignFilesAtLevelPathsAreNeverTouchedAndStaleLevelsAreRebuilt)
 
     // A level of another image (other sizes) at the path is foreign too.
     p.release();
-    TiledSpec other;
+    TiledShape other;
     other.ncols = 333;
     zeltest::save_bytes(level(path, "pps"), zeltest::encode_tiled_image(other));
     const std::vector<unsigned char> other_bytes = zeltest::file_bytes(level(path, "pps"));
@@ -201,7 +201,7 @@ TEST_F(Pyramid, RefusalsAndTheirCodes)
     testing::internal::CaptureStdout();
     EXPECT_EQ(p.set_compressed(dir.file("none.pp2").c_str(), nullptr, 0), 42);
     EXPECT_EQ(ppt_create_compressed(dir.file("none.pp2").c_str(), nullptr), 42);
-    TiledSpec old;
+    TiledShape old;
     old.version = 2021;
     const std::string old_path = dir.file("old.ppt");
     zeltest::save_bytes(old_path, zeltest::encode_tiled_image(old));
@@ -219,7 +219,7 @@ TEST_F(Pyramid, RefusalsAndTheirCodes)
 
 TEST_F(Pyramid, GeometryAddressesReducedLevelsInTheirOwnGrid)
 {
-    TiledSpec s;
+    TiledShape s;
     s.ncols = 2000;
     s.nrows = 1300;
     s.ulmap_x = 100.0f;

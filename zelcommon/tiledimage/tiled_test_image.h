@@ -14,7 +14,7 @@
 
 namespace zeltest {
 
-struct TiledSpec {
+struct TiledShape {
     int version = 2023;
     int ncols = 641;  // the picture
     int nrows = 320;
@@ -42,7 +42,7 @@ struct TiledSpec {
 
 // A sample of the picture that fills both bytes of a 16-bit sample and differs between neighbours,
 // bands and blocks.
-inline uint16_t tiled_pattern(const TiledSpec& s, int band, int row, int col)
+inline uint16_t tiled_pattern(const TiledShape& s, int band, int row, int col)
 {
     if (s.values) return s.values(band, row, col);
     uint32_t v =
@@ -50,7 +50,7 @@ inline uint16_t tiled_pattern(const TiledSpec& s, int band, int row, int col)
     return s.nbits == 16 ? static_cast<uint16_t>(v * 2654435761u >> 16) : static_cast<uint16_t>((v ^ (v >> 8)) & 0xFF);
 }
 
-inline TaggedEncoder encode_tiled_head(const TiledSpec& s)
+inline TaggedEncoder encode_tiled_head(const TiledShape& s)
 {
     const int32_t offset = 0x2000;  // the widened-name offset of the project files
     TaggedEncoder e(s.big);
@@ -80,7 +80,7 @@ inline TaggedEncoder encode_tiled_head(const TiledSpec& s)
 }
 
 // The header followed by every block.
-inline std::vector<unsigned char> encode_tiled_image(const TiledSpec& s)
+inline std::vector<unsigned char> encode_tiled_image(const TiledShape& s)
 {
     std::vector<unsigned char> bytes = encode_tiled_head(s).bytes();
     const int b = s.block(), t = s.tile(), margin = (t - b) / 2, sb = s.sample_bytes();

@@ -49,7 +49,7 @@ struct OpenTiled {
 };
 
 // Where the encoder put a sample.
-inline int64_t tiled_sample_offset(const TiledSpec& s, int64_t index_loc, int band, int row, int col)
+inline int64_t tiled_sample_offset(const TiledShape& s, int64_t index_loc, int band, int row, int col)
 {
     const int b = s.block(), t = s.tile(), m = (t - b) / 2;
     int64_t block = int64_t{row / b} * s.block_cols() + col / b;
@@ -58,7 +58,7 @@ inline int64_t tiled_sample_offset(const TiledSpec& s, int64_t index_loc, int ba
 }
 
 // What an 8-bit buffer shows of a sample.
-inline unsigned char tiled_narrow(const TiledSpec& s, int band, int row, int col)
+inline unsigned char tiled_narrow(const TiledShape& s, int band, int row, int col)
 {
     uint16_t v = tiled_pattern(s, band, row, col);
     return static_cast<unsigned char>(s.nbits == 16 ? v >> 8 : v);

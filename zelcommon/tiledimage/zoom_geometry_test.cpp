@@ -4,7 +4,7 @@
 
 #include "tiledimage/tiled_test_open.h"
 
-using zeltest::TiledSpec;
+using zeltest::TiledShape;
 
 namespace {
 
@@ -40,17 +40,17 @@ class ZoomGeometry : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        spec.ncols = 1000;
-        spec.nrows = 700;
+        shape.ncols = 1000;
+        shape.nrows = 700;
         path = dir.file("geo.pp2");
-        zeltest::save_bytes(path, zeltest::encode_tiled_image(spec));
+        zeltest::save_bytes(path, zeltest::encode_tiled_image(shape));
         image = std::make_unique<zeltest::OpenTiled>(path);
         ASSERT_EQ(image->status, 1);
     }
     const Cp_blk_access* access() const { return &image->access; }
 
     zel_test::TempDir dir;
-    TiledSpec spec;
+    TiledShape shape;
     std::string path;
     std::unique_ptr<zeltest::OpenTiled> image;
 };
@@ -121,8 +121,8 @@ TEST_F(ZoomGeometry, DisplayPixelsShowTheLocationsThatNameThem)
         EXPECT_DOUBLE_EQ(at.y, b.y) << b.code;
         Cp_dbl2 map;
         ASSERT_EQ(ppt_zoomed_block_image_coo(b.code, &map, &block, &sub, &pixel, access()), 1);
-        EXPECT_DOUBLE_EQ(map.x, spec.ulmap_x + spec.dim_x * b.x);
-        EXPECT_DOUBLE_EQ(map.y, spec.ulmap_y - spec.dim_y * b.y);
+        EXPECT_DOUBLE_EQ(map.x, shape.ulmap_x + shape.dim_x * b.x);
+        EXPECT_DOUBLE_EQ(map.y, shape.ulmap_y - shape.dim_y * b.y);
         Cp_int2 got_block, got_sub, got_pixel;
         ASSERT_EQ(ppt_image_coo_zoomed_block(b.code, &map, &got_block, &got_sub, &got_pixel, access()), 1);
         EXPECT_EQ(got_block.x, b.block_x);

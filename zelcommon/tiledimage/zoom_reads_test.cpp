@@ -6,14 +6,14 @@
 #include "tiledimage/tiled_test_open.h"
 
 using zeltest::tiled_narrow;
-using zeltest::TiledSpec;
+using zeltest::TiledShape;
 
 namespace {
 
 class ZoomReads : public ::testing::Test {
 protected:
-    // The spec's image on disk, opened.
-    zeltest::OpenTiled& open(const TiledSpec& s)
+    // The shape's image on disk, opened.
+    zeltest::OpenTiled& open(const TiledShape& s)
     {
         const std::string path = dir.file("image" + std::to_string(++count) + ".pp2");
         zeltest::save_bytes(path, zeltest::encode_tiled_image(s));
@@ -35,7 +35,7 @@ protected:
 
 TEST_F(ZoomReads, OneToOneIsTheBlockAndOtherCodesAreRefused)
 {
-    TiledSpec s;
+    TiledShape s;
     s.nbands = 3;
     zeltest::OpenTiled& img = open(s);
     std::vector<unsigned char> got = display(3), block = display(3);
@@ -46,7 +46,7 @@ TEST_F(ZoomReads, OneToOneIsTheBlockAndOtherCodesAreRefused)
     EXPECT_EQ(got[0], 128);
     EXPECT_EQ(ppt_read_zoom_block(img.stream, &img.access, 0, 9, 0, 0, 0, 0, got.data()), 0);
 
-    TiledSpec old;
+    TiledShape old;
     old.version = 2021;
     zeltest::OpenTiled& v94 = open(old);
     EXPECT_EQ(ppt_read_zoom_block(v94.stream, &v94.access, 0, 0, 0, 0, 21, 0, got.data()), 44);
@@ -55,7 +55,7 @@ TEST_F(ZoomReads, OneToOneIsTheBlockAndOtherCodesAreRefused)
 
 TEST_F(ZoomReads, ReplicationRepeatsEverySourcePixel)
 {
-    TiledSpec s;
+    TiledShape s;
     s.nbands = 3;
     zeltest::OpenTiled& img = open(s);
     std::vector<unsigned char> got = display(3);
@@ -79,7 +79,7 @@ TEST_F(ZoomReads, ReplicationRepeatsEverySourcePixel)
 TEST_F(ZoomReads, InterpolationWeightsByHand)
 {
     // Block (0, 0) starts 10 20 / 30 40.
-    TiledSpec s;
+    TiledShape s;
     s.values = [](int, int row, int col) -> uint16_t {
         if (row < 2 && col < 2) return static_cast<uint16_t>(10 + 10 * col + 20 * row);
         return static_cast<uint16_t>((row * 3 + col * 5) % 256);
@@ -96,7 +96,7 @@ TEST_F(ZoomReads, InterpolationWeightsByHand)
     ASSERT_EQ(ppt_read_zoom_block(img.stream, &img.access, 0, 0, 0, 0, 11, 21, got.data()), 1);
     EXPECT_EQ(got[0], 12);
 
-    TiledSpec flat;
+    TiledShape flat;
     flat.nbands = 3;
     flat.values = [](int, int, int) -> uint16_t { return 3; };
     zeltest::OpenTiled& three = open(flat);
@@ -147,7 +147,7 @@ TEST_F(ZoomReads, BilinearTablesWeighFourTimesTheFactorSquared)
 }
 
 // The mean of each k x k cell rounded half up, from the picture's own samples.
-unsigned char cell_mean(const TiledSpec& s, int band, int row, int col, int k)
+unsigned char cell_mean(const TiledShape& s, int band, int row, int col, int k)
 {
     int sum = 0;
     for (int y = row; y < row + k; ++y)
@@ -158,7 +158,7 @@ unsigned char cell_mean(const TiledSpec& s, int band, int row, int col, int k)
 TEST_F(ZoomReads, ReductionsAreCellMeansAndMissingBlocksStay128)
 {
     for (int bits : {8, 16}) {
-        TiledSpec s;
+        TiledShape s;
         s.ncols = 1000;
         s.nrows = 700;
         s.nbands = 3;
@@ -196,7 +196,7 @@ TEST_F(ZoomReads, HalvesRoundUpAndColourTablesTakeTheFirstMostFrequentIndex)
 {
     // Cells of 2 x 2 row by row: 0 0 / 1 1 (mean 0.5), 5 7 / 7 5 (7 reaches two first), 9 9 / 9 4.
     const uint16_t cells[3][4] = {{0, 0, 1, 1}, {5, 7, 7, 5}, {9, 9, 9, 4}};
-    TiledSpec s;
+    TiledShape s;
     s.values = [&cells](int, int row, int col) -> uint16_t {
         if (row < 2 && col < 6) return cells[col / 2][(row % 2) * 2 + col % 2];
         return 200;
@@ -218,7 +218,7 @@ TEST_F(ZoomReads, HalvesRoundUpAndColourTablesTakeTheFirstMostFrequentIndex)
 
 TEST_F(ZoomReads, ResamplingSamplesTheCentresOfItsCells)
 {
-    TiledSpec s;
+    TiledShape s;
     s.ncols = 1000;
     s.nrows = 700;
     s.nbands = 3;
@@ -260,7 +260,7 @@ TEST_F(ZoomReads, SinglePixelsNearestAndQuadratic)
 {
     // Columns 9, 10, 11 hold 0, 255, 255 on every row: at a quarter-pixel offset the curve overshoots
     // 255 (286.6), which is clamped.
-    TiledSpec s;
+    TiledShape s;
     s.dim_x = s.dim_y = 1;
     s.ulmap_x = 0;
     s.ulmap_y = 0;

@@ -19,14 +19,14 @@ namespace {
 
 using zel_test::tenths_grid;
 using zel_test::xem_text;
-using zel_test::XemSpec;
+using zel_test::XemShape;
 
 class TerrainMeshTest : public ::testing::Test {
 protected:
     zel_test::XemPlace place;
-    std::string put(const std::string& name, const XemSpec& spec, int seed = 1)
+    std::string put(const std::string& name, const XemShape& shape, int seed = 1)
     {
-        return place.files.write(name, xem_text(spec, tenths_grid(spec.rows, spec.columns, seed)));
+        return place.files.write(name, xem_text(shape, tenths_grid(shape.rows, shape.columns, seed)));
     }
 };
 
@@ -43,7 +43,7 @@ struct Loaded {
 
 TEST_F(TerrainMeshTest, HeaderFields)
 {
-    XemSpec s;
+    XemShape s;
     s.rows = 3;
     s.columns = 4;
     s.flags = "101";
@@ -92,7 +92,7 @@ TEST_F(TerrainMeshTest, HeadersRefused)
         {"533945.MEM", 3, 408, 1009, 40}, {"533945.MEM", 0, 4, 1009, 40}, {"533945.MEM", 320, 407, 1009, 1},
     };
     for (const Case& c : cases) {
-        XemSpec s;
+        XemShape s;
         s.rows = c.rows;
         s.columns = c.columns;
         s.header_length = c.header_length;
@@ -105,7 +105,7 @@ TEST_F(TerrainMeshTest, HeadersRefused)
 
 TEST_F(TerrainMeshTest, RecordsAbsentNoDataAndShort)
 {
-    XemSpec s;
+    XemShape s;
     s.rows = 3;
     s.columns = 2;
     s.flags = "101";  // record 2 has no line
@@ -136,7 +136,7 @@ TEST_F(TerrainMeshTest, RecordsAbsentNoDataAndShort)
 
 TEST_F(TerrainMeshTest, HeightsAgreeWithGdal)
 {
-    XemSpec s;
+    XemShape s;
     const std::string path = put("533945.MEM", s, 3);
     Loaded l;
     ASSERT_EQ(l.mesh.AllocRead(path.c_str()), 1);
@@ -167,7 +167,7 @@ TEST_F(TerrainMeshTest, HeightsAgreeWithGdal)
 
 TEST_F(TerrainMeshTest, EdgesComeFromNeighboursOfTheSameLayout)
 {
-    XemSpec s;
+    XemShape s;
     s.rows = 4;
     s.columns = 5;
     const std::string path = put("533945.MEM", s, 1);
@@ -193,7 +193,7 @@ TEST_F(TerrainMeshTest, EdgesComeFromNeighboursOfTheSameLayout)
 
 TEST_F(TerrainMeshTest, CoordinatesAgreeWithCct)
 {
-    XemSpec s;
+    XemShape s;
     s.rows = 10;
     s.columns = 8;
     const std::string path = put("533945.MEM", s);
@@ -241,7 +241,7 @@ TEST_F(TerrainMeshTest, CoordinatesAgreeWithCct)
 
 TEST_F(TerrainMeshTest, CachesBelongToTheirFile)
 {
-    XemSpec s;
+    XemShape s;
     s.rows = 6;
     s.columns = 5;
     const std::string path = put("533945.MEM", s, 1);
@@ -322,7 +322,7 @@ TEST_F(TerrainMeshTest, CachesBelongToTheirFile)
 
 TEST_F(TerrainMeshTest, RangeTableByCodeAndKind)
 {
-    XemSpec s;
+    XemShape s;
     s.rows = 2;
     s.columns = 2;
     s.code_field = 533900;
@@ -351,7 +351,7 @@ TEST_F(TerrainMeshTest, RangeTableByCodeAndKind)
 
 TEST_F(TerrainMeshTest, TrianglesOfTheGrid)
 {
-    XemSpec s;
+    XemShape s;
     const std::string path = put("533945.MEM", s);
     Loaded l;
     ASSERT_EQ(l.mesh.AllocRead(path.c_str()), 1);
@@ -384,7 +384,7 @@ TEST_F(TerrainMeshTest, TrianglesOfTheGrid)
 
 TEST_F(TerrainMeshTest, CacheHeaderRoundTrip)
 {
-    XemSpec s;
+    XemShape s;
     s.rows = 2;
     s.columns = 3;
     Loaded l;

@@ -13,7 +13,7 @@
 
 namespace {
 
-using tiled_writer::ImageSpec;
+using tiled_writer::ImageShape;
 using tiled_writer::pattern;
 
 std::string fmt(double v)
@@ -40,16 +40,16 @@ int cell_mean(int band, int row, int col, int k)
 }
 
 struct Pyramid {
-    ImageSpec spec;
+    ImageShape shape;
     std::string image;
     C_img_pyramid pyramid;
     Pyramid(const zel_test::TempDir& dir, int bands)
     {
-        spec.ncols = 1500;
-        spec.nrows = 1100;
-        spec.nbands = bands;
+        shape.ncols = 1500;
+        shape.nrows = 1100;
+        shape.nbands = bands;
         image = dir.file("pyr" + std::to_string(bands) + ".pp2");
-        EXPECT_EQ(tiled_writer::write_image(image, spec), 1);
+        EXPECT_EQ(tiled_writer::write_image(image, shape), 1);
         EXPECT_EQ(ppt_set_compressed_pyramid(image.c_str(), &pyramid, nullptr, 0), 1);
     }
     ~Pyramid() { ppt_release_compressed_pyramid(&pyramid); }
@@ -62,7 +62,7 @@ TEST(PyramidPlot, MapWindowsEqualGdalOnTheChosenLevel)
     zel_test::TempDir dir;
     for (int bands : {1, 3}) {
         Pyramid p(dir, bands);
-        const std::string vrt = tiled_writer::write_gdal_twin(dir.file("twin" + std::to_string(bands)), p.spec);
+        const std::string vrt = tiled_writer::write_gdal_twin(dir.file("twin" + std::to_string(bands)), p.shape);
         struct Case {
             int level;
             double minx, miny, maxx, maxy;
@@ -78,7 +78,7 @@ TEST(PyramidPlot, MapWindowsEqualGdalOnTheChosenLevel)
             std::string source = vrt;
             if (c.level > 0) {
                 const int k = 1 << c.level;
-                const int w = p.spec.ncols / k, h = p.spec.nrows / k;
+                const int w = p.shape.ncols / k, h = p.shape.nrows / k;
                 source = dir.file("level" + std::to_string(c.level) + ".tif");
                 run_command("gdal_translate -q -r average -srcwin 0 0 " + std::to_string(w * k) + " " +
                             std::to_string(h * k) + " -outsize " + std::to_string(w) + " " + std::to_string(h) + " '" +
@@ -156,7 +156,7 @@ TEST(PyramidPlot, DisplayBlocksOfThePyramidAndOfTheImage)
 TEST(PyramidPlot, ScrollControlOnThePyramid)
 {
     zel_test::TempDir dir;
-    ImageSpec s;
+    ImageShape s;
     s.ncols = 1500;
     s.nrows = 1100;
     const std::string image = dir.file("scroll.pp2");
@@ -203,7 +203,7 @@ TEST(PyramidPlot, ScrollControlOnThePyramid)
 TEST(PyramidPlot, MosaicFitsTheImage)
 {
     zel_test::TempDir dir;
-    ImageSpec s;
+    ImageShape s;
     s.ncols = 1500;  // 5 x 4 blocks
     s.nrows = 1100;
     const std::string image = dir.file("fit.pp2");

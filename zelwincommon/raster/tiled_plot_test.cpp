@@ -12,7 +12,7 @@
 
 namespace {
 
-using tiled_writer::ImageSpec;
+using tiled_writer::ImageShape;
 using tiled_writer::pattern;
 
 struct OpenImage {
@@ -65,7 +65,7 @@ TEST(PlotZoomedCooImage, MapWindowsEqualGdalwarpNearest)
         {500.0, 100.0, 600.0, 200.0, 32, 32},        // wholly outside
     };
     for (int bands : {1, 3}) {
-        ImageSpec s;
+        ImageShape s;
         s.nbands = bands;
         const std::string stem = dir.file("img" + std::to_string(bands));
         ASSERT_EQ(tiled_writer::write_image(stem + ".pp2", s), 1);
@@ -102,7 +102,7 @@ TEST(PlotZoomedCooImage, MapWindowsEqualGdalwarpNearest)
 TEST(PlotZoomedCooImage, ColourTableAndReadFailures)
 {
     zel_test::TempDir dir;
-    ImageSpec s;
+    ImageShape s;
     s.colours = true;
     const std::string path = dir.file("pal.pp2");
     ASSERT_EQ(tiled_writer::write_image(path, s), 1);
@@ -143,7 +143,7 @@ TEST(PlotZoomedCooImage, ColourTableAndReadFailures)
 TEST(PlotZoomedLocImage, RectangleStretchedOverTheBitmapCornersInEitherOrder)
 {
     zel_test::TempDir dir;
-    ImageSpec s;
+    ImageShape s;
     s.nbands = 3;
     const std::string path = dir.file("rgb.pp2");
     ASSERT_EQ(tiled_writer::write_image(path, s), 1);
@@ -176,7 +176,7 @@ TEST(PlotZoomedLocImage, RectangleStretchedOverTheBitmapCornersInEitherOrder)
 TEST(IndexBitmap, ImageOrIndexPath)
 {
     zel_test::TempDir dir;
-    ImageSpec s;
+    ImageShape s;
     const std::string image = dir.file("idx.pp2");
     ASSERT_EQ(tiled_writer::write_image(image, s), 1);
     ASSERT_EQ(ppt_create_index(image.c_str(), nullptr), 1);
